@@ -1,0 +1,6 @@
+#pragma once
+
+namespace app {
+// The program's version, as built.
+const char* Version();
+}  // namespace app
