@@ -5,8 +5,8 @@
 namespace engine {
 
 namespace {
-float UnitsPerPixel(const Engine& e, float orthographicSize) {
-  auto& d = const_cast<Engine&>(e).display();
+float UnitsPerPixel(Engine& e, float orthographicSize) {
+  const Display& d = e.display();
   return d.height > 0 ? 2 * orthographicSize / static_cast<float>(d.height) : 0;
 }
 }  // namespace
