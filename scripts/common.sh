@@ -1,0 +1,99 @@
+# shellcheck shell=bash
+# Shared by run.sh, test.sh and bench.sh (sourced, not run).
+#
+# The Debian packages the project builds with are listed here and nowhere else. ensure_packages
+# asks dpkg which of them are missing and calls apt-get only then, so a second run installs
+# nothing and needs no root. Build directories are build/<preset> inside the repo; the presets
+# themselves live in CMakePresets.json.
+#
+# Environment:
+#   ONESTROKE_APT_DRY_RUN=1   print the apt-get commands instead of running them
+#   ONESTROKE_SKIP_PACKAGES=1 do not check packages at all (non-Debian machines, own toolchain)
+
+ONESTROKE_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+# Everything a plain Debian 12 system lacks to build, test and benchmark the project. The
+# sanitizer runtimes (libasan8, libubsan1, libtsan2) come with g++; setarch comes with util-linux,
+# which every Debian system has.
+ONESTROKE_PACKAGES=(
+  g++
+  cmake
+  ninja-build
+  git
+  pkg-config
+  libsqlite3-dev
+  nlohmann-json3-dev
+  libgtest-dev
+  libgmock-dev
+  libbenchmark-dev
+  libsigc++-3.0-dev
+  libbox2d-dev
+  libtweeny-dev
+)
+
+log_step() { printf '\n== %s\n' "$*" >&2; }
+die() {
+  printf 'error: %s\n' "$*" >&2
+  exit 1
+}
+
+# Prints the given packages that dpkg does not report as installed, one a line.
+missing_packages() {
+  local pkg status
+  for pkg in "$@"; do
+    status="$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null || true)"
+    [[ "$status" == installed ]] || printf '%s\n' "$pkg"
+  done
+}
+
+# Installs whichever of ONESTROKE_PACKAGES are missing, as root directly or through sudo.
+ensure_packages() {
+  [[ "${ONESTROKE_SKIP_PACKAGES:-}" == 1 ]] && return 0
+  if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+    die "dpkg-query/apt-get not found: these scripts install packages on Debian 12 only." \
+      "Install the equivalents of: ${ONESTROKE_PACKAGES[*]}, then rerun with ONESTROKE_SKIP_PACKAGES=1."
+  fi
+
+  local missing=()
+  mapfile -t missing < <(missing_packages "${ONESTROKE_PACKAGES[@]}")
+  ((${#missing[@]} == 0)) && return 0
+
+  local as_root=()
+  if ((EUID != 0)); then
+    command -v sudo >/dev/null ||
+      die "missing Debian packages: ${missing[*]}." \
+        "Installing them needs root: run this script as root, or install sudo and rerun."
+    as_root=(sudo)
+  fi
+  # Noninteractive so that it runs without a terminal (CI has no stdin); the lock timeout waits
+  # for an unattended upgrade instead of failing at once.
+  local apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300)
+
+  log_step "installing missing Debian packages: ${missing[*]}"
+  if [[ "${ONESTROKE_APT_DRY_RUN:-}" == 1 ]]; then
+    printf 'dry run, would run:\n  %s update\n  %s install -y --no-install-recommends %s\n' \
+      "${apt[*]}" "${apt[*]}" "${missing[*]}" >&2
+    return 0
+  fi
+  "${apt[@]}" update >&2 || die "apt-get update failed"
+  "${apt[@]}" install -y --no-install-recommends "${missing[@]}" >&2 ||
+    die "apt-get install failed for: ${missing[*]}"
+
+  mapfile -t missing < <(missing_packages "${ONESTROKE_PACKAGES[@]}")
+  ((${#missing[@]} == 0)) || die "still missing after apt-get install: ${missing[*]}"
+}
+
+# configure_preset NAME [extra cmake args...]: configures build/NAME from CMakePresets.json.
+# Reconfiguring an existing directory is cheap and changes nothing; a directory that an earlier
+# hand-run cmake made with another generator gets a fresh cache instead of an error.
+configure_preset() {
+  local name="$1"
+  shift
+  local dir="$ONESTROKE_ROOT/build/$name"
+  if [[ -f "$dir/CMakeCache.txt" ]] &&
+    ! grep -qx 'CMAKE_GENERATOR:INTERNAL=Ninja' "$dir/CMakeCache.txt"; then
+    printf 'note: %s was made with another generator; starting its cache afresh\n' "$dir" >&2
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  fi
+  (cd "$ONESTROKE_ROOT" && cmake --preset "$name" "$@")
+}
