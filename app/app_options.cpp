@@ -1,0 +1,100 @@
+#include "app_options.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+template <class T>
+T ParseNumber(std::string_view option, std::string_view text) {
+  T value{};
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size())
+    throw std::invalid_argument(std::string(option) + ": not a whole number: '" +
+                                std::string(text) + "'");
+  return value;
+}
+
+void CheckChoice(std::string_view option, const std::string& value,
+                 std::initializer_list<std::string_view> choices) {
+  for (auto c : choices)
+    if (value == c) return;
+  std::string list;
+  for (auto c : choices) list += (list.empty() ? "" : "|") + std::string(c);
+  throw std::invalid_argument(std::string(option) + ": '" + value + "' is not one of " + list);
+}
+
+}  // namespace
+
+AppOptions ParseOptions(int argc, const char* const* argv) {
+  AppOptions o;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw std::invalid_argument(std::string(arg) + ": needs a value");
+      return argv[++i];
+    };
+    if (arg == "--help" || arg == "-h") {
+      o.help = true;
+    } else if (arg == "--version") {
+      o.version = true;
+    } else if (arg == "--headless") {
+      o.headless = true;
+    } else if (arg == "--assets") {
+      o.assetsDir = value();
+    } else if (arg == "--levels") {
+      o.levelsDir = value();
+    } else if (arg == "--data-dir") {
+      o.dataDir = value();
+    } else if (arg == "--pref") {
+      const std::string kv = value();
+      const auto eq = kv.find('=');
+      if (eq == std::string::npos || eq == 0)
+        throw std::invalid_argument("--pref: expected KEY=VALUE, got '" + kv + "'");
+      o.prefs.emplace_back(kv.substr(0, eq), ParseNumber<int>("--pref " + kv.substr(0, eq),
+                                                              std::string_view(kv).substr(eq + 1)));
+    } else if (arg == "--seed") {
+      o.seed = ParseNumber<std::uint64_t>("--seed", value());
+      o.seedGiven = true;
+    } else if (arg == "--remote") {
+      o.remoteFile = value();
+    } else if (arg == "--remote-fetch") {
+      o.remoteFetch = value();
+      CheckChoice(arg, o.remoteFetch, {"success", "failure", "throttled"});
+    } else if (arg == "--analytics-deps") {
+      o.analyticsDeps = value();
+      CheckChoice(arg, o.analyticsDeps, {"available", "unavailable"});
+    } else if (arg.starts_with("-") && o.rest.empty()) {
+      throw std::invalid_argument("unknown option '" + std::string(arg) + "' (see --help)");
+    } else {
+      o.rest.emplace_back(arg);
+    }
+  }
+  return o;
+}
+
+const char* UsageText() {
+  return R"(usage: onestroke [options]
+       onestroke --headless [options]     bot driver: JSON lines on stdin and stdout
+
+Plays OneStroke. Without a display it runs a short headless demo and prints what it did.
+
+options:
+  --headless              speak the bot protocol (docs/bot-protocol.md) instead of playing
+  --levels DIR            play another level pack (default: the bundled one)
+  --data-dir DIR          keep save data in DIR (headless: default in memory)
+  --assets DIR            scene data and pictures (default: the bundled assets)
+  --pref KEY=VALUE        set an integer preference before start-up (repeatable)
+  --seed N                seed for everything random
+  --remote FILE           headless: JSON object of key -> text that the remote server holds
+  --remote-fetch KIND     headless: success | failure | throttled
+  --analytics-deps KIND   headless: available | unavailable
+  --version               print the version
+  -h, --help              print this help
+)";
+}
+
+}  // namespace app

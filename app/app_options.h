@@ -1,0 +1,36 @@
+// Command-line options of the onestroke binary.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace app {
+
+struct AppOptions {
+  bool help = false;
+  bool version = false;
+  bool headless = false;  // the bot driver: JSON lines on stdin/stdout
+  std::filesystem::path assetsDir = ONESTROKE_ASSETS_DIR;
+  std::filesystem::path levelsDir;  // empty: assetsDir / "levels"
+  std::filesystem::path dataDir;    // empty: preferences live in memory
+  std::vector<std::pair<std::string, int>> prefs;  // --pref KEY=VALUE, set before start-up
+  std::uint64_t seed = 0;
+  bool seedGiven = false;
+  // Scripting of the headless services.
+  std::filesystem::path remoteFile;          // --remote FILE: key -> text the server holds
+  std::string remoteFetch = "success";       // --remote-fetch success|failure|throttled
+  std::string analyticsDeps = "available";   // --analytics-deps available|unavailable
+  std::vector<std::string> rest;             // sub-command and its arguments
+
+  std::filesystem::path levels() const { return levelsDir.empty() ? assetsDir / "levels" : levelsDir; }
+};
+
+// Throws std::invalid_argument with a message naming the option at fault.
+AppOptions ParseOptions(int argc, const char* const* argv);
+const char* UsageText();
+
+}  // namespace app

@@ -1,0 +1,267 @@
+#include "bot_driver.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <utility>
+
+#include "hub/system_manager.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+
+namespace app {
+
+using CustomSystem::SystemManager;
+
+namespace {
+
+// Outside documents are small: a command is a flat object.
+constexpr std::size_t kMaxLine = 64 * 1024;
+constexpr int kMaxDepth = 16;
+
+Json ParseCommand(const std::string& line) {
+  if (line.size() > kMaxLine) throw BotError("command longer than 64 KiB");
+  Json parsed;
+  try {
+    parsed = Json::parse(line, [](int depth, Json::parse_event_t, Json&) {
+      if (depth > kMaxDepth) throw BotError("command nested too deeply");
+      return true;
+    });
+  } catch (const Json::exception& e) {
+    throw BotError(std::string("not JSON: ") + e.what());
+  }
+  if (!parsed.is_object()) throw BotError("a command is a JSON object");
+  if (!parsed.contains("cmd") || !parsed["cmd"].is_string())
+    throw BotError("missing \"cmd\" (a string)");
+  return parsed;
+}
+
+Json MapToJson(const ParamMap& map) {
+  Json out = Json::object();
+  for (const auto& [name, value] : map) {
+    if (value.IsText()) out[name] = value.AsText();
+    else if (value.IsInt32()) out[name] = value.AsInt32();
+    else if (value.IsInt64()) out[name] = value.AsInt64();
+    else if (value.IsDouble()) out[name] = value.AsDouble();
+    else out[name] = nullptr;
+  }
+  return out;
+}
+
+}  // namespace
+
+// The driver listens to the hub as a recorder only: it never answers an ad request,
+// so the game behaves as it does with no ad system.
+struct HubRecorder {
+  BotDriver* driver;
+  void OnLog(const std::string& name, const ParamMap& args) {
+    driver->Emit({{"kind", "hub"}, {"event", "OnLogEvent"},
+                  {"args", {{"eventName", name}, {"args", MapToJson(args)}}}});
+  }
+  void OnProgress(ProgressType type, int32_t level, int32_t score) {
+    driver->Emit({{"kind", "hub"}, {"event", "OnProgressEvent"},
+                  {"args", {{"progressType", std::string(EnumName(type))},
+                            {"level", level}, {"score", score}}}});
+  }
+  void OnAskReview() { driver->Emit({{"kind", "hub"}, {"event", "OnAskReview"}, {"args", Json::object()}}); }
+  void OnCrossPromo(bool status) {
+    driver->Emit({{"kind", "hub"}, {"event", "OnCrossPromo"}, {"args", {{"status", status}}}});
+  }
+  void OnRequestingAd(AdsType type, const CompletionCallback&) {
+    driver->Emit({{"kind", "hub"}, {"event", "OnRequestingAd"},
+                  {"args", {{"adsType", std::string(EnumName(type))}}}});
+  }
+  void OnRequestInterstitial(int32_t level, const CompletionCallback&) {
+    driver->Emit({{"kind", "hub"}, {"event", "OnRequestInterstitialAds"},
+                  {"args", {{"level", level}}}});
+  }
+};
+
+namespace {
+HubRecorder* g_recorder = nullptr;
+
+void SubscribeRecorder(HubRecorder& r) {
+  SystemManager::OnLogEvent.Subscribe(SystemManager::LogEventListener::Bind<&HubRecorder::OnLog>(&r));
+  SystemManager::OnProgressEvent.Subscribe(
+      SystemManager::ProgressEventListener::Bind<&HubRecorder::OnProgress>(&r));
+  SystemManager::OnAskReview.Subscribe(SystemManager::AskReviewListener::Bind<&HubRecorder::OnAskReview>(&r));
+  SystemManager::OnCrossPromo.Subscribe(SystemManager::CrossPromoListener::Bind<&HubRecorder::OnCrossPromo>(&r));
+  SystemManager::OnRequestingAd.Subscribe(
+      SystemManager::RequestingAdListener::Bind<&HubRecorder::OnRequestingAd>(&r));
+  SystemManager::OnRequestInterstitialAds.Subscribe(
+      SystemManager::RequestInterstitialAds::Bind<&HubRecorder::OnRequestInterstitial>(&r));
+}
+
+void UnsubscribeRecorder(HubRecorder& r) {
+  SystemManager::OnLogEvent.Unsubscribe(SystemManager::LogEventListener::Bind<&HubRecorder::OnLog>(&r));
+  SystemManager::OnProgressEvent.Unsubscribe(
+      SystemManager::ProgressEventListener::Bind<&HubRecorder::OnProgress>(&r));
+  SystemManager::OnAskReview.Unsubscribe(SystemManager::AskReviewListener::Bind<&HubRecorder::OnAskReview>(&r));
+  SystemManager::OnCrossPromo.Unsubscribe(SystemManager::CrossPromoListener::Bind<&HubRecorder::OnCrossPromo>(&r));
+  SystemManager::OnRequestingAd.Unsubscribe(
+      SystemManager::RequestingAdListener::Bind<&HubRecorder::OnRequestingAd>(&r));
+  SystemManager::OnRequestInterstitialAds.Unsubscribe(
+      SystemManager::RequestInterstitialAds::Bind<&HubRecorder::OnRequestInterstitial>(&r));
+}
+}  // namespace
+
+BotDriver::BotDriver(engine::HeadlessHost& host, std::istream& in, std::ostream& out)
+    : host_(host), in_(in), out_(out) {
+  g_recorder = new HubRecorder{this};
+  SubscribeRecorder(*g_recorder);
+  host_.prefs().onWrite = [this](std::string_view key, int value) {
+    Emit({{"kind", "prefs"}, {"key", std::string(key)}, {"value", value}});
+  };
+  logSink_ = engine::Log::AddSink([this](engine::LogLevel level, std::string_view text) {
+    Emit({{"kind", "log"}, {"level", engine::LogLevelName(level)}, {"text", std::string(text)}});
+  });
+  AddState("clock", [this] {
+    auto& e = host_.engine;
+    return Json{{"game", e.clock().time}, {"real", e.clock().realTime}, {"timeScale", e.timeScale()}};
+  });
+}
+
+BotDriver::~BotDriver() {
+  engine::Log::RemoveSink(logSink_);
+  host_.prefs().onWrite = nullptr;
+  UnsubscribeRecorder(*g_recorder);
+  delete g_recorder;
+  g_recorder = nullptr;
+}
+
+void BotDriver::AddCommand(std::string name, Command command) {
+  commands_[std::move(name)] = std::move(command);
+}
+
+void BotDriver::AddState(std::string key, std::function<Json()> section) {
+  state_.emplace_back(std::move(key), std::move(section));
+}
+
+void BotDriver::AddButton(std::string name, std::function<engine::Button*()> find) {
+  buttons_[std::move(name)] = std::move(find);
+}
+
+void BotDriver::Emit(Json event) {
+  // The log may be written from worker threads; their lines join the reply being built.
+  std::lock_guard lock(eventsMutex_);
+  events_.push_back(std::move(event));
+}
+
+Json BotDriver::TakeEvents() {
+  std::lock_guard lock(eventsMutex_);
+  return std::exchange(events_, Json::array());
+}
+
+double BotDriver::Number(const Json& c, const char* field, double min, double max) {
+  if (!c.contains(field) || !c[field].is_number())
+    throw BotError(std::string("missing \"") + field + "\" (a number)");
+  const double v = c[field].get<double>();
+  if (!std::isfinite(v) || v < min || v > max)
+    throw BotError(std::string("\"") + field + "\" out of range [" + std::to_string(min) + ", " +
+                   std::to_string(max) + "]");
+  return v;
+}
+
+bool BotDriver::Bool(const Json& c, const char* field) {
+  if (!c.contains(field) || !c[field].is_boolean())
+    throw BotError(std::string("missing \"") + field + "\" (true or false)");
+  return c[field].get<bool>();
+}
+
+std::string BotDriver::String(const Json& c, const char* field) {
+  if (!c.contains(field) || !c[field].is_string())
+    throw BotError(std::string("missing \"") + field + "\" (a string)");
+  return c[field].get<std::string>();
+}
+
+void BotDriver::Pointer(const Json& c, const std::string& kind) {
+  engine::Vec2 screen{};
+  if (kind != "up") {
+    const double x = Number(c, "x", -1e6, 1e6);
+    const double y = Number(c, "y", -1e6, 1e6);
+    engine::Camera* camera = camera_ ? camera_() : nullptr;
+    if (!camera) throw BotError("no camera to place the pointer with");
+    const engine::Vec3 s =
+        camera->WorldToScreenPoint({static_cast<float>(x), static_cast<float>(y), 0});
+    screen = {s.x, s.y};
+  }
+  if (kind == "down") host_.input.Down(screen);
+  if (kind == "move") host_.input.Move(screen);
+  if (kind == "up") host_.input.Up();
+  host_.Frame();
+}
+
+Json BotDriver::State() {
+  Json state = Json::object();
+  for (auto& [key, section] : state_) state[key] = section();
+  return state;
+}
+
+Json BotDriver::Handle(const std::string& line, bool& quit) {
+  const Json c = ParseCommand(line);
+  const std::string cmd = c["cmd"].get<std::string>();
+  Json reply = Json::object();
+  auto& engine = host_.engine;
+  if (cmd == "down" || cmd == "move" || cmd == "up") {
+    Pointer(c, cmd);
+  } else if (cmd == "frames") {
+    const int n = static_cast<int>(Number(c, "n", 0, 1e6));
+    if (n != Number(c, "n", 0, 1e6)) throw BotError("\"n\" must be a whole number");
+    host_.Frames(n);
+  } else if (cmd == "wait") {
+    const double s = Number(c, "seconds", 0, 24 * 3600);
+    const int frames = static_cast<int>(std::ceil(s * 60 - 1e-6));
+    host_.Frames(frames);
+  } else if (cmd == "tap") {
+    const std::string name = String(c, "button");
+    auto it = buttons_.find(name);
+    if (it == buttons_.end()) throw BotError("no button named \"" + name + "\"");
+    engine::Button* button = it->second();
+    // A hidden or non-interactable button ignores the click, as a real one would.
+    const bool clicked = button && button->Click();
+    reply["clicked"] = clicked;
+    host_.Frame();
+  } else if (cmd == "pause" || cmd == "resume") {
+    engine.SetPaused(cmd == "pause");
+    host_.Frame();
+  } else if (cmd == "quit") {
+    engine.Quit();
+    quit = true;
+  } else if (cmd == "state") {
+    reply.update(State());
+  } else if (auto it = commands_.find(cmd); it != commands_.end()) {
+    it->second(c, reply);
+  } else {
+    throw BotError("unknown command \"" + cmd + "\"");
+  }
+  return reply;
+}
+
+void BotDriver::WriteLine(Json reply) {
+  out_ << reply.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  out_.flush();
+}
+
+int BotDriver::Serve() {
+  WriteLine(Json{{"ok", true}, {"ready", true}, {"events", TakeEvents()}});
+  std::string line;
+  bool quit = false;
+  while (!quit && std::getline(in_, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    try {
+      Json fields = Handle(line, quit);
+      Json reply{{"ok", true}, {"events", TakeEvents()}};
+      reply.update(fields);
+      WriteLine(std::move(reply));
+    } catch (const std::exception& e) {
+      // A refused command changed nothing; events from elsewhere (worker threads'
+      // log lines) stay queued for the next reply.
+      WriteLine(Json{{"ok", false}, {"error", e.what()}});
+    }
+  }
+  if (!quit) host_.engine.Quit();  // end of input ends the run like quit
+  return 0;
+}
+
+}  // namespace app

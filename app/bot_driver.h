@@ -1,0 +1,86 @@
+// The bot driver: the line protocol through which QA tools play the real game on the
+// headless back end (docs/bot-protocol.md). One JSON object a line each way: after
+// start-up one ready line, then exactly one reply per command. Nothing here short-
+// cuts the game: pointer commands go through the pointer state, the camera and the
+// contact detector; taps go through the buttons.
+//
+// Modules extend it: commands, state sections, named buttons, and events that they
+// Emit into the reply of the command during which they happened.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/headless/headless_host.h"
+
+namespace engine {
+class Button;
+class Camera;
+}  // namespace engine
+
+namespace app {
+
+using Json = nlohmann::ordered_json;
+
+// A malformed or impossible command: the reply is {"ok":false,"error":what()}.
+struct BotError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class BotDriver {
+ public:
+  using Command = std::function<void(const Json& command, Json& reply)>;
+
+  BotDriver(engine::HeadlessHost& host, std::istream& in, std::ostream& out);
+  ~BotDriver();
+  BotDriver(const BotDriver&) = delete;
+  BotDriver& operator=(const BotDriver&) = delete;
+
+  // A command handler validates its arguments before it changes anything (throw
+  // BotError), then acts; it may add fields to the reply.
+  void AddCommand(std::string name, Command command);
+  void AddState(std::string key, std::function<Json()> section);
+  void AddButton(std::string name, std::function<engine::Button*()> find);
+  // The camera through which pointer commands' world coordinates become screen ones.
+  void SetCamera(std::function<engine::Camera*()> find) { camera_ = std::move(find); }
+  // Appends an event to the reply being built (or to the ready line).
+  void Emit(Json event);
+
+  // Writes the ready line (with the events so far), then serves commands until quit
+  // or end of input. Returns the exit status.
+  int Serve();
+
+  // Argument helpers that throw BotError naming the field.
+  static double Number(const Json& command, const char* field, double min, double max);
+  static bool Bool(const Json& command, const char* field);
+  static std::string String(const Json& command, const char* field);
+
+  engine::HeadlessHost& host() { return host_; }
+
+ private:
+  Json Handle(const std::string& line, bool& quit);
+  void Pointer(const Json& command, const std::string& kind);
+  Json State();
+  Json TakeEvents();
+  void WriteLine(Json reply);
+
+  engine::HeadlessHost& host_;
+  std::istream& in_;
+  std::ostream& out_;
+  std::map<std::string, Command> commands_;
+  std::vector<std::pair<std::string, std::function<Json()>>> state_;
+  std::map<std::string, std::function<engine::Button*()>> buttons_;
+  std::function<engine::Camera*()> camera_;
+  std::mutex eventsMutex_;
+  Json events_ = Json::array();
+  int logSink_ = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,38 @@
+#include "game_app.h"
+
+#include "platform/log.h"
+
+namespace app {
+
+GameApp::GameApp(engine::HeadlessHost& host, const AppOptions& options)
+    : context_{host, options}, modules_(Modules()) {}
+
+void GameApp::Configure() {
+  for (const auto& [key, value] : context_.options.prefs) context_.host.prefs().SetInt(key, value);
+  for (auto& m : modules_)
+    if (m.configure) m.configure(context_);
+  for (auto& m : modules_)
+    if (m.registerScreens) m.registerScreens(context_);
+  context_.engine().screens().Register(kSystemScreen, [this](engine::Screen& screen) {
+    engine::Node& root = screen.CreateRoot(kSystemScreen);
+    for (auto& m : modules_)
+      if (m.buildSystem) m.buildSystem(context_, root);
+  });
+}
+
+void GameApp::Start() {
+  auto& screens = context_.engine().screens();
+  screens.LoadNow(kSystemScreen);
+  if (!context_.screenFlowOwned && !context_.startScreen.empty())
+    screens.LoadAsync(context_.startScreen, engine::LoadMode::Additive);
+}
+
+bool GameApp::RunUntilReady(int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (context_.ready()) return true;
+    context_.host.Frame();
+  }
+  return context_.ready();
+}
+
+}  // namespace app

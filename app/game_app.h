@@ -1,0 +1,30 @@
+// The game, composed: registers every module's screens, builds the permanent
+// screen, and brings up the first content screen.
+#pragma once
+
+#include <vector>
+
+#include "app_module.h"
+
+namespace app {
+
+class GameApp {
+ public:
+  GameApp(engine::HeadlessHost& host, const AppOptions& options);
+
+  AppContext& context() { return context_; }
+  const std::vector<AppModule>& modules() const { return modules_; }
+
+  // Applies --pref values, runs every module's configure and registers screens.
+  void Configure();
+  // Builds the permanent screen and starts the content flow.
+  void Start();
+  // Runs frames until the context's ready condition holds; false after `maxFrames`.
+  bool RunUntilReady(int maxFrames = 60 * 60);
+
+ private:
+  AppContext context_;
+  std::vector<AppModule> modules_;
+};
+
+}  // namespace app

@@ -1,0 +1,11 @@
+#include "modules.h"
+
+namespace app {
+
+AppModule SettingsModule() {
+  AppModule module;
+  module.name = "settings";
+  return module;
+}
+
+}  // namespace app

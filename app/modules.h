@@ -1,0 +1,12 @@
+// One function per subsystem module, each in its own app/module_<name>.cpp.
+#pragma once
+
+#include "app_module.h"
+
+namespace app {
+
+AppModule SettingsModule();   // settings, sound, widgets, links, screen controller
+AppModule AnalyticsModule();  // analytics services and remote configuration
+AppModule GameplayModule();   // drawing input, board, level play, editor
+
+}  // namespace app
