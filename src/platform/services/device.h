@@ -1,0 +1,27 @@
+// Device queries: what the game asks about the machine it runs on.
+#pragma once
+
+#include <chrono>
+
+namespace engine {
+
+enum class RuntimePlatform { Android, IPhone, Linux, Windows, MacOS };
+
+// The platform's own reachability report: only "not reachable" is told apart by the game.
+enum class NetworkReachability { NotReachable, ViaCarrierData, ViaLocalArea };
+
+// Wall-clock time in the device's time zone, as a calendar time without zone.
+using LocalTime = std::chrono::local_time<std::chrono::milliseconds>;
+
+class Device {
+ public:
+  virtual ~Device() = default;
+
+  virtual RuntimePlatform Platform() const = 0;          // the platform the app runs on
+  virtual bool IsEditor() const = 0;                     // runs inside the authoring editor
+  virtual int TotalRamMegabytes() const = 0;             // total system memory, in MB
+  virtual NetworkReachability Reachability() const = 0;  // the platform's reachability report
+  virtual LocalTime LocalNow() const = 0;                // the current local wall-clock time
+};
+
+}  // namespace engine
