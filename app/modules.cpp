@@ -4,9 +4,9 @@
 namespace app {
 
 std::vector<AppModule> Modules() {
-  // Start-up order: settings and screens, analytics and remote configuration, then
-  // the game itself.
-  return {SettingsModule(), AnalyticsModule(), GameplayModule()};
+  // Start-up order: settings and sound, widgets and the screen controller, analytics
+  // and remote configuration, then the game itself.
+  return {SettingsModule(), WidgetsModule(), AnalyticsModule(), GameplayModule()};
 }
 
 }  // namespace app

@@ -5,7 +5,8 @@
 
 namespace app {
 
-AppModule SettingsModule();   // settings, sound, widgets, links, screen controller
+AppModule SettingsModule();   // settings, sound and haptics, shake detector
+AppModule WidgetsModule();    // toast and widgets, links and sharing, screen controller
 AppModule AnalyticsModule();  // analytics services and remote configuration
 AppModule GameplayModule();   // drawing input, board, level play, editor
 
