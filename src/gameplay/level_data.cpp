@@ -1,0 +1,3 @@
+#include "gameplay/level_data.h"
+
+void LevelData::ResetData() { positions.clear(); }
