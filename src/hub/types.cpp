@@ -1,0 +1,114 @@
+#include "hub/types.h"
+
+#include <array>
+#include <ostream>
+
+namespace {
+
+template <typename E, std::size_t N>
+std::string_view NameIn(const std::array<std::string_view, N>& names, E value) {
+  const auto index = static_cast<int32_t>(value);
+  if (index < 0 || static_cast<std::size_t>(index) >= N) return {};
+  return names[static_cast<std::size_t>(index)];
+}
+
+template <typename E>
+std::string LowerOrNumber(E value) {
+  const std::string_view name = EnumName(value);
+  if (name.empty()) return std::to_string(static_cast<int32_t>(value));
+  return AsciiLower(name);
+}
+
+constexpr std::array<std::string_view, 4> kAdsTypeNames = {"NONE", "BANNER", "INTERSTITIAL",
+                                                           "REWARDED"};
+constexpr std::array<std::string_view, 7> kAdsResultNames = {
+    "NONE", "LOADED", "FAILEDTOLOAD", "FAILEDTOSHOW", "OPENING", "CLOSED", "EARN"};
+constexpr std::array<std::string_view, 9> kAdsPlacementNames = {
+    "None",           "TryAgain",       "ShoHint",
+    "BuyCoinWithAds", "FiftyPowerUp",   "SolvedItPowerUp",
+    "LevelEnd",       "RevelOneLetter", "RemoveOneLetter"};
+constexpr std::array<std::string_view, 5> kProgressTypeNames = {"None", "Start", "Complete", "Fail",
+                                                                "Restart"};
+
+}  // namespace
+
+std::string_view EnumName(AdsType value) { return NameIn(kAdsTypeNames, value); }
+std::string_view EnumName(AdsResult value) { return NameIn(kAdsResultNames, value); }
+std::string_view EnumName(AdsPlacement value) { return NameIn(kAdsPlacementNames, value); }
+std::string_view EnumName(ProgressType value) { return NameIn(kProgressTypeNames, value); }
+
+std::string LowerName(AdsType value) { return LowerOrNumber(value); }
+std::string LowerName(AdsResult value) { return LowerOrNumber(value); }
+std::string LowerName(AdsPlacement value) { return LowerOrNumber(value); }
+std::string LowerName(ProgressType value) { return LowerOrNumber(value); }
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+ParamValue::ParamValue(const char* text) {
+  if (text != nullptr) value_ = std::string(text);
+}
+
+std::ostream& operator<<(std::ostream& out, const ParamValue& value) {
+  switch (value.kind()) {
+    case ParamValue::Kind::Absent:
+      return out << "(absent)";
+    case ParamValue::Kind::Text:
+      return out << '"' << value.AsText() << '"';
+    case ParamValue::Kind::Int32:
+      return out << value.AsInt32() << " (int32)";
+    case ParamValue::Kind::Int64:
+      return out << value.AsInt64() << " (int64)";
+    case ParamValue::Kind::Double:
+      return out << value.AsDouble() << " (double)";
+  }
+  return out;
+}
+
+ParamMap::ParamMap(std::initializer_list<Entry> entries) {
+  for (const Entry& entry : entries) Set(entry.first, entry.second);
+}
+
+void ParamMap::Set(std::string_view name, ParamValue value) {
+  if (ParamValue* existing = Find(name)) {
+    *existing = std::move(value);
+    return;
+  }
+  entries_.emplace_back(std::string(name), std::move(value));
+}
+
+const ParamValue* ParamMap::Find(std::string_view name) const {
+  for (const Entry& entry : entries_) {
+    if (entry.first == name) return &entry.second;
+  }
+  return nullptr;
+}
+
+ParamValue* ParamMap::Find(std::string_view name) {
+  return const_cast<ParamValue*>(static_cast<const ParamMap&>(*this).Find(name));
+}
+
+bool ParamMap::Erase(std::string_view name) {
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->first == name) {
+      entries_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::ostream& operator<<(std::ostream& out, const ParamMap& map) {
+  out << '{';
+  bool first = true;
+  for (const auto& [name, value] : map) {
+    out << (first ? "" : ", ") << name << ": " << value;
+    first = false;
+  }
+  return out << '}';
+}
