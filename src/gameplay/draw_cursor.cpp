@@ -1,0 +1,3 @@
+#include "gameplay/draw_cursor.h"
+
+void DrawCursor::OnContactBegin(engine::Node& other) { contact_.Raise(other); }

@@ -1,0 +1,66 @@
+#include "gameplay/draw_manager.h"
+
+#include "gameplay/draw_cursor.h"
+#include "gameplay/draw_line.h"
+#include "platform/camera.h"
+#include "platform/node.h"
+
+using CursorListener = engine::Delegate<void(engine::Node&)>;
+
+void DrawManager::Start() {
+  if (drawLineTemplate) {
+    engine::Node& line = engine().Instantiate(drawLineTemplate, node());
+    lineObject_ = &line;
+    currentLine = line.GetComponentInChildren<DrawLine>();
+    line.SetActive(false);
+  }
+  if (drawCursor) {
+    drawCursor->OnContact.Subscribe(CursorListener::Bind<&DrawManager::OnCursorEnter>(this));
+    subscribed_ = true;
+  }
+}
+
+void DrawManager::OnDestroy() {
+  if (subscribed_ && drawCursor)
+    drawCursor->OnContact.Unsubscribe(CursorListener::Bind<&DrawManager::OnCursorEnter>(this));
+  subscribed_ = false;
+}
+
+void DrawManager::SetActive(bool active) {
+  isActive = active;
+  ShowCursor(false);
+}
+
+void DrawManager::Update() {
+  if (!isActive) return;
+  const engine::PointerState& pointer = engine().input().pointer;
+  if (pointer.down) {
+    ShowCursor(true);
+    if (lineObject_) lineObject_->SetActive(true);
+    drawStart_.Raise();
+    if (currentLine) currentLine->ResetLine();
+    UpdateLine();
+  }
+  if (pointer.up) {
+    // Listeners may switch drawing off here; the stroke is still cleared below.
+    drawEnd_.Raise();
+    if (currentLine) currentLine->ResetLine();
+    if (lineObject_) lineObject_->SetActive(false);
+    ShowCursor(false);
+  }
+  if (pointer.held) UpdateLine();
+}
+
+void DrawManager::UpdateLine() {
+  if (!mainCamera || !currentLine) return;
+  const engine::Vec2 screen = engine().input().pointer.position;
+  const engine::Vec3 world = mainCamera->ScreenToWorldPoint({screen.x, screen.y, 0});
+  if (drawCursor) drawCursor->node().SetWorldPosition({world.x, world.y, 0});
+  currentLine->UpdateLine({world.x, world.y});
+}
+
+void DrawManager::OnCursorEnter(engine::Node& target) { cursorEnter_.Raise(target); }
+
+void DrawManager::ShowCursor(bool shown) {
+  if (drawCursor) drawCursor->node().SetActive(shown);
+}
