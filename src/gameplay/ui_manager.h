@@ -1,0 +1,63 @@
+// UIManager: the gameplay HUD. The level caption, the Hint and Next buttons, the done icon
+// and the confetti, with their animations. It raises OnNextEvent when Next is pressed and
+// OnHintEvent (with a completion callback) when Hint is pressed; the level controller
+// listens.
+//
+// The hint's completion callback may arrive frames later from the ad system, which lives on
+// the permanent screen; it holds only a weak token of this component, so a callback that
+// comes after the screen was unloaded does nothing.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "hub/types.h"
+#include "platform/component.h"
+#include "platform/event.h"
+
+namespace engine {
+class Button;
+class Node;
+class ParticleEffect;
+class Text;
+}  // namespace engine
+
+class UIManager : public engine::Component {
+ private:
+  engine::Event<> next_;
+  engine::Event<const CompletionCallback&> hint_;
+
+ public:
+  static constexpr float kNextPopDelay = 0.5f;
+  static constexpr float kNextPopSeconds = 0.3f;
+  static constexpr float kNextPulseScale = 1.1f;
+  static constexpr float kNextPulseSeconds = 1.0f;
+
+  // Scene data.
+  engine::Text* levelText = nullptr;
+  engine::Button* nextButton = nullptr;
+  engine::Button* hintButton = nullptr;
+  engine::Node* doneIcon = nullptr;
+  engine::ParticleEffect* confetti = nullptr;
+
+  engine::Sink<> OnNextEvent{next_};
+  engine::Sink<const CompletionCallback&> OnHintEvent{hint_};
+
+  // "Level 07": at least two digits, zero-padded.
+  static std::string Caption(int level);
+
+  // Resets the HUD for a level: caption, Hint shown, Next/done/confetti hidden, Next at scale 0.
+  void Setup(int level);
+  // The solved state: done icon and confetti, Next pops in after a delay and pulses.
+  void ShowCompleteMenu();
+
+  void Start() override;
+  void OnDestroy() override;
+
+ private:
+  void OnNextClicked();
+  void OnHintClicked();
+  static void SetShown(engine::Component* element, bool shown);
+
+  std::shared_ptr<UIManager*> self_;  // weak handle for late callbacks
+};
