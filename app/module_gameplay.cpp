@@ -1,10 +1,137 @@
+// The gameplay module: loads the level pack (refusing to start on a broken one), registers
+// the gameplay and authoring screens, makes the gameplay screen the start screen, and gives
+// the bot driver the camera, the HUD buttons and the state of board, stroke and HUD.
+#include <algorithm>
+#include <memory>
+
+#include "bot_driver.h"
+#include "editor_screen.h"
+#include "gameplay/draw_cursor.h"
+#include "gameplay/draw_line.h"
+#include "gameplay/draw_manager.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/level_manager.h"
+#include "gameplay/level_pack.h"
+#include "gameplay/ui_manager.h"
+#include "gameplay_screen.h"
 #include "modules.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/preferences.h"
+#include "platform/ui.h"
 
 namespace app {
+
+namespace {
+
+Json LevelState(engine::Engine& e) {
+  const GameplayParts g = FindGameplay(e);
+  if (!g.game) return nullptr;
+  const bool answer = g.board && g.board->answerImage && g.board->answerImage->node().activeSelf();
+  return Json{{"gameLevel", e.prefs().GetInt(GameManager::kGameLevelKey, 1)},
+              {"catalogueIndex", e.prefs().GetInt(GameManager::kCurrentLevelKey, 0)},
+              {"catalogueSize", g.levels ? g.levels->levelDatas.size() : 0},
+              {"picture", answer ? "answer" : "question"}};
+}
+
+Json MarkerState(engine::Engine& e) {
+  const GameplayParts g = FindGameplay(e);
+  if (!g.board) return nullptr;
+  Json markers = Json::array();
+  for (engine::Image* marker : g.board->currentPoints) {
+    const engine::Node& node = marker->node();
+    const engine::Vec3 p = node.WorldPosition();
+    const auto* collider = node.GetComponent<engine::CircleCollider>();
+    markers.push_back({{"x", p.x},
+                       {"y", p.y},
+                       {"radius", collider ? collider->radius() * node.WorldScale() : 0.0f},
+                       {"shown", node.activeInHierarchy()},
+                       {"alpha", marker->alpha()}});
+  }
+  return markers;
+}
+
+Json StrokeState(engine::Engine& e) {
+  const GameplayParts g = FindGameplay(e);
+  if (!g.draw) return nullptr;
+  const engine::Node* line = g.draw->lineObject();
+  const engine::Vec3 c = g.cursor ? g.cursor->node().WorldPosition() : engine::Vec3{};
+  return Json{{"active", g.draw->isActive},
+              {"lineShown", line && line->activeInHierarchy()},
+              {"points", g.draw->currentLine ? g.draw->currentLine->drawPoints.size() : 0},
+              {"cursorShown", g.cursor && g.cursor->node().activeInHierarchy()},
+              {"cursor", {c.x, c.y}}};
+}
+
+Json HudState(engine::Engine& e) {
+  const GameplayParts g = FindGameplay(e);
+  if (!g.hud) return nullptr;
+  const UIManager& hud = *g.hud;
+  auto shown = [](const engine::Component* c) { return c && c->node().activeInHierarchy(); };
+  return Json{{"caption", hud.levelText ? hud.levelText->text : ""},
+              {"hintShown", shown(hud.hintButton)},
+              {"hintInteractable", hud.hintButton && hud.hintButton->interactable},
+              {"nextShown", shown(hud.nextButton)},
+              {"nextScale", hud.nextButton ? hud.nextButton->node().localScale() : 0.0f},
+              {"doneShown", hud.doneIcon && hud.doneIcon->activeInHierarchy()},
+              {"confettiPlaying", shown(hud.confetti) && hud.confetti->isPlaying()}};
+}
+
+Json ViewState(engine::Engine& e) {
+  const GameplayParts g = FindGameplay(e);
+  if (!g.camera) return nullptr;
+  const engine::ViewRect v = g.camera->View();
+  return Json{{"left", v.left}, {"right", v.right}, {"bottom", v.bottom}, {"top", v.top}};
+}
+
+}  // namespace
 
 AppModule GameplayModule() {
   AppModule module;
   module.name = "gameplay";
+  module.registerScreens = [](AppContext& ctx) {
+    // A broken pack throws LevelPackError naming the file and the fault: the app refuses
+    // to start rather than show a level that cannot be played.
+    auto pack = std::make_shared<const LevelPack>(LoadLevelPack(ctx.options.levels()));
+    auto& screens = ctx.engine().screens();
+    screens.Register(kGameplayScreen,
+                     [pack](engine::Screen& s) { BuildGameplayScreen(s, pack->levels); });
+
+    // The authoring screen edits the pack's first level in place.
+    std::size_t largest = 0;
+    for (const LevelData& level : pack->levels) largest = std::max(largest, level.positions.size());
+    EditorTarget target;
+    target.level = std::make_shared<LevelData>(pack->levels.front());
+    target.file = pack->files.front();
+    target.markerCount = static_cast<int>(std::max<std::size_t>(32, largest));
+    screens.Register(kEditorScreen,
+                     [target](engine::Screen& s) { BuildEditorScreen(s, target); });
+
+    ctx.startScreen = kGameplayScreen;
+    engine::Engine& e = ctx.engine();
+    ctx.ready = [&e] {
+      const GameManager* game = FindGameplay(e).game;
+      return game && game->levelLoaded();
+    };
+  };
+  module.installBot = [](AppContext& ctx, BotDriver& bot) {
+    engine::Engine& e = ctx.engine();
+    bot.SetCamera([&e] { return FindGameplay(e).camera; });
+    bot.AddButton("hint", [&e]() -> engine::Button* {
+      const UIManager* hud = FindGameplay(e).hud;
+      return hud ? hud->hintButton : nullptr;
+    });
+    bot.AddButton("next", [&e]() -> engine::Button* {
+      const UIManager* hud = FindGameplay(e).hud;
+      return hud ? hud->nextButton : nullptr;
+    });
+    bot.AddState("level", [&e] { return LevelState(e); });
+    bot.AddState("markers", [&e] { return MarkerState(e); });
+    bot.AddState("stroke", [&e] { return StrokeState(e); });
+    bot.AddState("hud", [&e] { return HudState(e); });
+    bot.AddState("view", [&e] { return ViewState(e); });
+  };
   return module;
 }
 

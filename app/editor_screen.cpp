@@ -1,0 +1,67 @@
+#include "editor_screen.h"
+
+#include <string>
+#include <utility>
+
+#include "gameplay/level_editor_manager.h"
+#include "gameplay_screen.h"
+#include "platform/camera.h"
+#include "platform/ui.h"
+
+namespace app {
+
+namespace {
+
+engine::Button& ToolButton(engine::Node& parent, const char* name, float x) {
+  engine::Node& node = parent.CreateChild(name);
+  node.SetLocalPosition({x, -6, 0});
+  node.SetSize({2.5f, 1});
+  node.AddComponent<engine::Image>().sprite = {std::string("button_") + name, 2.5f, 1};
+  return node.AddComponent<engine::Button>();
+}
+
+}  // namespace
+
+void BuildEditorScreen(engine::Screen& screen, EditorTarget target) {
+  screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
+
+  engine::Node& boardRoot = screen.CreateRoot("Board");
+  const BoardNodes board = BuildBoard(boardRoot);
+  for (int i = 0; i < target.markerCount; ++i) {
+    engine::Node& marker = MakePoint(*board.pointHolder);
+    marker.SetActive(false);
+  }
+
+  engine::Node& tools = screen.CreateRoot("Editor");
+  auto& editor = tools.AddComponent<LevelEditorManager>();
+  editor.questionImage = board.question;
+  editor.answerImage = board.answer;
+  editor.pointHolder = board.pointHolder;
+  editor.levelData = target.level.get();
+  editor.levelFile = std::move(target.file);
+  // The buttons' handlers keep the asset alive as long as the screen.
+  auto keep = target.level;
+  ToolButton(tools, "Reset", -3).onClick.Subscribe([&editor, keep] { editor.ResetData(); });
+  ToolButton(tools, "Load", 0).onClick.Subscribe([&editor, keep] { editor.LoadData(); });
+  ToolButton(tools, "Save", 3).onClick.Subscribe([&editor, keep] { editor.SaveData(); });
+  editor.LoadData();
+}
+
+EditorParts FindEditor(engine::Engine& engine) {
+  EditorParts parts;
+  engine::Screen* screen = engine.screens().Find(kEditorScreen);
+  if (!screen) return parts;
+  engine::Node* tools = screen->Find("Editor");
+  if (!tools) return parts;
+  parts.editor = tools->GetComponent<LevelEditorManager>();
+  auto button = [tools](const char* name) -> engine::Button* {
+    engine::Node* node = tools->FindChild(name);
+    return node ? node->GetComponent<engine::Button>() : nullptr;
+  };
+  parts.reset = button("Reset");
+  parts.load = button("Load");
+  parts.save = button("Save");
+  return parts;
+}
+
+}  // namespace app

@@ -1,0 +1,131 @@
+#include "gameplay_screen.h"
+
+#include <utility>
+
+#include "gameplay/draw_cursor.h"
+#include "gameplay/draw_line.h"
+#include "gameplay/draw_manager.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/level_manager.h"
+#include "gameplay/ui_manager.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/ui.h"
+
+namespace app {
+
+namespace {
+
+constexpr engine::Color kMarkerColor{0.95f, 0.3f, 0.25f, 1};
+constexpr engine::Color kLineColor{0.1f, 0.1f, 0.1f, 1};
+
+engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
+  engine::Node& node = parent.CreateChild(name);
+  node.SetLocalPosition(at);
+  node.SetSize(size);
+  return node;
+}
+
+engine::Button& MakeButton(engine::Node& parent, const char* name, engine::Vec3 at,
+                           const char* picture) {
+  engine::Node& node = Element(parent, name, at, {3, 1.2f});
+  node.AddComponent<engine::Image>().sprite = {picture, 3, 1.2f};
+  return node.AddComponent<engine::Button>();
+}
+
+}  // namespace
+
+BoardNodes BuildBoard(engine::Node& root) {
+  const float s = BoardLayout::kPictureSize;
+  BoardNodes board;
+  board.question = &Element(root, "Question", {}, {s, s}).AddComponent<engine::Image>();
+  board.answer = &Element(root, "Answer", {}, {s, s}).AddComponent<engine::Image>();
+  board.answer->node().SetActive(false);
+  board.pointHolder = &Element(root, "Points", {}, {s, s});
+  return board;
+}
+
+engine::Node& MakePoint(engine::Node& parent) {
+  const float r = BoardLayout::kPointRadius;
+  engine::Node& point = Element(parent, "Point", {}, {2 * r, 2 * r});
+  auto& image = point.AddComponent<engine::Image>();
+  image.sprite = {"point", 2 * r, 2 * r};
+  image.color = kMarkerColor;
+  point.AddComponent<engine::CircleCollider>(r, false);
+  return point;
+}
+
+engine::Node& MakeLine(engine::Node& parent) {
+  engine::Node& node = parent.CreateChild("Line");
+  auto& polyline = node.AddComponent<engine::Polyline>();
+  polyline.width = BoardLayout::kLineWidth;
+  polyline.color = kLineColor;
+  node.AddComponent<DrawLine>().lineRenderer = &polyline;
+  return node;
+}
+
+void BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels) {
+  auto& camera =
+      screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
+
+  screen.CreateRoot("Levels").AddComponent<LevelManager>().levelDatas = std::move(levels);
+
+  engine::Node& boardRoot = screen.CreateRoot("Board");
+  const BoardNodes nodes = BuildBoard(boardRoot);
+  auto& board = boardRoot.AddComponent<GameplayManager>();
+  board.questionImage = nodes.question;
+  board.answerImage = nodes.answer;
+  board.pointHolder = nodes.pointHolder;
+  board.pointTemplate = MakePoint;
+
+  engine::Node& cursorNode = screen.CreateRoot("Cursor");
+  cursorNode.SetActive(false);  // shown from the first stroke on
+  const float cr = BoardLayout::kCursorRadius;
+  cursorNode.SetSize({2 * cr, 2 * cr});
+  cursorNode.AddComponent<engine::Image>().sprite = {"cursor", 2 * cr, 2 * cr};
+  cursorNode.AddComponent<engine::CircleCollider>(cr, true);
+  auto& cursor = cursorNode.AddComponent<DrawCursor>();
+
+  auto& draw = screen.CreateRoot("Draw").AddComponent<DrawManager>();
+  draw.mainCamera = &camera;
+  draw.drawCursor = &cursor;
+  draw.drawLineTemplate = MakeLine;
+
+  engine::Node& hudRoot = screen.CreateRoot("HUD");
+  auto& hud = hudRoot.AddComponent<UIManager>();
+  auto& caption = Element(hudRoot, "Caption", {0, 6.4f, 0}, {6, 1}).AddComponent<engine::Text>();
+  caption.fontSize = 0.8f;
+  hud.levelText = &caption;
+  hud.hintButton = &MakeButton(hudRoot, "Hint", {0, -6, 0}, "button_hint");
+  hud.nextButton = &MakeButton(hudRoot, "Next", {0, -6, 0}, "button_next");
+  engine::Node& done = Element(hudRoot, "Done", {0, 5, 0}, {1.2f, 1.2f});
+  done.AddComponent<engine::Image>().sprite = {"icon_done", 1.2f, 1.2f};
+  hud.doneIcon = &done;
+  auto& confetti = Element(hudRoot, "Confetti", {0, 4, 0}, {9, 4}).AddComponent<engine::ParticleEffect>();
+  hud.confetti = &confetti;
+
+  auto& game = screen.CreateRoot("Game").AddComponent<GameManager>();
+  game.drawManager = &draw;
+  game.gameplayManager = &board;
+  game.UIManager = &hud;
+}
+
+GameplayParts FindGameplay(engine::Engine& engine) {
+  GameplayParts parts;
+  engine::Screen* screen = engine.screens().Find(kGameplayScreen);
+  if (!screen) return parts;
+  auto get = [screen]<class T>(const char* root, T*& out) {
+    if (engine::Node* node = screen->Find(root)) out = node->GetComponent<T>();
+  };
+  get("Camera", parts.camera);
+  get("Levels", parts.levels);
+  get("Board", parts.board);
+  get("Cursor", parts.cursor);
+  get("Draw", parts.draw);
+  get("HUD", parts.hud);
+  get("Game", parts.game);
+  return parts;
+}
+
+}  // namespace app

@@ -1,0 +1,71 @@
+// The gameplay screen: camera, level catalogue, board, drawing input, HUD and the level
+// controller, wired together. The board's geometry is shared with the authoring screen, so
+// positions captured there land on the same spot here.
+//
+// Layout (world units): an orthographic camera of half height 8 on the portrait display
+// (9 x 16 units at 540 x 960); the pictures, about 8 x 8, centred on the point holder at the
+// origin; the caption and done icon above the board, Hint and Next below it.
+//
+// Roots are created in dependency order (what is referenced before what references it), so
+// a screen unload, which destroys the last root first, takes every referrer down before the
+// things it listens to.
+#pragma once
+
+#include <vector>
+
+#include "gameplay/level_data.h"
+#include "platform/engine.h"
+
+namespace engine {
+class Button;
+class Camera;
+class Image;
+}  // namespace engine
+class DrawCursor;
+class DrawManager;
+class GameManager;
+class GameplayManager;
+class LevelManager;
+class UIManager;
+
+namespace app {
+
+inline constexpr const char* kGameplayScreen = "Gameplay";
+
+struct BoardLayout {
+  static constexpr float kOrthographicSize = 8;  // half the visible height
+  static constexpr float kPictureSize = 8;       // the pictures' nominal width and height
+  static constexpr float kPointRadius = 0.25f;   // a marker's collider
+  static constexpr float kCursorRadius = 0.1f;   // the drawing cursor's collider
+  static constexpr float kLineWidth = 0.12f;
+};
+
+// The board's pictures and point holder under `root` (shared with the authoring screen).
+struct BoardNodes {
+  engine::Image* question = nullptr;
+  engine::Image* answer = nullptr;
+  engine::Node* pointHolder = nullptr;
+};
+BoardNodes BuildBoard(engine::Node& root);
+
+// One point marker: an image (alpha animated by the board) and a resting collider.
+engine::Node& MakePoint(engine::Node& parent);
+// The stroke: a polyline and the DrawLine that feeds it.
+engine::Node& MakeLine(engine::Node& parent);
+
+// Builds the gameplay screen with `levels` as its catalogue.
+void BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels);
+
+// The gameplay screen's parts, found on the loaded screen; all null when it is not loaded.
+struct GameplayParts {
+  engine::Camera* camera = nullptr;
+  LevelManager* levels = nullptr;
+  GameplayManager* board = nullptr;
+  DrawCursor* cursor = nullptr;
+  DrawManager* draw = nullptr;
+  UIManager* hud = nullptr;
+  GameManager* game = nullptr;
+};
+GameplayParts FindGameplay(engine::Engine& engine);
+
+}  // namespace app
