@@ -1,0 +1,293 @@
+// Plain records as JSON. A record is a struct with public fields whose names are its JSON
+// keys; one line after the struct lists them, in the record's own namespace:
+//
+//   struct InterstitialAdData { int32_t activeLevel = 0; int32_t intervalRate = 0; };
+//   ONESTROKE_RECORD(InterstitialAdData, activeLevel, intervalRate)
+//
+// Decoding starts from a default-constructed record and fills what the text has: a missing
+// key (or a null) keeps the field's default, so a nested record or a list whose key is
+// missing comes out with its defaults (an empty list), never absent; keys the record lacks
+// are ignored. A value of the wrong type, a whole number out of range or a fraction where a
+// whole number belongs is a RecordError that names the document and the key path
+// ("remote value \"ads_data\": key \"adsSystemConfig.androidVersions[2]\": ...").
+// Outside text is parsed with a size and nesting cap before anything is decoded.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+using RecordJson = nlohmann::ordered_json;
+
+struct RecordError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Caps for outside documents.
+inline constexpr std::size_t kRecordTextMaxBytes = 1 << 20;
+inline constexpr int kRecordTextMaxDepth = 64;
+
+template <class Owner, class T>
+struct RecordField {
+  const char* name;
+  T Owner::*member;
+};
+
+template <class Owner, class T>
+constexpr RecordField<Owner, T> MakeRecordField(const char* name, T Owner::*member) {
+  return {name, member};
+}
+
+// A type listed with ONESTROKE_RECORD (found by argument-dependent lookup).
+template <class T>
+concept JsonRecord = requires(const T* p) { OnestrokeRecordFields(p); };
+
+namespace record_json_detail {
+
+[[noreturn]] void Fail(const std::string& path, const std::string& reason);
+std::string KindOf(const RecordJson& j);  // "a string", "an object", ...
+std::string Join(const std::string& path, const char* key);
+double ShortestDouble(float value);  // 0.1f is written as 0.1, not 0.10000000149
+
+template <class T>
+struct IsVector : std::false_type {};
+template <class E, class A>
+struct IsVector<std::vector<E, A>> : std::true_type {};
+template <class T>
+struct IsOptional : std::false_type {};
+template <class E>
+struct IsOptional<std::optional<E>> : std::true_type {};
+template <class T>
+struct IsStringMap : std::false_type {};
+template <class V, class C, class A>
+struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type {};
+
+template <class T>
+void Read(const RecordJson& j, T& out, const std::string& path);
+
+template <class T>
+void ReadInteger(const RecordJson& j, T& out, const std::string& path) {
+  using Limits = std::numeric_limits<T>;
+  if (j.is_number_unsigned()) {
+    const auto v = j.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(Limits::max())) Fail(path, "number out of range");
+    out = static_cast<T>(v);
+  } else if (j.is_number_integer()) {
+    const auto v = j.get<std::int64_t>();
+    if constexpr (std::is_unsigned_v<T>) {
+      if (v < 0) Fail(path, "number out of range");
+      if (static_cast<std::uint64_t>(v) > static_cast<std::uint64_t>(Limits::max()))
+        Fail(path, "number out of range");
+    } else {
+      if (v < static_cast<std::int64_t>(Limits::min()) ||
+          v > static_cast<std::int64_t>(Limits::max()))
+        Fail(path, "number out of range");
+    }
+    out = static_cast<T>(v);
+  } else if (j.is_number_float()) {
+    const double v = j.get<double>();
+    if (std::trunc(v) != v) Fail(path, "expected a whole number, got a fraction");
+    if (!(v >= static_cast<double>(Limits::min()) && v <= static_cast<double>(Limits::max())))
+      Fail(path, "number out of range");
+    out = static_cast<T>(v);
+  } else {
+    Fail(path, "expected a whole number, got " + KindOf(j));
+  }
+}
+
+template <class T>
+void Read(const RecordJson& j, T& out, const std::string& path) {
+  if constexpr (JsonRecord<T>) {
+    if (!j.is_object()) Fail(path, "expected an object, got " + KindOf(j));
+    std::apply(
+        [&](const auto&... field) {
+          (
+              [&] {
+                auto it = j.find(field.name);
+                if (it == j.end() || it->is_null()) return;  // keeps the default
+                Read(*it, out.*(field.member), Join(path, field.name));
+              }(),
+              ...);
+        },
+        OnestrokeRecordFields(static_cast<const T*>(nullptr)));
+  } else if constexpr (IsVector<T>::value) {
+    if (!j.is_array()) Fail(path, "expected a list, got " + KindOf(j));
+    T list;
+    list.reserve(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      typename T::value_type item{};
+      Read(j[i], item, path + "[" + std::to_string(i) + "]");
+      list.push_back(std::move(item));
+    }
+    out = std::move(list);
+  } else if constexpr (IsOptional<T>::value) {
+    if (j.is_null()) {
+      out.reset();
+    } else {
+      typename T::value_type value{};
+      Read(j, value, path);
+      out = std::move(value);
+    }
+  } else if constexpr (IsStringMap<T>::value) {
+    if (!j.is_object()) Fail(path, "expected an object, got " + KindOf(j));
+    T map;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      typename T::mapped_type value{};
+      Read(it.value(), value, Join(path, it.key().c_str()));
+      map.emplace(it.key(), std::move(value));
+    }
+    out = std::move(map);
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!j.is_string()) Fail(path, "expected text, got " + KindOf(j));
+    out = j.get<std::string>();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    if (!j.is_boolean()) Fail(path, "expected true or false, got " + KindOf(j));
+    out = j.get<bool>();
+  } else if constexpr (std::is_enum_v<T>) {
+    std::underlying_type_t<T> raw{};
+    ReadInteger(j, raw, path);  // enumerations travel as integers
+    out = static_cast<T>(raw);
+  } else if constexpr (std::is_integral_v<T>) {
+    ReadInteger(j, out, path);
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!j.is_number()) Fail(path, "expected a number, got " + KindOf(j));
+    const double v = j.get<double>();
+    if (std::abs(v) > static_cast<double>(std::numeric_limits<T>::max()))
+      Fail(path, "number out of range");
+    out = static_cast<T>(v);
+  } else {
+    try {
+      j.get_to(out);
+    } catch (const nlohmann::json::exception& e) {
+      Fail(path, e.what());
+    }
+  }
+}
+
+template <class T>
+RecordJson Write(const T& value) {
+  if constexpr (JsonRecord<T>) {
+    RecordJson j = RecordJson::object();
+    std::apply([&](const auto&... field) { ((j[field.name] = Write(value.*(field.member))), ...); },
+               OnestrokeRecordFields(static_cast<const T*>(nullptr)));
+    return j;
+  } else if constexpr (IsVector<T>::value) {
+    RecordJson j = RecordJson::array();
+    for (const auto& item : value) j.push_back(Write(item));
+    return j;
+  } else if constexpr (IsOptional<T>::value) {
+    return value ? Write(*value) : RecordJson(nullptr);
+  } else if constexpr (IsStringMap<T>::value) {
+    RecordJson j = RecordJson::object();
+    for (const auto& [key, item] : value) j[key] = Write(item);
+    return j;
+  } else if constexpr (std::is_enum_v<T>) {
+    return RecordJson(static_cast<std::underlying_type_t<T>>(value));
+  } else if constexpr (std::is_same_v<T, float>) {
+    return RecordJson(ShortestDouble(value));
+  } else {
+    return RecordJson(value);
+  }
+}
+
+}  // namespace record_json_detail
+
+// Parses outside text: at most kRecordTextMaxBytes and kRecordTextMaxDepth levels. Errors
+// name `where`.
+RecordJson ParseRecordText(std::string_view text, std::string_view where);
+
+// Decodes into `out` (which should hold the defaults). Errors name `where` and the key.
+template <class T>
+void DecodeRecord(const RecordJson& j, T& out, std::string_view where) {
+  try {
+    record_json_detail::Read(j, out, std::string());
+  } catch (const RecordError& e) {
+    throw RecordError(std::string(where) + ": " + e.what());
+  }
+}
+
+template <class T>
+RecordJson EncodeRecord(const T& value) {
+  return record_json_detail::Write(value);
+}
+
+template <class T>
+std::string RecordToText(const T& value) {
+  return EncodeRecord(value).dump();
+}
+
+// A new record from text; empty text (or JSON null) is no record.
+template <class T>
+std::shared_ptr<T> RecordFromText(std::string_view text, std::string_view where) {
+  if (text.empty()) return nullptr;
+  const RecordJson j = ParseRecordText(text, where);
+  if (j.is_null()) return nullptr;
+  auto record = std::make_shared<T>();
+  DecodeRecord(j, *record, where);
+  return record;
+}
+
+// clang-format off
+#define ONESTROKE_RECORD_EXPAND(x) x
+#define ONESTROKE_RECORD_FE_1(M, a) M(a)
+#define ONESTROKE_RECORD_FE_2(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_1(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_3(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_2(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_4(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_3(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_5(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_4(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_6(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_5(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_7(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_6(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_8(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_7(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_9(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_8(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_10(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_9(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_11(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_10(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_12(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_11(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_13(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_12(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_14(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_13(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_15(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_14(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_16(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_15(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_17(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_16(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_18(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_17(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_19(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_18(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_20(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_19(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_21(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_20(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_22(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_21(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_23(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_22(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_24(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_23(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_25(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_24(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_26(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_25(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_27(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_26(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_28(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_27(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_29(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_28(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_30(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_29(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_31(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_30(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_FE_32(M, a, ...) M(a), ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_FE_31(M, __VA_ARGS__))
+#define ONESTROKE_RECORD_PICK(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, _17, _18, _19, _20, _21, _22, _23, _24, _25, _26, _27, _28, _29, _30, _31, _32, NAME, ...) NAME
+#define ONESTROKE_RECORD_FOR_EACH(M, ...) \
+  ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_PICK(__VA_ARGS__, ONESTROKE_RECORD_FE_32, ONESTROKE_RECORD_FE_31, ONESTROKE_RECORD_FE_30, ONESTROKE_RECORD_FE_29, ONESTROKE_RECORD_FE_28, ONESTROKE_RECORD_FE_27, ONESTROKE_RECORD_FE_26, ONESTROKE_RECORD_FE_25, ONESTROKE_RECORD_FE_24, ONESTROKE_RECORD_FE_23, ONESTROKE_RECORD_FE_22, ONESTROKE_RECORD_FE_21, ONESTROKE_RECORD_FE_20, ONESTROKE_RECORD_FE_19, ONESTROKE_RECORD_FE_18, ONESTROKE_RECORD_FE_17, ONESTROKE_RECORD_FE_16, ONESTROKE_RECORD_FE_15, ONESTROKE_RECORD_FE_14, ONESTROKE_RECORD_FE_13, ONESTROKE_RECORD_FE_12, ONESTROKE_RECORD_FE_11, ONESTROKE_RECORD_FE_10, ONESTROKE_RECORD_FE_9, ONESTROKE_RECORD_FE_8, ONESTROKE_RECORD_FE_7, ONESTROKE_RECORD_FE_6, ONESTROKE_RECORD_FE_5, ONESTROKE_RECORD_FE_4, ONESTROKE_RECORD_FE_3, ONESTROKE_RECORD_FE_2, ONESTROKE_RECORD_FE_1)(M, __VA_ARGS__))
+// clang-format on
+
+#define ONESTROKE_RECORD_FIELD(f) ::MakeRecordField(#f, &OnestrokeRecordType_::f)
+
+// Lists a record's fields (up to 32), in order; use it in the record's namespace.
+#define ONESTROKE_RECORD(Type, ...)                                                     \
+  [[maybe_unused]] inline auto OnestrokeRecordFields(const Type*) {                     \
+    using OnestrokeRecordType_ = Type;                                                  \
+    return std::make_tuple(ONESTROKE_RECORD_FOR_EACH(ONESTROKE_RECORD_FIELD, __VA_ARGS__)); \
+  }
+
+// A record without fields (written as an empty object).
+#define ONESTROKE_EMPTY_RECORD(Type) \
+  [[maybe_unused]] inline std::tuple<> OnestrokeRecordFields(const Type*) { return {}; }
