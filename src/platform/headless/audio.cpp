@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <stdexcept>
+
+#include "platform/headless/wav_header.h"
 
 namespace engine {
 
@@ -16,6 +19,15 @@ struct HeadlessAudioSystem::Shared {
   std::vector<HeadlessAudioChannel*> channels;
 };
 
+namespace {
+// A WAV file on disk knows its own length; other names keep the scripted default.
+bool IsWavFile(std::string_view asset) {
+  if (asset.size() < 4 || asset.substr(asset.size() - 4) != ".wav") return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(std::filesystem::path(asset), error);
+}
+}  // namespace
+
 HeadlessAudioSystem::HeadlessAudioSystem() : shared_(std::make_shared<Shared>()) {}
 HeadlessAudioSystem::~HeadlessAudioSystem() = default;
 
@@ -26,7 +38,13 @@ std::shared_ptr<const AudioClip> HeadlessAudioSystem::LoadClip(std::string_view 
   auto clip = std::make_shared<AudioClip>();
   clip->name = std::string(asset);
   auto it = shared_->lengths.find(asset);
-  clip->length = it != shared_->lengths.end() ? it->second : 1.0f;
+  if (it != shared_->lengths.end()) {
+    clip->length = it->second;
+  } else if (IsWavFile(asset)) {
+    clip->length = static_cast<float>(ReadWavHeader(std::filesystem::path(asset)).seconds());
+  } else {
+    clip->length = 1.0f;
+  }
   return clip;
 }
 

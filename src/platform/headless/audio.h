@@ -1,7 +1,8 @@
 // Headless audio and haptics: no sound card, but channels keep the state a player would
 // hear (clip, position, volume) and run on the real clock given to Advance, so a cue stops
 // "playing" when its clip would have ended. Clips are not decoded: each asset has a scripted
-// length (1 s unless set). Every call is recorded, in order.
+// length (1 s unless set; a .wav file on disk has the length its header gives). Every call
+// is recorded, in order.
 #pragma once
 
 #include <map>
