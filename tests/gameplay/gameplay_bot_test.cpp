@@ -1,0 +1,225 @@
+// End to end through the real binary: `onestroke --headless` is spawned with an argument
+// vector (no shell), fed JSON lines on a pipe, and plays three levels in a row the way a QA
+// tool does: read the markers from the state, stroke through them, wait, tap Next. Then a
+// second run on the same data folder resumes from the stored progress.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+// One running `onestroke --headless`, spoken to line by line.
+class Bot {
+ public:
+  explicit Bot(const std::vector<std::string>& extraArgs) {
+    signal(SIGPIPE, SIG_IGN);  // a bot that died fails the write instead of killing the test
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+    std::vector<std::string> args = {ONESTROKE_BINARY, "--headless"};
+    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    toBot_ = in[1];
+    fromBot_ = out[0];
+    if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
+    ready = ReadLine();
+  }
+  ~Bot() {
+    if (toBot_ >= 0) close(toBot_);
+    if (fromBot_ >= 0) close(fromBot_);
+    if (pid_ > 0 && !waited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  Bot(const Bot&) = delete;
+  Bot& operator=(const Bot&) = delete;
+
+  Json Send(const Json& command) {
+    const std::string line = command.dump() + "\n";
+    if (write(toBot_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+      throw std::runtime_error("write to the bot failed");
+    Json reply = ReadLine();
+    for (auto& e : reply.value("events", Json::array())) events.push_back(e);
+    return reply;
+  }
+  int Quit() {
+    Send({{"cmd", "quit"}});
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    waited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // The hub's and the store's events since the last call, as short texts.
+  std::vector<std::string> TakeNotes() {
+    std::vector<std::string> notes;
+    for (const Json& e : events) {
+      if (e["kind"] == "prefs" && (e["key"] == "game_level" || e["key"] == "current_level"))
+        notes.push_back(e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
+      if (e["kind"] == "hub" && e["event"] == "OnProgressEvent")
+        notes.push_back(e["args"]["progressType"].get<std::string>() + " " +
+                        std::to_string(e["args"]["level"].get<int>()));
+      if (e["kind"] == "hub" && e["event"] == "OnRequestInterstitialAds")
+        notes.push_back("LevelEndAds " + std::to_string(e["args"]["level"].get<int>()));
+    }
+    events.clear();
+    return notes;
+  }
+
+  Json ready;
+  std::vector<Json> events;
+
+ private:
+  Json ReadLine() {
+    std::string line;
+    for (;;) {
+      if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
+        line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        return Json::parse(line);
+      }
+      pollfd p{fromBot_, POLLIN, 0};
+      if (poll(&p, 1, 30000) <= 0) throw std::runtime_error("the bot did not answer in 30 s");
+      char chunk[65536];
+      const ssize_t n = read(fromBot_, chunk, sizeof chunk);
+      if (n <= 0) throw std::runtime_error("the bot closed its output");
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+  pid_t pid_ = -1;
+  int toBot_ = -1;
+  int fromBot_ = -1;
+  bool waited_ = false;
+  std::string buffer_;
+};
+
+struct GameplayBotTest : ::testing::Test {
+  GameplayBotTest() {
+    dataDir = fs::temp_directory_path() / ("onestroke_bot_" + std::to_string(getpid()));
+    fs::remove_all(dataDir);
+  }
+  ~GameplayBotTest() override { fs::remove_all(dataDir); }
+  fs::path dataDir;
+};
+
+// A stroke through the level's markers in order, in steps of at most 0.25 units.
+void SolveOnce(Bot& bot) {
+  const Json markers = bot.Send({{"cmd", "state"}})["markers"];
+  ASSERT_FALSE(markers.empty());
+  double x = markers[0]["x"], y = markers[0]["y"];
+  bot.Send({{"cmd", "down"}, {"x", x}, {"y", y}});
+  const Json drawing = bot.Send({{"cmd", "state"}})["stroke"];
+  EXPECT_TRUE(drawing["active"]);
+  EXPECT_TRUE(drawing["lineShown"]);
+  EXPECT_TRUE(drawing["cursorShown"]);
+  EXPECT_EQ(drawing["points"], 1);
+  for (std::size_t i = 1; i < markers.size(); ++i) {
+    const double tx = markers[i]["x"], ty = markers[i]["y"];
+    const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(tx - x, ty - y) / 0.25)));
+    for (int k = 1; k <= steps; ++k)
+      bot.Send({{"cmd", "move"}, {"x", x + (tx - x) * k / steps}, {"y", y + (ty - y) * k / steps}});
+    x = tx;
+    y = ty;
+  }
+  bot.Send({{"cmd", "up"}});
+}
+
+TEST_F(GameplayBotTest, SolvesThreeLevelsInARowAndTheNextRunResumes) {
+  {
+    Bot bot({"--data-dir", dataDir.string()});
+    ASSERT_TRUE(bot.ready["ok"]);
+    ASSERT_TRUE(bot.ready["ready"]);
+    for (auto& e : bot.ready["events"]) bot.events.push_back(e);
+    EXPECT_EQ(bot.TakeNotes(), (std::vector<std::string>{"Start 1"}));
+
+    const Json first = bot.Send({{"cmd", "state"}});
+    EXPECT_EQ(first["level"]["gameLevel"], 1);
+    EXPECT_EQ(first["level"]["catalogueIndex"], 0);
+    EXPECT_EQ(first["level"]["picture"], "question");
+    EXPECT_EQ(first["hud"]["caption"], "Level 01");
+    const Json view = first["view"];
+    for (const Json& m : first["markers"]) {  // every marker can be reached on screen
+      EXPECT_GT(m["x"].get<double>(), view["left"].get<double>());
+      EXPECT_LT(m["x"].get<double>(), view["right"].get<double>());
+      EXPECT_EQ(m["alpha"], 0.0);
+      EXPECT_TRUE(m["shown"]);
+    }
+
+    for (int n = 1; n <= 3; ++n) {
+      SCOPED_TRACE("level " + std::to_string(n));
+      SolveOnce(bot);
+      EXPECT_EQ(bot.TakeNotes(),
+                (std::vector<std::string>{"Complete " + std::to_string(n),
+                                          "game_level=" + std::to_string(n + 1),
+                                          "current_level=" + std::to_string(n),
+                                          "LevelEndAds " + std::to_string(n + 1)}));
+      const Json solved = bot.Send({{"cmd", "state"}});
+      EXPECT_EQ(solved["level"]["picture"], "answer");
+      EXPECT_FALSE(solved["stroke"]["active"]);
+      for (const Json& m : solved["markers"]) EXPECT_FALSE(m["shown"]);
+      EXPECT_FALSE(solved["hud"]["nextShown"]);  // the menu waits 0.3 s
+
+      bot.Send({{"cmd", "wait"}, {"seconds", 1.2}});
+      const Json menu = bot.Send({{"cmd", "state"}})["hud"];
+      EXPECT_TRUE(menu["nextShown"]);
+      EXPECT_TRUE(menu["doneShown"]);
+      EXPECT_TRUE(menu["confettiPlaying"]);
+      EXPECT_FALSE(menu["hintShown"]);
+      EXPECT_GE(menu["nextScale"].get<double>(), 0.999);
+
+      EXPECT_TRUE(bot.Send({{"cmd", "tap"}, {"button", "next"}})["clicked"]);
+      EXPECT_EQ(bot.TakeNotes(), (std::vector<std::string>{"Start " + std::to_string(n + 1)}));
+      const Json next = bot.Send({{"cmd", "state"}});
+      EXPECT_EQ(next["hud"]["caption"], n + 1 < 10 ? "Level 0" + std::to_string(n + 1)
+                                                   : "Level " + std::to_string(n + 1));
+      EXPECT_FALSE(next["hud"]["nextShown"]);
+      EXPECT_EQ(next["level"]["picture"], "question");
+      EXPECT_EQ(next["level"]["catalogueIndex"], n);
+    }
+    // A tap on a hidden button is ignored, as on a device.
+    EXPECT_FALSE(bot.Send({{"cmd", "tap"}, {"button", "next"}})["clicked"]);
+    EXPECT_EQ(bot.Quit(), 0);
+  }
+  Bot again({"--data-dir", dataDir.string()});
+  const Json level = again.Send({{"cmd", "state"}})["level"];
+  EXPECT_EQ(level["gameLevel"], 4);
+  EXPECT_EQ(level["catalogueIndex"], 3);
+  EXPECT_EQ(again.Quit(), 0);
+}
+
+TEST_F(GameplayBotTest, AStoredIndexBeyondTheCatalogueStartsItAgain) {
+  Bot bot({"--pref", "current_level=999", "--pref", "game_level=40"});
+  const Json level = bot.Send({{"cmd", "state"}})["level"];
+  EXPECT_EQ(level["catalogueIndex"], 0);
+  EXPECT_EQ(level["gameLevel"], 40);
+  EXPECT_EQ(bot.Quit(), 0);
+}
+
+}  // namespace
