@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/log.h"
+#include "platform/url_policy.h"
+
 namespace engine {
 
 Task<HttpResponse> HeadlessHttpClient::Get(const std::string& url,
@@ -65,8 +68,14 @@ HttpResponse HeadlessHttpClient::Unreachable() {
 }
 
 bool HeadlessUrlOpener::Open(std::string_view url) {
-  opened_.push_back({std::string(url), opens_});
-  return opens_;
+  UrlOpenRecord record{std::string(url), false, UrlRefusal(url)};
+  if (record.refused.empty() && !opens_) record.refused = "the system refused the address";
+  record.opened = record.refused.empty();
+  if (!record.opened)
+    Log::Warning("UrlOpener: refused \"" + PrintableUrl(url) + "\": " + record.refused);
+  opened_.push_back(record);
+  if (onOpen) onOpen(opened_.back());
+  return record.opened;
 }
 
 std::string HeadlessImageLoader::PictureIdFor(std::string_view url) {

@@ -4,6 +4,7 @@
 // through the scheduler, never within the call.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -57,13 +58,18 @@ class HeadlessHttpClient : public HttpClient {
 struct UrlOpenRecord {
   std::string url;
   bool opened = false;
+  std::string refused;  // why it was not opened; empty when opened
 };
 
+// Applies the same address policy as the desktop opener (platform/url_policy.h): refusals
+// are recorded with their reason and logged.
 class HeadlessUrlOpener : public UrlOpener {
  public:
   bool Open(std::string_view url) override;
   void SetOpens(bool opens) { opens_ = opens; }  // false: every address is refused
   const std::vector<UrlOpenRecord>& Opened() const { return opened_; }
+  // Called with every record as it is made (the bot driver's event stream).
+  std::function<void(const UrlOpenRecord&)> onOpen;
 
  private:
   bool opens_ = true;

@@ -1,0 +1,23 @@
+// Which addresses the game may hand to the system's opener. One check, used by every
+// opener (desktop and headless), so what a test sees refused is what a player's machine
+// refuses.
+//
+// Allowed: an absolute http or https address (scheme in any case) with something after
+// "://", and nothing in it that a launcher could take apart: no whitespace, no control
+// characters. An address that starts with "-" could pass for an option of the launcher;
+// it is refused too, and by its own reason.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Why `url` may not be opened; empty when it may.
+std::string UrlRefusal(std::string_view url);
+
+// `url` for a log line: control characters and bytes outside ASCII as \xNN, at most
+// 200 characters (longer ones end in "...").
+std::string PrintableUrl(std::string_view url);
+
+}  // namespace engine
