@@ -1,10 +1,190 @@
+// The widgets module: the toast, the link and share managers and the screen controller on
+// the permanent screen, with their scene data from assets/links.json and assets/scenes.json.
+// The screen controller brings up the start screen itself, so the app leaves the content
+// flow to it, and the game counts as started once that screen is up.
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "bot_driver.h"
 #include "modules.h"
+#include "platform/engine.h"
+#include "platform/ui.h"
+#include "scenes/scene_controller.h"
+#include "ui/toast_message.h"
+#include "util/memory_check.h"
+#include "util/share_manager.h"
+#include "util/shuffle_list.h"
+#include "util/url_manager.h"
 
 namespace app {
+
+namespace {
+
+constexpr std::size_t kMaxAssetBytes = 1 << 20;
+constexpr int kMaxAssetDepth = 32;
+
+nlohmann::json ReadJsonAsset(const std::filesystem::path& path) {
+  const std::string where = path.string();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error(where + ": cannot open the file");
+  std::ostringstream text;
+  text << in.rdbuf();
+  const std::string body = text.str();
+  if (body.size() > kMaxAssetBytes) throw std::runtime_error(where + ": larger than 1 MiB");
+  try {
+    return nlohmann::json::parse(body,
+                                 [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                                   if (depth > kMaxAssetDepth)
+                                     throw std::runtime_error(where + ": nested too deeply");
+                                   return true;
+                                 });
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(where + ": " + e.what());
+  }
+}
+
+struct LinkAssets {
+  std::vector<UrlData> links;
+  ShareData share;
+};
+
+LinkAssets ReadLinks(const std::filesystem::path& path) {
+  const nlohmann::json json = ReadJsonAsset(path);
+  const std::string where = path.string();
+  if (!json.is_object()) throw std::runtime_error(where + ": expected an object at the top level");
+  LinkAssets assets;
+  if (json.contains("OpenUrlDatas"))
+    assets.links = DecodeUrlDatas(json["OpenUrlDatas"], where, "OpenUrlDatas");
+  if (json.contains("shareData"))
+    assets.share = ShareData::FromJson(json["shareData"], where, "shareData");
+  return assets;
+}
+
+// Keeps MemoryCheck bound to this engine's devices while the permanent screen lives.
+class MemoryCheckBinding : public engine::Component {
+ public:
+  void Awake() override { MemoryCheck::Bind(&engine().services()); }
+  void OnDestroy() override {
+    if (MemoryCheck::bound() == &engine().services()) MemoryCheck::Bind(nullptr);
+  }
+};
+
+void BuildToast(engine::Node& systemRoot) {
+  // A panel hanging from the top of the screen: pivot 0 puts it just above the edge, 1 just
+  // below it.
+  engine::Node& panel = systemRoot.CreateChild("Toast");
+  panel.SetLocalPosition({0, 8, 0});
+  panel.SetSize({8, 1.2f});
+  panel.SetPivot({0.5f, 0});
+  auto& group = panel.AddComponent<engine::UIGroup>();
+  group.alpha = 0;
+  group.blocksRaycasts = false;
+  auto& background = panel.AddComponent<engine::Image>();
+  background.color = {0.1f, 0.1f, 0.1f, 0.85f};
+  engine::Node& message = panel.CreateChild("Message");
+  auto& text = message.AddComponent<engine::Text>();
+  text.fontSize = 0.45f;
+  auto& toast = systemRoot.AddComponent<ToastMessage>();
+  toast.canvasGroup = &group;
+  toast.holder = &panel;
+  toast.messageText = &text;
+  toast.hidePivot = 0;
+  toast.showPivot = 1;
+}
+
+struct WidgetAssets {
+  LinkAssets links;
+  SceneControllerData scenes;
+};
+
+// Bot hooks that must go when the driver goes: the driver owns this through its commands.
+struct BotHooks {
+  engine::HeadlessUrlOpener* opener = nullptr;
+  engine::Event<>::Listener start, complete;
+  engine::Event<int>::Listener progress;
+  engine::Event<const std::string&>::Listener toast;
+  ~BotHooks() {
+    SceneController::onStartEvent.Unsubscribe(start);
+    SceneController::onCompleteEvent.Unsubscribe(complete);
+    SceneController::onProgressEvent.Unsubscribe(progress);
+    ToastMessage::OnShown.Unsubscribe(toast);
+    if (opener) opener->onOpen = nullptr;
+  }
+};
+
+}  // namespace
 
 AppModule WidgetsModule() {
   AppModule module;
   module.name = "widgets";
+  auto assets = std::make_shared<WidgetAssets>();
+
+  module.configure = [assets](AppContext& ctx) {
+    assets->links = ReadLinks(ctx.options.assetsDir / "links.json");
+    const auto scenesPath = ctx.options.assetsDir / "scenes.json";
+    assets->scenes = SceneControllerData::FromJson(ReadJsonAsset(scenesPath), scenesPath.string());
+    if (ctx.options.seedGiven) ShuffleList::Seed(ctx.options.seed);
+    ctx.screenFlowOwned = true;
+    // Started once the screen controller has brought up the start screen. A start screen
+    // without a builder never comes (its load fails, and the engine logs why).
+    auto& e = ctx.engine();
+    ctx.ready = [previous = ctx.ready, assets, &e] {
+      if (!previous()) return false;
+      const auto& data = assets->scenes;
+      if (data.startScene == SceneType::NONE) return true;
+      const std::string name = data.sceneData.GetSceneName(data.startScene).value_or("");
+      if (name.empty() || !e.screens().IsRegistered(name)) return true;
+      return e.screens().IsLoaded(name);
+    };
+  };
+
+  module.buildSystem = [assets](AppContext&, engine::Node& systemRoot) {
+    systemRoot.AddComponent<MemoryCheckBinding>();
+    systemRoot.AddComponent<UrlManager>().OpenUrlDatas = assets->links.links;
+    systemRoot.AddComponent<ShareManager>().shareData = assets->links.share;
+    BuildToast(systemRoot);
+    assets->scenes.ApplyTo(systemRoot.AddComponent<SceneController>());
+  };
+
+  module.installBot = [](AppContext&, BotDriver& driver) {
+    auto hooks = std::make_shared<BotHooks>();
+    BotDriver* d = &driver;
+    hooks->opener = &driver.host().services.urlOpener;
+    hooks->opener->onOpen = [d](const engine::UrlOpenRecord& record) {
+      Json event{{"kind", "url"}, {"url", record.url}};
+      if (!record.opened) event["refused"] = record.refused;
+      d->Emit(std::move(event));
+    };
+    hooks->start = SceneController::onStartEvent.Subscribe([d] {
+      d->Emit({{"kind", "scene"}, {"op", "start"}});
+    });
+    hooks->progress = SceneController::onProgressEvent.Subscribe([d](int value) {
+      d->Emit({{"kind", "scene"}, {"op", "progress"}, {"value", value}});
+    });
+    hooks->complete = SceneController::onCompleteEvent.Subscribe([d] {
+      d->Emit({{"kind", "scene"}, {"op", "complete"}});
+    });
+    hooks->toast = ToastMessage::OnShown.Subscribe([d](const std::string& text) {
+      d->Emit({{"kind", "toast"}, {"text", text}});
+    });
+
+    driver.AddCommand("open_url", [hooks](const Json& command, Json&) {
+      const std::string name = BotDriver::String(command, "type");
+      const auto type = ParseUrlType(name);
+      if (!type) throw BotError("unknown link kind \"" + name + "\"");
+      if (UrlManager::Instance == nullptr) throw BotError("no link manager is running");
+      UrlManager::Open(*type);
+    });
+    driver.AddState("screens", [hooks] {
+      return Json{{"current", SceneController::Instance
+                                  ? SceneController::Instance->currentSceneName
+                                  : std::string()}};
+    });
+  };
   return module;
 }
 
