@@ -1,0 +1,64 @@
+// Levels on disk: the level file, the catalogue, and the pack they make.
+//
+// A pack is a folder with `catalogue.json` ({"levels": ["cup.json", ...]}, the play order)
+// and one level file per level:
+//   {"questionSprite": {"name": "cup_question.svg", "width": 8, "height": 8},
+//    "answerSprite":   {"name": "cup_answer.svg",   "width": 8, "height": 8},
+//    "positions": [{"x": 1.25, "y": -0.5}, ...]}
+// Picture names are relative to the level file's folder; catalogue entries relative to the
+// pack folder. Neither may be absolute or climb out with "..".
+//
+// Coordinates. Positions are in world units relative to the board's point holder, which sits
+// at the centre of the pictures, y up. The bundled pictures are 8 x 8 world units (kBoardSize);
+// their SVG picture space is a viewBox 0 0 512 512 with y down, and maps to point-holder
+// coordinates by
+//   x = (px / 512 - 0.5) * W,   y = (0.5 - py / 512) * H.
+// A position must lie within both pictures: |x| <= W/2 and |y| <= H/2.
+//
+// Loading validates everything and throws LevelPackError naming the file and the fault; the
+// game refuses to start on a broken pack rather than show a level that cannot be solved.
+// Saving writes the whole file anew (temporary file, fsync, rename), so a failed save leaves
+// the old file as it was, and writes floats so that loading gives back the same bits.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "gameplay/level_data.h"
+
+inline constexpr float kBoardSize = 8.0f;             // world units, width and height
+inline constexpr float kPictureSpace = 512.0f;        // SVG viewBox side
+inline constexpr std::uintmax_t kMaxLevelFileBytes = 256 * 1024;
+inline constexpr std::uintmax_t kMaxPictureBytes = 1024 * 1024;
+inline constexpr int kMaxJsonDepth = 32;
+
+class LevelPackError : public std::runtime_error {
+ public:
+  LevelPackError(std::filesystem::path file, std::string fault);
+  const std::filesystem::path& file() const { return file_; }
+  const std::string& fault() const { return fault_; }
+
+ private:
+  std::filesystem::path file_;
+  std::string fault_;
+};
+
+// Reads and validates one level file. Sprite names come back as full paths of the pictures.
+LevelData LoadLevelFile(const std::filesystem::path& file);
+
+// Validates `level` as LoadLevelFile would and writes it to `file` atomically. Sprite names
+// are paths (relative ones to the working folder) and must lie in or below the file's folder.
+void SaveLevelFile(const std::filesystem::path& file, const LevelData& level);
+
+struct LevelPack {
+  std::filesystem::path dir;
+  std::vector<std::filesystem::path> files;  // dir / entry, in catalogue order
+  std::vector<LevelData> levels;             // same order
+};
+
+// Reads dir/catalogue.json and every level it lists. An empty catalogue, a duplicate entry,
+// an entry outside the folder, or any broken level is an error.
+LevelPack LoadLevelPack(const std::filesystem::path& dir);
