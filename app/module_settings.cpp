@@ -24,10 +24,14 @@ double Rounded(float value) { return std::round(static_cast<double>(value) * 1e6
 
 const char* OpName(ChannelReport::Op op) {
   switch (op) {
-    case ChannelReport::Op::Play: return "play";
-    case ChannelReport::Op::Pause: return "pause";
-    case ChannelReport::Op::Resume: return "resume";
-    case ChannelReport::Op::Volume: return "volume";
+    case ChannelReport::Op::Play:
+      return "play";
+    case ChannelReport::Op::Pause:
+      return "pause";
+    case ChannelReport::Op::Resume:
+      return "resume";
+    case ChannelReport::Op::Volume:
+      return "volume";
   }
   return "?";
 }
@@ -59,13 +63,13 @@ class SettingsBot : public engine::Haptics {
  private:
   using ChannelListener = engine::Event<const ChannelReport&>::Listener;
   using ShakeListener = engine::Event<>::Listener;
-  ChannelListener channelListener() {
-    return ChannelListener::Bind<&SettingsBot::OnChannel>(this);
-  }
+  ChannelListener channelListener() { return ChannelListener::Bind<&SettingsBot::OnChannel>(this); }
   ShakeListener shakeListener() { return ShakeListener::Bind<&SettingsBot::OnShake>(this); }
 
   void OnChannel(const ChannelReport& r) {
-    Json event{{"kind", "audio"}, {"op", OpName(r.op)}, {"channel", r.channel},
+    Json event{{"kind", "audio"},
+               {"op", OpName(r.op)},
+               {"channel", r.channel},
                {"cue", std::string(EnumName(r.cue))}};
     if (r.op == ChannelReport::Op::Play) {
       event["loop"] = r.loop;

@@ -14,7 +14,7 @@
 
 struct AudioData {
   bool IsLoop = false;
-  float Volume = 1.0f;                             // 0 to 1
+  float Volume = 1.0f;                            // 0 to 1
   std::shared_ptr<const engine::AudioClip> Clip;  // set in the scene data
   ::AudioType AudioType = ::AudioType::NONE;
   engine::HapticKind Haptic = engine::HapticKind::None;

@@ -41,5 +41,4 @@ CueList LoadCueList(const std::filesystem::path& file);
 // `assetsDir`). Throws std::runtime_error naming `fileName` and the entry when a clip is not a
 // file inside the assets directory, or when the audio system cannot load it.
 std::vector<AudioData> LoadCues(const std::vector<CueEntry>& entries, engine::AudioSystem& audio,
-                                const std::filesystem::path& assetsDir,
-                                std::string_view fileName);
+                                const std::filesystem::path& assetsDir, std::string_view fileName);

@@ -44,7 +44,8 @@ void SettingManager::Start() {
   engine::Preferences& prefs = engine().prefs();
   for (SettingData& entry : settingDatas) {
     entry.UpdateKey(entry.settingType != SettingType::VIBRATION);
-    if (!OnSettingValueLoaded.Empty()) OnSettingValueLoaded.Raise(entry.settingType, entry.IsOn(prefs));
+    if (!OnSettingValueLoaded.Empty())
+      OnSettingValueLoaded.Raise(entry.settingType, entry.IsOn(prefs));
     // Writing back what was read makes every setting stored after the first start.
     UpdateSettingData(entry.settingType, entry.IsOn(prefs));
   }
@@ -140,7 +141,8 @@ void SettingManager::Report(ChannelReport::Op op, const AudioData& entry, float 
                             float pitch) {
   const int index = ChannelIndex(entry.Channel);
   if (index < 0) return;
-  if (op == ChannelReport::Op::Play) channelCues_[static_cast<std::size_t>(index)] = entry.AudioType;
+  if (op == ChannelReport::Op::Play)
+    channelCues_[static_cast<std::size_t>(index)] = entry.AudioType;
   if (OnChannelReport.Empty()) return;
   ChannelReport report;
   report.op = op;

@@ -33,11 +33,11 @@ class AudioSource : public engine::Component {
 struct ChannelReport {
   enum class Op { Play, Pause, Resume, Volume };
   Op op = Op::Play;
-  int channel = 0;                    // index in Channels
-  AudioType cue = AudioType::NONE;    // the cue last started on that channel
-  bool loop = false;                  // Play
-  float volume = 0;                   // Play, Volume
-  float pitch = 1;                    // Play
+  int channel = 0;                  // index in Channels
+  AudioType cue = AudioType::NONE;  // the cue last started on that channel
+  bool loop = false;                // Play
+  float volume = 0;                 // Play, Volume
+  float pitch = 1;                  // Play
 };
 
 class SettingManager : public engine::Component {
@@ -67,7 +67,7 @@ class SettingManager : public engine::Component {
   void PauseAudio();
   void ResumeAudio();
 
-  engine::AudioChannel* GetChannel() const;       // first not playing; null when all 20 play
+  engine::AudioChannel* GetChannel() const;      // first not playing; null when all 20 play
   AudioData* GetAudioData(AudioType audioType);  // first entry with that cue; null for none
 
   void Awake() override;

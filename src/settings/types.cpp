@@ -82,9 +82,7 @@ std::string LowerName(AudioType value) { return Lower(EnumName(value), value); }
 std::optional<SettingType> ParseSettingType(std::string_view name) {
   return Parse(kSettingTypes, name);
 }
-std::optional<AudioType> ParseAudioType(std::string_view name) {
-  return Parse(kAudioTypes, name);
-}
+std::optional<AudioType> ParseAudioType(std::string_view name) { return Parse(kAudioTypes, name); }
 std::optional<engine::HapticKind> ParseHapticKind(std::string_view name) {
   return Parse(kHapticKinds, name);
 }

@@ -17,7 +17,7 @@ class ShakeDetector : public engine::Component {
   static inline ShakeDetector* Instance = nullptr;
 
   // Scene data. Start squares the threshold once; a later change must be given squared.
-  float shakeDetectionThreshold = 2.0f;          // g; squared from start on
+  float shakeDetectionThreshold = 2.0f;           // g; squared from start on
   float accelerometerUpdateInterval = 1.0f / 60;  // seconds between readings
   float lowPassKernelWidthSeconds = 1.0f;         // the filter's time constant
   float lowPassFilterFactor = 0;                  // per reading; set at start

@@ -78,12 +78,14 @@ TEST(PlatformWavHeader, RefusesMalformedHeadersNamingTheFile) {
       {"byte rate", [](std::string& s) { Put32(s, 28, 1); }},
       {"fmt too short", [](std::string& s) { Put32(s, 16, 8); }},
       {"data past the RIFF size", [](std::string& s) { Put32(s, 40, 0x7fffffffu); }},
-      {"data of half a frame", [](std::string& s) {
+      {"data of half a frame",
+       [](std::string& s) {
          Put32(s, 40, 3);
          Put32(s, 4, 36 + 8 + 3);
          s.resize(44 + 3);
        }},
-      {"no data chunk", [](std::string& s) {
+      {"no data chunk",
+       [](std::string& s) {
          s.resize(36);
          Put32(s, 4, 28);
        }},

@@ -28,21 +28,20 @@ TEST(SettingsModuleBot, StreamsSoundHapticsAndShakesAndTakesSettingCommands) {
   engine::HeadlessHost host;
   app::AppOptions options;
   app::AppContext ctx{host, options};
-  std::istringstream in(
-      R"({"cmd":"state"})"
-      "\n"
-      R"({"cmd":"setting","type":"music","on":false})"
-      "\n"
-      R"({"cmd":"setting","type":"loud","on":true})"
-      "\n"
-      R"({"cmd":"shake_detector","on":true})"
-      "\n"
-      R"({"cmd":"accel","x":3,"y":0,"z":-1})"
-      "\n"
-      R"({"cmd":"frames","n":40})"
-      "\n"
-      R"({"cmd":"state"})"
-      "\n");
+  std::istringstream in(R"({"cmd":"state"})"
+                        "\n"
+                        R"({"cmd":"setting","type":"music","on":false})"
+                        "\n"
+                        R"({"cmd":"setting","type":"loud","on":true})"
+                        "\n"
+                        R"({"cmd":"shake_detector","on":true})"
+                        "\n"
+                        R"({"cmd":"accel","x":3,"y":0,"z":-1})"
+                        "\n"
+                        R"({"cmd":"frames","n":40})"
+                        "\n"
+                        R"({"cmd":"state"})"
+                        "\n");
   std::ostringstream out;
   {
     app::BotDriver driver(host, in, out);
@@ -70,23 +69,31 @@ TEST(SettingsModuleBot, StreamsSoundHapticsAndShakesAndTakesSettingCommands) {
   const Json& ready = lines[0];
   const auto audio = Events(ready, "audio");
   ASSERT_EQ(audio.size(), 4u);  // music play and volume, the volume again for its key, click
-  EXPECT_EQ(audio[0], (Json{{"kind", "audio"}, {"op", "play"}, {"channel", 0},
-                            {"cue", "BACKGROUND"}, {"loop", true}, {"volume", 0.5},
+  EXPECT_EQ(audio[0], (Json{{"kind", "audio"},
+                            {"op", "play"},
+                            {"channel", 0},
+                            {"cue", "BACKGROUND"},
+                            {"loop", true},
+                            {"volume", 0.5},
                             {"pitch", 1.0}}));
-  EXPECT_EQ(audio[2], (Json{{"kind", "audio"}, {"op", "volume"}, {"channel", 0},
-                            {"cue", "BACKGROUND"}, {"volume", 0.5}}));
+  EXPECT_EQ(audio[2], (Json{{"kind", "audio"},
+                            {"op", "volume"},
+                            {"channel", 0},
+                            {"cue", "BACKGROUND"},
+                            {"volume", 0.5}}));
   EXPECT_EQ(audio[3]["cue"], "BUTTON_CLICK");
   EXPECT_EQ(audio[3]["channel"], 1);
   EXPECT_EQ(audio[3]["volume"], 0.8);
   EXPECT_EQ(Events(ready, "haptic"),
             (std::vector<Json>{{{"kind", "haptic"}, {"pattern", "LightImpact"}}}));
 
-  EXPECT_EQ(lines[1]["settings"],
-            (Json{{"sound", true}, {"music", true}, {"vibration", true}}));
+  EXPECT_EQ(lines[1]["settings"], (Json{{"sound", true}, {"music", true}, {"vibration", true}}));
 
-  EXPECT_EQ(Events(lines[2], "audio"),
-            (std::vector<Json>{{{"kind", "audio"}, {"op", "volume"}, {"channel", 0},
-                                {"cue", "BACKGROUND"}, {"volume", 0.0}}}));
+  EXPECT_EQ(Events(lines[2], "audio"), (std::vector<Json>{{{"kind", "audio"},
+                                                           {"op", "volume"},
+                                                           {"channel", 0},
+                                                           {"cue", "BACKGROUND"},
+                                                           {"volume", 0.0}}}));
   EXPECT_EQ(Events(lines[2], "prefs").at(0)["key"], "setting_data_music");
 
   EXPECT_FALSE(lines[3]["ok"].get<bool>());
@@ -94,23 +101,21 @@ TEST(SettingsModuleBot, StreamsSoundHapticsAndShakesAndTakesSettingCommands) {
   EXPECT_TRUE(lines[5]["ok"].get<bool>());
   EXPECT_TRUE(Events(lines[5], "shake").empty());  // read from the next frame on
   EXPECT_EQ(Events(lines[6], "shake").size(), 24u);
-  EXPECT_EQ(lines[7]["settings"],
-            (Json{{"sound", true}, {"music", false}, {"vibration", true}}));
+  EXPECT_EQ(lines[7]["settings"], (Json{{"sound", true}, {"music", false}, {"vibration", true}}));
 }
 
 TEST(SettingsModuleBot, CommandsCheckTheirArguments) {
   engine::HeadlessHost host;
   app::AppOptions options;
   app::AppContext ctx{host, options};
-  std::istringstream in(
-      R"({"cmd":"shake_detector","on":true})"
-      "\n"
-      R"({"cmd":"setting","type":"sound","on":false})"
-      "\n"
-      R"({"cmd":"accel","x":"a","y":0,"z":0})"
-      "\n"
-      R"({"cmd":"setting","type":"sound"})"
-      "\n");
+  std::istringstream in(R"({"cmd":"shake_detector","on":true})"
+                        "\n"
+                        R"({"cmd":"setting","type":"sound","on":false})"
+                        "\n"
+                        R"({"cmd":"accel","x":"a","y":0,"z":0})"
+                        "\n"
+                        R"({"cmd":"setting","type":"sound"})"
+                        "\n");
   std::ostringstream out;
   app::BotDriver driver(host, in, out);
   app::SettingsModule().installBot(ctx, driver);

@@ -26,7 +26,8 @@ struct SettingsScene {
     host.services.audio.SetClipLength("click", 1.0f);
     host.services.audio.SetClipLength("win", 1.0f);
     host.engine.screens().Register("System", [this, tweak](engine::Screen& screen) {
-      auto& manager = screen.CreateRoot("System").CreateChild("Settings").AddComponent<SettingManager>();
+      auto& manager =
+          screen.CreateRoot("System").CreateChild("Settings").AddComponent<SettingManager>();
       manager.MusicOnAwake = true;
       for (SettingType type : {SettingType::SOUND, SettingType::MUSIC, SettingType::VIBRATION}) {
         SettingData data;
@@ -34,10 +35,10 @@ struct SettingsScene {
         data.keyName = "setting_data_" + LowerName(type);
         manager.settingDatas.push_back(data);
       }
-      manager.AudioDatas.push_back(Cue(AudioType::BACKGROUND, "music", true, kMusicVolume,
-                                       HapticKind::None));
-      manager.AudioDatas.push_back(Cue(AudioType::BUTTON_CLICK, "click", false, 0.8f,
-                                       HapticKind::LightImpact));
+      manager.AudioDatas.push_back(
+          Cue(AudioType::BACKGROUND, "music", true, kMusicVolume, HapticKind::None));
+      manager.AudioDatas.push_back(
+          Cue(AudioType::BUTTON_CLICK, "click", false, 0.8f, HapticKind::LightImpact));
       manager.AudioDatas.push_back(Cue(AudioType::WIN, "win", false, 1.0f, HapticKind::Success));
       if (tweak) tweak(manager);
     });
@@ -174,7 +175,8 @@ TEST_F(SettingsManagerTest, MusicSwitchSetsTheVolumeAndNeverStopsTheMusic) {
   EXPECT_FLOAT_EQ(music.volume(), 0.0f);
   std::vector<float> volumes;
   for (const auto& call : host.services.audio.Calls())
-    if (call.channel == "AudioSource_0" && call.op == AudioOp::SetVolume) volumes.push_back(call.value);
+    if (call.channel == "AudioSource_0" && call.op == AudioOp::SetVolume)
+      volumes.push_back(call.value);
   EXPECT_EQ(volumes, (std::vector<float>{kMusicVolume, kMusicVolume, 0.0f}));
 
   SettingManager::UpdateSettingData(SettingType::MUSIC, true);
@@ -324,8 +326,8 @@ TEST(SettingsManagerAbsent, ClassWideOperationsDoNothingWithoutAManager) {
 TEST_F(SettingsManagerTest, ToolsSeeEveryChannelOperationWithItsCue) {
   std::vector<std::string> seen;
   auto listener = SettingManager::OnChannelReport.Subscribe([&](const ChannelReport& r) {
-    seen.push_back(std::to_string(static_cast<int>(r.op)) + ":" + std::to_string(r.channel) +
-                   ":" + std::string(EnumName(r.cue)));
+    seen.push_back(std::to_string(static_cast<int>(r.op)) + ":" + std::to_string(r.channel) + ":" +
+                   std::string(EnumName(r.cue)));
   });
   Build();
   host.Frame();

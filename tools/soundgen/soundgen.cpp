@@ -176,9 +176,14 @@ struct Sound {
 };
 
 constexpr Sound kSounds[] = {
-    {"background.wav", Background}, {"click.wav", Click},     {"play_click.wav", PlayClick},
-    {"win.wav", Win},               {"lose.wav", Lose},       {"hint.wav", Hint},
-    {"correct.wav", Correct},       {"wrong.wav", Wrong},
+    {"background.wav", Background},
+    {"click.wav", Click},
+    {"play_click.wav", PlayClick},
+    {"win.wav", Win},
+    {"lose.wav", Lose},
+    {"hint.wav", Hint},
+    {"correct.wav", Correct},
+    {"wrong.wav", Wrong},
 };
 
 bool Write(const std::filesystem::path& path, const std::string& bytes) {

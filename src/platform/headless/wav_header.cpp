@@ -48,7 +48,8 @@ WavHeader ParseWavHeader(std::string_view head, std::uint64_t fileSize, std::str
     const std::string_view id = head.substr(static_cast<std::size_t>(at), 4);
     const std::uint32_t size = U32(head, static_cast<std::size_t>(at + 4));
     const std::uint64_t body = at + 8;
-    if (body + size > riffEnd) Fail(name, "chunk \"" + std::string(id) + "\" runs past the RIFF size");
+    if (body + size > riffEnd)
+      Fail(name, "chunk \"" + std::string(id) + "\" runs past the RIFF size");
     if (id == "fmt ") {
       if (haveFormat) Fail(name, "two fmt chunks");
       if (size < 16) Fail(name, "fmt chunk shorter than 16 bytes");
