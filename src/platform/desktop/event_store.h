@@ -1,0 +1,133 @@
+// The durable local store of analytics events: one SQLite database in the data directory,
+// table events(id, time, service, name, params, exported).
+//
+//   id        INTEGER PRIMARY KEY, rising in the order the events were appended
+//   time      REAL, seconds since the Unix epoch (wall clock)
+//   service   TEXT, which analytics service took the event ("first", "second")
+//   name      TEXT, the event name as the service received it
+//   params    TEXT, a JSON array of {"name", "type", "value"} in the order given; type is one of
+//             "none" (value null), "text", "int32", "int64", "double" (a value that JSON cannot
+//             hold, NaN or an infinity, is written as the text "NaN", "Infinity", "-Infinity")
+//   exported  INTEGER, 1 once a collector has taken the row (the export queue)
+//
+// Durability: WAL with synchronous=NORMAL. Each Append is one auto-committed INSERT through a
+// prepared statement. In WAL mode NORMAL skips the fsync per commit, so an append costs a
+// write to the log and never stalls a frame on the disk; a commit survives the process being
+// killed at once, and only a power cut or an OS crash can drop the last few events (never
+// corrupt the file). For analytics that trade is right; the preferences store, which holds
+// the player's progress, uses FULL.
+//
+// The store keeps at most kMaxRows events: older rows are dropped when it is opened.
+// Text that is not valid UTF-8 is stored with U+FFFD in place of the bad bytes.
+//
+// Threading: every operation takes the store's own lock, so services may append from any
+// thread; an append holds it for one INSERT.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+using EventValue = std::variant<std::monostate, std::string, std::int32_t, std::int64_t, double>;
+
+const char* EventValueKind(const EventValue& value);
+
+// The file is not a usable store (not a database, damaged, or an events table of another
+// shape), as opposed to a store that cannot be reached for now (permissions, locks).
+struct EventStoreDamaged : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};  // "none", "text", "int32", ...
+
+struct EventParam {
+  std::string name;
+  EventValue value;
+  friend bool operator==(const EventParam&, const EventParam&) = default;
+};
+
+struct StoredEvent {
+  std::int64_t id = 0;
+  double time = 0;
+  std::string service;
+  std::string name;
+  std::vector<EventParam> params;
+  std::string paramsJson;   // the column as stored
+  std::string paramsError;  // set when the column could not be read back; params then empty
+  bool exported = false;
+};
+
+// The params column: encoding never throws; decoding throws std::runtime_error on text that
+// is not such an array (an edited or damaged row).
+std::string EncodeEventParams(const std::vector<EventParam>& params);
+std::vector<EventParam> DecodeEventParams(std::string_view json);
+
+class EventStore {
+ public:
+  static constexpr std::int64_t kMaxRows = 100'000;
+  enum class Access { ReadWrite, ReadOnly };
+
+  // Opens the database at `file`; ReadWrite creates it (not its directory) when missing.
+  // Throws EventStoreDamaged naming the file when it is not a database, is damaged, or holds
+  // an events table of another shape; std::runtime_error when it cannot be opened.
+  explicit EventStore(std::filesystem::path file, Access access = Access::ReadWrite);
+  ~EventStore();
+  EventStore(const EventStore&) = delete;
+  EventStore& operator=(const EventStore&) = delete;
+
+  // Opens `file`; a damaged file is logged with a warning, moved aside as `<file>.bad` (its
+  // log as `<file>.bad-wal`) and replaced by an empty store. Other failures throw.
+  static std::unique_ptr<EventStore> OpenOrSetAside(const std::filesystem::path& file);
+
+  const std::filesystem::path& File() const { return file_; }
+
+  // Throws std::runtime_error naming the file when the row cannot be written.
+  void Append(std::string_view service, std::string_view name,
+              const std::vector<EventParam>& params);
+  void AppendAt(double unixTime, std::string_view service, std::string_view name,
+                const std::vector<EventParam>& params);
+
+  // The last `count` events, oldest first.
+  std::vector<StoredEvent> Last(std::size_t count) const;
+  std::int64_t Count() const;
+
+  // The export queue: the oldest rows not yet exported, and marking rows taken (one
+  // transaction).
+  std::vector<StoredEvent> Unexported(std::size_t limit) const;
+  std::int64_t UnexportedCount() const;
+  void MarkExported(const std::vector<std::int64_t>& ids);
+
+  static double Now();  // wall clock, seconds since the Unix epoch
+
+ private:
+  [[noreturn]] void Fail(std::string_view what) const;
+  void Exec(const char* sql);
+  sqlite3_stmt* Prepare(const char* sql) const;
+  void CheckIntegrity();
+  bool CheckSchema();  // false when there is no events table yet
+  std::vector<StoredEvent> Select(sqlite3_stmt* statement, std::int64_t bound) const;
+  std::int64_t Scalar(sqlite3_stmt* statement) const;
+  void Close() noexcept;
+
+  std::filesystem::path file_;
+  mutable std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* last_ = nullptr;
+  sqlite3_stmt* count_ = nullptr;
+  sqlite3_stmt* unexported_ = nullptr;
+  sqlite3_stmt* unexportedCount_ = nullptr;
+  sqlite3_stmt* markExported_ = nullptr;
+};
+
+}  // namespace engine
