@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -15,16 +16,6 @@
 
 namespace engine {
 namespace {
-
-void GlobalInit() {
-  // curl_global_init is not thread-safe in every libcurl build; once per process, never
-  // undone (other libraries in the process may use libcurl too).
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-      throw std::runtime_error("libcurl could not be initialised");
-  });
-}
 
 bool HasWebScheme(const std::string& url) {
   auto startsWith = [&](std::string_view prefix) {
@@ -65,6 +56,41 @@ long Milliseconds(double seconds) {
 }
 
 }  // namespace
+
+void EnsureCurlInitialized() {
+  // Other libraries in the process may use libcurl too, so it is never cleaned up.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      throw std::runtime_error("libcurl could not be initialised");
+  });
+}
+
+std::string CheckServiceAddress(std::string_view url) {
+  const std::string text(url);
+  if (!HasWebScheme(text)) return "only http and https addresses are accepted";
+  const bool https = IsHttps(text);
+  std::string_view rest = url.substr(https ? 8 : 7);
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (authority.find('@') != std::string_view::npos)
+    return "credentials in the address are not accepted";
+  std::string_view host = authority;
+  if (host.starts_with('[')) {
+    host = host.substr(0, host.find(']') == std::string_view::npos ? host.size()
+                                                                   : host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  if (host.empty() || host == "[]") return "the address names no host";
+  if (https) return {};
+  std::string lower(host);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool loopback = lower == "localhost" || lower == "[::1]" ||
+                        (lower.starts_with("127.") &&
+                         lower.find_first_not_of("0123456789.") == std::string::npos);
+  if (!loopback) return "plain http is accepted only to this machine; use https";
+  return {};
+}
 
 struct CurlHttpClient::Worker {
   struct Request {
@@ -254,7 +280,7 @@ struct CurlHttpClient::Worker {
 
 CurlHttpClient::CurlHttpClient(Dispatcher& dispatcher, CurlHttpOptions options)
     : dispatcher_(dispatcher), options_(std::move(options)) {
-  GlobalInit();
+  EnsureCurlInitialized();
   if (options_.maxConcurrent == 0) options_.maxConcurrent = 1;
   if (options_.defaultMaxBodyBytes == 0) options_.defaultMaxBodyBytes = 1;
   worker_ = std::make_unique<Worker>(dispatcher_, options_);

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/dispatcher.h"
 #include "platform/services/http.h"
@@ -30,6 +31,16 @@ struct CurlHttpOptions {
   std::size_t maxConcurrent = 8;  // further requests wait in a queue
   std::string userAgent = "onestroke";
 };
+
+// Checks an address that the game is configured to talk to (remote config, collector):
+// http or https with a host, no credentials in it, and plain http only to this machine
+// (localhost, 127.0.0.0/8, [::1]) since anything else could be read or changed on the way.
+// Returns why it is refused, or empty text when it is fine.
+std::string CheckServiceAddress(std::string_view url);
+
+// curl_global_init, once per process (it is not thread-safe in every libcurl build) and never
+// undone. Throws std::runtime_error when libcurl cannot start.
+void EnsureCurlInitialized();
 
 class CurlHttpClient : public HttpClient {
  public:
