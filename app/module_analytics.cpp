@@ -1,10 +1,182 @@
+// Analytics and remote configuration: the hub's analytics listener, the two analytics
+// services, push messaging and the remote config manager on the permanent screen, in
+// start-up order; headless scripting of the services from the options; and, for the bot
+// driver, every event as each analytics service receives it, the remote manager's events
+// and its state.
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+
+#include "analytics/analytics_manager.h"
+#include "analytics/firebase_push_notification.h"
+#include "analytics/firebase_sdk.h"
+#include "analytics/game_analytics_sdk.h"
+#include "bot_driver.h"
 #include "modules.h"
+#include "platform/engine.h"
+#include "remote/bundled_defaults.h"
+#include "remote/remote_manager.h"
 
 namespace app {
 
+namespace {
+
+constexpr std::size_t kMaxRemoteFileBytes = 1 << 20;
+
+// --remote FILE: a JSON object of key -> text, what the remote server holds.
+std::map<std::string, std::string> ReadRemoteFile(const std::filesystem::path& path) {
+  const std::string where = "--remote " + path.string();
+  try {
+    const RecordJson j = ParseRecordText(ReadSmallTextFile(path, kMaxRemoteFileBytes), where);
+    if (!j.is_object()) throw RecordError(where + ": expected a JSON object of key -> text");
+    std::map<std::string, std::string> values;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (!it.value().is_string())
+        throw RecordError(where + ": key \"" + it.key() +
+                          "\": expected text (a record is given as its JSON text)");
+      values[it.key()] = it.value().get<std::string>();
+    }
+    return values;
+  } catch (const RecordError& e) {
+    const std::string what = e.what();
+    // File errors name the path already; say which option they came from.
+    throw std::invalid_argument(what.starts_with("--remote") ? what : "--remote: " + what);
+  }
+}
+
+engine::FetchStatus FetchOutcome(const std::string& kind) {
+  if (kind == "failure") return engine::FetchStatus::Failure;
+  if (kind == "throttled") return engine::FetchStatus::Throttled;
+  return engine::FetchStatus::Success;
+}
+
+Json FirstServiceEvent(const engine::AnalyticsEventRecord& record) {
+  Json params = Json::array();
+  for (const auto& p : record.parameters) {
+    Json param{{"name", p.name}};
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, std::string>) param["type"] = "string";
+          if constexpr (std::is_same_v<V, std::int64_t>) param["type"] = "int64";
+          if constexpr (std::is_same_v<V, double>) param["type"] = "double";
+          param["value"] = v;
+        },
+        p.value);
+    params.push_back(std::move(param));
+  }
+  return Json{{"kind", "analytics"}, {"service", "first"}, {"name", record.name},
+              {"params", std::move(params)}};
+}
+
+const char* StatusName(engine::ProgressionStatus status) {
+  switch (status) {
+    case engine::ProgressionStatus::Start: return "start";
+    case engine::ProgressionStatus::Complete: return "complete";
+    case engine::ProgressionStatus::Fail: return "fail";
+  }
+  return "unknown";
+}
+
+// Progression and design events; the service's own calls (initialise, revenue) are not events.
+std::optional<Json> SecondServiceEvent(const engine::SecondAnalyticsRecord& record) {
+  using Op = engine::SecondAnalyticsRecord::Op;
+  if (record.op == Op::Progression)
+    return Json{{"kind", "analytics"}, {"service", "second"}, {"type", "progression"},
+                {"status", StatusName(record.status)}, {"progression", record.text}};
+  if (record.op != Op::Design) return std::nullopt;
+  Json fields = Json::object();
+  for (const auto& field : record.fields)
+    std::visit(
+        [&](const auto& v) {
+          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
+            fields[field.name] = nullptr;
+          else
+            fields[field.name] = v;
+        },
+        field.value);
+  return Json{{"kind", "analytics"}, {"service", "second"}, {"type", "design"},
+              {"name", record.text}, {"fields", std::move(fields)}};
+}
+
+// Streams what the analytics services receive and what the remote manager announces into
+// the bot driver's replies, for as long as the permanent screen stands.
+class AnalyticsBotRecorder : public engine::Component {
+ public:
+  AnalyticsBotRecorder(BotDriver& driver, engine::HeadlessServices& services)
+      : driver_(driver), services_(services) {}
+
+  void Awake() override {
+    services_.analytics.SetObserver(
+        [this](const engine::AnalyticsEventRecord& r) { driver_.Emit(FirstServiceEvent(r)); });
+    services_.secondAnalytics.SetObserver([this](const engine::SecondAnalyticsRecord& r) {
+      if (auto event = SecondServiceEvent(r)) driver_.Emit(std::move(*event));
+    });
+    defaults_ = RemoteManager::OnDefaultInitialized.Subscribe([this] { Remote("OnDefaultInitialized"); });
+    remote_ = RemoteManager::OnRemoteInitialized.Subscribe([this] { Remote("OnRemoteInitialized"); });
+    fetched_ = RemoteManager::OnFetchCompleted.Subscribe([this] { Remote("OnFetchCompleted"); });
+  }
+
+  void OnDestroy() override {
+    services_.analytics.SetObserver(nullptr);
+    services_.secondAnalytics.SetObserver(nullptr);
+    RemoteManager::OnDefaultInitialized.Unsubscribe(defaults_);
+    RemoteManager::OnRemoteInitialized.Unsubscribe(remote_);
+    RemoteManager::OnFetchCompleted.Unsubscribe(fetched_);
+  }
+
+ private:
+  // OnDefaultInitialized comes on the platform's worker thread; Emit is safe from there.
+  void Remote(const char* event) { driver_.Emit({{"kind", "remote"}, {"event", event}}); }
+
+  BotDriver& driver_;
+  engine::HeadlessServices& services_;
+  engine::Delegate<void()> defaults_, remote_, fetched_;
+};
+
+struct AnalyticsModuleState {
+  BotDriver* driver = nullptr;
+};
+
+}  // namespace
+
 AppModule AnalyticsModule() {
+  auto state = std::make_shared<AnalyticsModuleState>();
   AppModule module;
   module.name = "analytics";
+  module.configure = [](AppContext& ctx) {
+    auto& services = ctx.host.services;
+    if (!ctx.options.remoteFile.empty())
+      services.remoteConfig.SetServerValues(ReadRemoteFile(ctx.options.remoteFile));
+    services.remoteConfig.SetFetchOutcome(FetchOutcome(ctx.options.remoteFetch));
+    services.analyticsPlatform.SetDependencyOutcome(ctx.options.analyticsDeps == "unavailable"
+                                                        ? engine::DependencyStatus::UnavailableOther
+                                                        : engine::DependencyStatus::Available);
+  };
+  module.buildSystem = [state](AppContext& ctx, engine::Node& systemRoot) {
+    // Creation order is start-up order: the hub's listener first, then the platform whose
+    // Instance the later ones reach when they start.
+    engine::Node& analytics = systemRoot.CreateChild("Analytics");
+    analytics.AddComponent<SDK::Analytics::AnalyticsManager>();
+    analytics.AddComponent<SDK::Analytics::FirebaseSdk>();
+    analytics.AddComponent<SDK::Analytics::GameAnalyticsSdk>();
+    analytics.AddComponent<SDK::Analytics::FirebasePushNotification>();
+    engine::Node& remote = systemRoot.CreateChild("Remote");
+    remote.AddComponent<RemoteManager>();
+    if (state->driver) analytics.AddComponent<AnalyticsBotRecorder>(*state->driver, ctx.host.services);
+  };
+  module.installBot = [state](AppContext& ctx, BotDriver& driver) {
+    state->driver = &driver;
+    driver.AddState("remote", [&ctx] {
+      Json keys = Json::array();
+      for (const auto& key : ctx.host.services.remoteConfig.Keys()) keys.push_back(key);
+      return Json{{"isFetchCompleted", RemoteManager::IsFetchCompleted.load()},
+                  {"initialized", RemoteManager::Initialized()},
+                  {"keys", std::move(keys)}};
+    });
+  };
   return module;
 }
 

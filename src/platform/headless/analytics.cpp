@@ -98,8 +98,18 @@ void HeadlessAnalyticsService::SetCollectionEnabled(bool enabled) {
 
 void HeadlessAnalyticsService::LogEvent(const std::string& name,
                                         const std::vector<AnalyticsParameter>& parameters) {
+  Observer observer;
+  {
+    std::lock_guard lock(mutex_);
+    events_.push_back({name, parameters});
+    observer = observer_;
+  }
+  if (observer) observer(AnalyticsEventRecord{name, parameters});
+}
+
+void HeadlessAnalyticsService::SetObserver(Observer observer) {
   std::lock_guard lock(mutex_);
-  events_.push_back({name, parameters});
+  observer_ = std::move(observer);
 }
 
 bool HeadlessAnalyticsService::CollectionEnabled() const {
@@ -155,8 +165,18 @@ SecondAnalyticsRecord Make(SecondAnalyticsRecord::Op op, std::string text = {}) 
 }  // namespace
 
 void HeadlessSecondAnalytics::Record(SecondAnalyticsRecord record) {
+  Observer observer;
+  {
+    std::lock_guard lock(mutex_);
+    records_.push_back(record);
+    observer = observer_;
+  }
+  if (observer) observer(record);
+}
+
+void HeadlessSecondAnalytics::SetObserver(Observer observer) {
   std::lock_guard lock(mutex_);
-  records_.push_back(std::move(record));
+  observer_ = std::move(observer);
 }
 
 std::vector<SecondAnalyticsRecord> HeadlessSecondAnalytics::Records() const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,10 +65,16 @@ class HeadlessAnalyticsService : public AnalyticsService {
   bool CollectionEnabled() const;
   std::vector<AnalyticsEventRecord> Events() const;
 
+  // Called with every event once it is recorded, on the logging thread (tools that stream
+  // what the service receives). Set it while no event is being logged.
+  using Observer = std::function<void(const AnalyticsEventRecord&)>;
+  void SetObserver(Observer observer);
+
  private:
   mutable std::mutex mutex_;
   bool enabled_ = false;
   std::vector<AnalyticsEventRecord> events_;
+  Observer observer_;
 };
 
 class HeadlessPushMessaging : public PushMessaging {
@@ -120,6 +127,10 @@ class HeadlessSecondAnalytics : public SecondAnalyticsService {
   void SetTrackingAnswer(TrackingAuthorization answer) { answer_ = answer; }
   std::vector<SecondAnalyticsRecord> Records() const;
 
+  // Called with every record once it is recorded, on the calling thread.
+  using Observer = std::function<void(const SecondAnalyticsRecord&)>;
+  void SetObserver(Observer observer);
+
  private:
   void Record(SecondAnalyticsRecord record);
   HeadlessScheduler& scheduler_;
@@ -127,6 +138,7 @@ class HeadlessSecondAnalytics : public SecondAnalyticsService {
   TrackingAuthorization answer_ = TrackingAuthorization::Authorized;
   mutable std::mutex mutex_;
   std::vector<SecondAnalyticsRecord> records_;
+  Observer observer_;
 };
 
 }  // namespace engine

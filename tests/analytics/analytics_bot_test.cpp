@@ -1,0 +1,153 @@
+// The analytics module in the bot driver: the service scripting options, the stream of what
+// each analytics service receives and of the remote manager's events, and the remote state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bot_driver.h"
+#include "game_app.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using app::Json;
+
+struct BotRun {
+  Json ready;
+  std::vector<Json> replies;
+};
+
+// Brings the game up under the bot driver, as the binary does, and sends `commands`.
+BotRun Play(app::AppOptions options, const std::vector<std::string>& commands) {
+  engine::HeadlessHost host;
+  app::GameApp game(host, options);
+  std::string script;
+  for (const auto& c : commands) script += c + "\n";
+  std::istringstream in(script + R"({"cmd":"quit"})" + "\n");
+  std::ostringstream out;
+  {
+    app::BotDriver driver(host, in, out);
+    for (auto& m : game.modules())
+      if (m.installBot) m.installBot(game.context(), driver);
+    game.Configure();
+    game.Start();
+    if (!game.RunUntilReady()) throw std::runtime_error("the game did not become ready");
+    driver.Serve();
+  }
+  BotRun run;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) {
+    Json j = Json::parse(line);
+    if (run.ready.is_null()) run.ready = std::move(j);
+    else run.replies.push_back(std::move(j));
+  }
+  return run;
+}
+
+std::vector<Json> Of(const Json& reply, const std::string& kind) {
+  std::vector<Json> out;
+  for (const auto& e : reply["events"])
+    if (e["kind"] == kind) out.push_back(e);
+  return out;
+}
+
+fs::path WriteFile(const std::string& name, const std::string& text) {
+  const fs::path path = fs::temp_directory_path() / ("onestroke-analytics-" + name);
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST(AnalyticsBot, StreamsWhatEachServiceReceivesAndTheRemoteStartUp) {
+  app::AppOptions options;
+  options.remoteFile = WriteFile("server.json", R"({"ads_data": "{\"adsActive\": false}",
+                                                   "cross_promo": "{}"})");
+  const BotRun run = Play(options, {R"({"cmd":"state"})"});
+
+  const auto remote = Of(run.ready, "remote");
+  ASSERT_EQ(remote.size(), 3u);
+  EXPECT_EQ(remote[0]["event"], "OnDefaultInitialized");
+  EXPECT_EQ(remote[1]["event"], "OnRemoteInitialized");
+  EXPECT_EQ(remote[2]["event"], "OnFetchCompleted");
+
+  const auto analytics = Of(run.ready, "analytics");
+  const Json firstLevel = Json::parse(R"({"kind":"analytics","service":"first","name":"level_start",
+      "params":[{"name":"event_type","type":"string","value":"level"},
+                {"name":"level","type":"int64","value":1},
+                {"name":"score","type":"int64","value":0}]})");
+  const Json secondLevel = Json::parse(R"({"kind":"analytics","service":"second",
+      "type":"progression","status":"start","progression":"1"})");
+  EXPECT_NE(std::find(analytics.begin(), analytics.end(), firstLevel), analytics.end())
+      << run.ready.dump();
+  EXPECT_NE(std::find(analytics.begin(), analytics.end(), secondLevel), analytics.end());
+
+  ASSERT_EQ(run.replies.size(), 2u);
+  const Json& state = run.replies[0]["remote"];
+  EXPECT_EQ(state["isFetchCompleted"], true);
+  EXPECT_EQ(state["initialized"], true);
+  EXPECT_EQ(state["keys"], (Json{"ads_data", "cross_promo"}));
+}
+
+TEST(AnalyticsBot, ScriptedFailuresShowInTheStream) {
+  app::AppOptions fetchFails;
+  fetchFails.remoteFile = WriteFile("server-2.json", R"({"ads_data": "{}"})");
+  fetchFails.remoteFetch = "failure";
+  const BotRun failed = Play(fetchFails, {R"({"cmd":"state"})"});
+  const auto remote = Of(failed.ready, "remote");
+  ASSERT_EQ(remote.size(), 2u);
+  EXPECT_EQ(remote[1]["event"], "OnRemoteInitialized");
+  EXPECT_EQ(failed.replies[0]["remote"]["isFetchCompleted"], true);
+  EXPECT_EQ(failed.replies[0]["remote"]["keys"], Json::array()) << "nothing was activated";
+
+  app::AppOptions noDeps;
+  noDeps.analyticsDeps = "unavailable";
+  const BotRun off = Play(noDeps, {R"({"cmd":"state"})"});
+  EXPECT_TRUE(Of(off.ready, "remote").empty());
+  for (const auto& e : Of(off.ready, "analytics")) EXPECT_EQ(e["service"], "second") << e.dump();
+  bool logged = false;
+  for (const auto& e : Of(off.ready, "log"))
+    logged |= e["text"] == "Firebase: Could not resolve all Firebase dependencies: UnavailableOther";
+  EXPECT_TRUE(logged);
+  EXPECT_EQ(off.replies[0]["remote"]["initialized"], false);
+  EXPECT_EQ(off.replies[0]["remote"]["isFetchCompleted"], false);
+}
+
+TEST(AnalyticsBot, RemoteFileThatCannotBeUsedIsRefusedNamingIt) {
+  struct Case {
+    std::string name;
+    std::string text;   // empty name: the file does not exist
+    std::string error;  // a fragment
+  };
+  const Case cases[] = {
+      {"", "", "no such file"},
+      {"bad-json.json", "{\"ads_data\": ", "not valid JSON"},
+      {"list.json", "[\"ads_data\"]", "expected a JSON object of key -> text"},
+      {"record.json", R"({"ads_data": {"adsActive": false}})", "key \"ads_data\": expected text"},
+      {"deep.json", std::string(100, '[') + std::string(100, ']'), "nested more than"},
+      {"big.json", "{\"k\": \"" + std::string((1 << 20) + 10, 'a') + "\"}", "larger than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    engine::HeadlessHost host;
+    app::AppOptions options;
+    options.remoteFile = c.name.empty() ? fs::temp_directory_path() / "onestroke-no-such.json"
+                                        : WriteFile(c.name, c.text);
+    app::GameApp game(host, options);
+    try {
+      game.Configure();
+      ADD_FAILURE() << "accepted";
+    } catch (const std::invalid_argument& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find(options.remoteFile.string()), std::string::npos) << what;
+      EXPECT_NE(what.find(c.error), std::string::npos) << what;
+      EXPECT_EQ(what.rfind("--remote", 0), 0u) << what;
+    }
+  }
+}
+
+}  // namespace

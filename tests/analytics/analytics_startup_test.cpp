@@ -1,0 +1,140 @@
+// The composed game's start-up, end to end: the permanent screen's analytics and remote
+// components come up in the documented order, the dependency check completes on a worker
+// thread, remote configuration follows, and the first level's "level_start" reaches both
+// analytics services, the first one only once its check has completed.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "analytics/analytics_manager.h"
+#include "analytics/firebase_sdk.h"
+#include "analytics/tarvo_analytics.h"
+#include "game_app.h"
+#include "gameplay/game_manager.h"
+#include "gameplay_screen.h"
+#include "hub/system_manager.h"
+#include "remote/remote_manager.h"
+
+namespace {
+
+using CustomSystem::SystemManager;
+using SDK::Analytics::AnalyticsManager;
+using SDK::Analytics::FirebaseSdk;
+using Tarvo::SDK::Internal::TarvoAnalytics;
+using Tarvo::SDK::Internal::TarvoEvent;
+using Op = engine::SecondAnalyticsRecord::Op;
+
+// One timeline of what happened, from listeners (any thread) and from the services' call
+// logs, read after every frame.
+class Timeline {
+ public:
+  explicit Timeline(engine::HeadlessServices& services) : services_(services) {}
+
+  void Note(std::string what) {
+    std::lock_guard lock(mutex_);
+    if (std::this_thread::get_id() != main_) what += " (worker)";
+    notes_.push_back(std::move(what));
+  }
+  void ReadCalls() {
+    auto calls = services_.remoteConfig.calls().Calls();
+    for (std::size_t i = remoteCalls_; i < calls.size(); ++i)
+      Note("remote config " + calls[i].op + " " + calls[i].detail);
+    remoteCalls_ = calls.size();
+  }
+  std::vector<std::string> Notes() {
+    std::lock_guard lock(mutex_);
+    return notes_;
+  }
+
+ private:
+  engine::HeadlessServices& services_;
+  std::size_t remoteCalls_ = 0;
+  std::mutex mutex_;
+  std::vector<std::string> notes_;
+  std::thread::id main_ = std::this_thread::get_id();
+};
+
+std::vector<Op> SecondOps(const engine::HeadlessServices& s) {
+  std::vector<Op> ops;
+  for (const auto& r : s.secondAnalytics.Records()) ops.push_back(r.op);
+  return ops;
+}
+
+TEST(AnalyticsStartUp, PermanentScreenStartsInOrderAndTheFirstLevelReachesBothServices) {
+  engine::HeadlessHost host;
+  app::AppOptions options;
+  app::GameApp game(host, options);
+  game.Configure();
+  Timeline timeline(host.services);
+  auto events = TarvoAnalytics::OnLogEvent.Subscribe(
+      [&](const TarvoEvent& e) { timeline.Note("event " + e.EventName); });
+  engine::Delegate<void()> remote[3] = {
+      RemoteManager::OnDefaultInitialized.Subscribe([&] { timeline.Note("OnDefaultInitialized"); }),
+      RemoteManager::OnRemoteInitialized.Subscribe([&] { timeline.Note("OnRemoteInitialized"); }),
+      RemoteManager::OnFetchCompleted.Subscribe([&] { timeline.Note("OnFetchCompleted"); })};
+
+  // 1. Created: every Instance is set and the hub's analytics listener is in place at once.
+  game.Start();
+  ASSERT_NE(AnalyticsManager::Instance, nullptr);
+  ASSERT_NE(FirebaseSdk::Instance, nullptr);
+  ASSERT_NE(RemoteManager::Instance, nullptr);
+  EXPECT_EQ(AnalyticsManager::Instance->node().screen()->name(), "System");
+  SystemManager::LogEvent("created");
+  EXPECT_EQ(timeline.Notes(), (std::vector<std::string>{"event created"}));
+  EXPECT_EQ(host.services.analyticsPlatform.calls().Count("CheckAndFixDependencies"), 0u);
+  EXPECT_TRUE(SecondOps(host.services).empty());
+
+  // 2. Started: the check is out, the second service is up and listening, the push hookup
+  // and the remote manager wait for the platform.
+  host.Frame();
+  EXPECT_EQ(host.services.analyticsPlatform.calls().Count("CheckAndFixDependencies"), 1u);
+  EXPECT_EQ(SecondOps(host.services), (std::vector<Op>{Op::Initialize, Op::SubscribeAdImpressions}));
+  EXPECT_EQ(FirebaseSdk::Instance->OnFirebaseInitialized.Count(), 2u);
+  EXPECT_TRUE(host.services.remoteConfig.calls().Calls().empty());
+  SystemManager::Progress(ProgressType::Start, 1, 0);  // before the check: second service only
+  EXPECT_TRUE(host.services.analytics.Events().empty());
+  FirebaseSdk::Instance->OnFirebaseInitialized.Subscribe([&] { timeline.Note("OnFirebaseInitialized"); });
+
+  // 3. The check completes on a worker; remote configuration follows; then the game's level.
+  // (The test's listener on the platform's ready event came after the components' ones.)
+  for (int i = 0; i < 600 && !(game.context().ready() && RemoteManager::IsFetchCompleted); ++i) {
+    host.Frame();
+    timeline.ReadCalls();
+  }
+  ASSERT_TRUE(game.context().ready()) << "the gameplay screen has loaded its level";
+  EXPECT_EQ(timeline.Notes(), (std::vector<std::string>{
+                                  "event created",
+                                  "event level_start",  // raised by the test before the check
+                                  "OnDefaultInitialized (worker)",
+                                  "OnFirebaseInitialized (worker)",
+                                  "remote config SetDefaults 0 keys",
+                                  "remote config Fetch " + std::to_string(0.0),
+                                  "remote config Activate ",
+                                  "OnRemoteInitialized",
+                                  "OnFetchCompleted",
+                                  "event level_start",  // the first level, from the game
+                              }));
+
+  ASSERT_TRUE(RemoteManager::Initialized());
+  const auto first = host.services.analytics.Events();
+  ASSERT_EQ(first.size(), 1u) << "only the event after the check";
+  EXPECT_EQ(first[0].name, "level_start");
+  ASSERT_EQ(first[0].parameters.size(), 3u);
+  EXPECT_EQ(first[0].parameters[0].value, (engine::AnalyticsParameter{"", std::string("level")}.value));
+  EXPECT_EQ(first[0].parameters[1].value, (engine::AnalyticsParameter{"", std::int64_t{1}}.value));
+  EXPECT_EQ(first[0].parameters[2].value, (engine::AnalyticsParameter{"", std::int64_t{0}}.value));
+  std::vector<std::string> progressions;
+  for (const auto& r : host.services.secondAnalytics.Records())
+    if (r.op == Op::Progression) progressions.push_back(r.text);
+  EXPECT_EQ(progressions, (std::vector<std::string>{"1", "1"}));
+
+  TarvoAnalytics::OnLogEvent.Unsubscribe(events);
+  RemoteManager::OnDefaultInitialized.Unsubscribe(remote[0]);
+  RemoteManager::OnRemoteInitialized.Unsubscribe(remote[1]);
+  RemoteManager::OnFetchCompleted.Unsubscribe(remote[2]);
+}
+
+}  // namespace
