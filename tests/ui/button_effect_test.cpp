@@ -37,13 +37,17 @@ TEST_F(ButtonEffectTest, PressScalesItsOwnNodeToPointNineInPointOne) {
 }
 
 TEST_F(ButtonEffectTest, ReleaseOrSlidingOffDuringThePressStartsFromTheCurrentScale) {
-  for (auto release : {&ButtonEffect::OnPointerUp, &ButtonEffect::OnPointerExit}) {
+  for (bool slideOff : {false, true}) {
+    SCOPED_TRACE(slideOff ? "exit" : "up");
     effect->node().SetLocalScale(1.0f);
     effect->OnPointerDown();
     host.Frames(3);
     const float mid = effect->node().localScale();
     ASSERT_LT(mid, 1.0f);
-    (effect->*release)();
+    if (slideOff)
+      effect->OnPointerExit();
+    else
+      effect->OnPointerUp();
     host.Frame();
     // One frame of a 0.1 s out-back move from `mid` to 1: the press is no longer pulling.
     EXPECT_NEAR(effect->node().localScale(),
