@@ -49,7 +49,8 @@ struct HubNotes {
 std::string LevelName(const engine::Sprite& question) {
   std::string stem = std::filesystem::path(question.name).stem().string();
   const std::string suffix = "_question";
-  if (stem.size() > suffix.size() && stem.ends_with(suffix)) stem.resize(stem.size() - suffix.size());
+  if (stem.size() > suffix.size() && stem.ends_with(suffix))
+    stem.resize(stem.size() - suffix.size());
   return stem;
 }
 
@@ -81,7 +82,8 @@ int RunDemo(GameApp& game, std::ostream& out) {
   auto& host = game.context().host;
   // Only what went wrong comes from the log; the story is told from the hub and the board.
   const int sink = engine::Log::AddSink([&out](engine::LogLevel level, std::string_view text) {
-    if (level != engine::LogLevel::Info) out << "  [" << engine::LogLevelName(level) << "] " << text << '\n';
+    if (level != engine::LogLevel::Info)
+      out << "  [" << engine::LogLevelName(level) << "] " << text << '\n';
   });
   HubNotes hub;
   SystemManager::OnProgressEvent.Subscribe(hub.progress());

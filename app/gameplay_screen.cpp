@@ -102,7 +102,8 @@ void BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels) 
   engine::Node& done = Element(hudRoot, "Done", {0, 5, 0}, {1.2f, 1.2f});
   done.AddComponent<engine::Image>().sprite = {"icon_done", 1.2f, 1.2f};
   hud.doneIcon = &done;
-  auto& confetti = Element(hudRoot, "Confetti", {0, 4, 0}, {9, 4}).AddComponent<engine::ParticleEffect>();
+  auto& confetti =
+      Element(hudRoot, "Confetti", {0, 4, 0}, {9, 4}).AddComponent<engine::ParticleEffect>();
   hud.confetti = &confetti;
 
   auto& game = screen.CreateRoot("Game").AddComponent<GameManager>();

@@ -105,8 +105,7 @@ AppModule GameplayModule() {
     target.level = std::make_shared<LevelData>(pack->levels.front());
     target.file = pack->files.front();
     target.markerCount = static_cast<int>(std::max<std::size_t>(32, largest));
-    screens.Register(kEditorScreen,
-                     [target](engine::Screen& s) { BuildEditorScreen(s, target); });
+    screens.Register(kEditorScreen, [target](engine::Screen& s) { BuildEditorScreen(s, target); });
 
     ctx.startScreen = kGameplayScreen;
     engine::Engine& e = ctx.engine();

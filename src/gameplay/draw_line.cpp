@@ -9,8 +9,7 @@ void DrawLine::Awake() {
 
 void DrawLine::UpdateLine(engine::Vec2 position) {
   // Equal to the spacing is not enough: the point must lie beyond it.
-  if (!drawPoints.empty() && !(engine::Distance(drawPoints.back(), position) > kMinSpacing))
-    return;
+  if (!drawPoints.empty() && !(engine::Distance(drawPoints.back(), position) > kMinSpacing)) return;
   SetPoint(position);
 }
 

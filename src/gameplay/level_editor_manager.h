@@ -27,9 +27,9 @@ class LevelEditorManager : public engine::Component {
   // Scene data.
   engine::Image* questionImage = nullptr;
   engine::Image* answerImage = nullptr;
-  engine::Node* pointHolder = nullptr;   // its children are the markers
-  LevelData* levelData = nullptr;        // the asset being edited (not owned)
-  std::filesystem::path levelFile;       // where SaveData writes it; empty: memory only
+  engine::Node* pointHolder = nullptr;  // its children are the markers
+  LevelData* levelData = nullptr;       // the asset being edited (not owned)
+  std::filesystem::path levelFile;      // where SaveData writes it; empty: memory only
 
   // Clears the screen: no pictures, every marker hidden. The asset is not touched.
   void ResetData();

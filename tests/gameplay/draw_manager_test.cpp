@@ -217,8 +217,8 @@ TEST_F(GameplayDrawTest, TouchingTwoBodiesInOneFrameReportsBoth) {
   draw->SetActive(true);
   Down({-3, 0});
   Move({1, 0});  // one frame's path passes over Body0 and Body1
-  EXPECT_EQ(events, (std::vector<std::string>{At("start", 1), At("enter Body0"),
-                                              At("enter Body1")}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{At("start", 1), At("enter Body0"), At("enter Body1")}));
   Move({1.2f, 0});  // still touching: nothing begins again
   EXPECT_EQ(events.size(), 3u);
 }
@@ -254,11 +254,10 @@ TEST(GameplayDrawLineTest, RecordsOnlyBeyondTheSpacingFromTheLastRecordedPoint) 
     bool recorded;
   };
   const Case cases[] = {
-      {{0, 0}, true},         // the first point of a stroke always
-      {{0.1f, 0}, false},     // exactly the spacing is not enough
-      {{0, 0.1f}, false},
-      {{0.06f, 0.08f}, false},  // 0.1 along a diagonal
-      {{0.1001f, 0}, true},   // slightly more is
+      {{0, 0}, true},                                  // the first point of a stroke always
+      {{0.1f, 0}, false},                              // exactly the spacing is not enough
+      {{0, 0.1f}, false},    {{0.06f, 0.08f}, false},  // 0.1 along a diagonal
+      {{0.1001f, 0}, true},                            // slightly more is
       {{0.1501f, 0}, false},  // measured from the last recorded point, not the last offer
       {{0.2002f, 0}, true},
   };

@@ -2,9 +2,8 @@
 // vector (no shell), fed JSON lines on a pipe, and plays three levels in a row the way a QA
 // tool does: read the markers from the state, stroke through them, wait, tap Next. Then a
 // second run on the same data folder resumes from the stored progress.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -176,10 +175,9 @@ TEST_F(GameplayBotTest, SolvesThreeLevelsInARowAndTheNextRunResumes) {
       SCOPED_TRACE("level " + std::to_string(n));
       SolveOnce(bot);
       EXPECT_EQ(bot.TakeNotes(),
-                (std::vector<std::string>{"Complete " + std::to_string(n),
-                                          "game_level=" + std::to_string(n + 1),
-                                          "current_level=" + std::to_string(n),
-                                          "LevelEndAds " + std::to_string(n + 1)}));
+                (std::vector<std::string>{
+                    "Complete " + std::to_string(n), "game_level=" + std::to_string(n + 1),
+                    "current_level=" + std::to_string(n), "LevelEndAds " + std::to_string(n + 1)}));
       const Json solved = bot.Send({{"cmd", "state"}});
       EXPECT_EQ(solved["level"]["picture"], "answer");
       EXPECT_FALSE(solved["stroke"]["active"]);
@@ -197,8 +195,8 @@ TEST_F(GameplayBotTest, SolvesThreeLevelsInARowAndTheNextRunResumes) {
       EXPECT_TRUE(bot.Send({{"cmd", "tap"}, {"button", "next"}})["clicked"]);
       EXPECT_EQ(bot.TakeNotes(), (std::vector<std::string>{"Start " + std::to_string(n + 1)}));
       const Json next = bot.Send({{"cmd", "state"}});
-      EXPECT_EQ(next["hud"]["caption"], n + 1 < 10 ? "Level 0" + std::to_string(n + 1)
-                                                   : "Level " + std::to_string(n + 1));
+      EXPECT_EQ(next["hud"]["caption"],
+                n + 1 < 10 ? "Level 0" + std::to_string(n + 1) : "Level " + std::to_string(n + 1));
       EXPECT_FALSE(next["hud"]["nextShown"]);
       EXPECT_EQ(next["level"]["picture"], "question");
       EXPECT_EQ(next["level"]["catalogueIndex"], n);

@@ -32,7 +32,8 @@ inline LevelData RowLevel(const std::string& name, int count) {
   level.questionSprite = {name + "_question", 8, 8};
   level.answerSprite = {name + "_answer", 8, 8};
   for (int i = 0; i < count; ++i)
-    level.positions.push_back({-3.5f + static_cast<float>(i % 8), 3.0f - static_cast<float>(i / 8)});
+    level.positions.push_back(
+        {-3.5f + static_cast<float>(i % 8), 3.0f - static_cast<float>(i / 8)});
   return level;
 }
 
@@ -53,13 +54,15 @@ struct HubLog {
     using SM = CustomSystem::SystemManager;
     SM::OnProgressEvent.Subscribe(SM::ProgressEventListener::Bind<&HubLog::Progress>(this));
     SM::OnLogEvent.Subscribe(SM::LogEventListener::Bind<&HubLog::Log>(this));
-    SM::OnRequestInterstitialAds.Subscribe(SM::RequestInterstitialAds::Bind<&HubLog::LevelEnd>(this));
+    SM::OnRequestInterstitialAds.Subscribe(
+        SM::RequestInterstitialAds::Bind<&HubLog::LevelEnd>(this));
   }
   ~HubLog() {
     using SM = CustomSystem::SystemManager;
     SM::OnProgressEvent.Unsubscribe(SM::ProgressEventListener::Bind<&HubLog::Progress>(this));
     SM::OnLogEvent.Unsubscribe(SM::LogEventListener::Bind<&HubLog::Log>(this));
-    SM::OnRequestInterstitialAds.Unsubscribe(SM::RequestInterstitialAds::Bind<&HubLog::LevelEnd>(this));
+    SM::OnRequestInterstitialAds.Unsubscribe(
+        SM::RequestInterstitialAds::Bind<&HubLog::LevelEnd>(this));
   }
   HubLog(const HubLog&) = delete;
   HubLog& operator=(const HubLog&) = delete;
@@ -94,9 +97,8 @@ struct FakeAds {
 struct GameplayScreenFixture : ::testing::Test {
   // Builds the screen over `levels` and runs the first frame (the level loads in it).
   void Open(std::vector<LevelData> levels) {
-    host.engine.screens().Register(app::kGameplayScreen, [levels](engine::Screen& s) {
-      app::BuildGameplayScreen(s, levels);
-    });
+    host.engine.screens().Register(
+        app::kGameplayScreen, [levels](engine::Screen& s) { app::BuildGameplayScreen(s, levels); });
     host.engine.screens().LoadNow(app::kGameplayScreen);
     host.Frame();
     g = app::FindGameplay(host.engine);
@@ -108,7 +110,9 @@ struct GameplayScreenFixture : ::testing::Test {
     const engine::Vec3 s = g.camera->WorldToScreenPoint({world.x, world.y, 0});
     return {s.x, s.y};
   }
-  Vec2 Marker(std::size_t i) const { return g.board->currentPoints.at(i)->node().WorldPosition().xy(); }
+  Vec2 Marker(std::size_t i) const {
+    return g.board->currentPoints.at(i)->node().WorldPosition().xy();
+  }
 
   // One stroke: down at the first point, one frame per further point, then up.
   void Stroke(const std::vector<Vec2>& path) {

@@ -3,11 +3,11 @@
 #include "gameplay/level_editor_manager.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 #include "editor_screen.h"
 #include "gameplay/level_pack.h"
