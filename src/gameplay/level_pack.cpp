@@ -74,8 +74,8 @@ void CheckDepth(const fs::path& file, std::string_view text) {
       inString = true;
     } else if (c == '{' || c == '[') {
       if (++depth > kMaxJsonDepth) {
-        throw LevelPackError(file, "bad JSON: nested too deeply (limit " +
-                                       std::to_string(kMaxJsonDepth) + ")");
+        throw LevelPackError(
+            file, "bad JSON: nested too deeply (limit " + std::to_string(kMaxJsonDepth) + ")");
       }
     } else if (c == '}' || c == ']') {
       --depth;
@@ -109,8 +109,8 @@ std::string CheckRelativeName(const fs::path& file, const std::string& name,
     throw LevelPackError(file, what + " name contains a NUL character");
   }
   if (Escapes(fs::path(name))) {
-    throw LevelPackError(file, what + " " + Quote(name) +
-                                   " escapes the pack folder (absolute or \"..\")");
+    throw LevelPackError(
+        file, what + " " + Quote(name) + " escapes the pack folder (absolute or \"..\")");
   }
   return name;
 }
@@ -156,8 +156,8 @@ void CheckPicture(const fs::path& levelFile, const fs::path& picture, const std:
   }
   ok = ok && s.size() > 4 && s.starts_with("<svg") &&
        (s[4] == ' ' || s[4] == '>' || s[4] == '\n' || s[4] == '\t' || s[4] == '\r');
-  while (ok && !s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' ||
-                              s.back() == '\t')) {
+  while (ok && !s.empty() &&
+         (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t')) {
     s.remove_suffix(1);
   }
   if (!ok || !s.ends_with("</svg>")) {
@@ -195,10 +195,10 @@ engine::Sprite ReadSprite(const fs::path& file, const fs::path& folder, const js
   engine::Sprite sprite;
   fs::path picture = folder / CheckRelativeName(file, name.get<std::string>(), what);
   sprite.name = picture.lexically_normal().string();
-  sprite.width = ReadFloat(file, Member(file, j, "width", " in " + Quote(key)),
-                           Quote(key) + ".width");
-  sprite.height = ReadFloat(file, Member(file, j, "height", " in " + Quote(key)),
-                            Quote(key) + ".height");
+  sprite.width =
+      ReadFloat(file, Member(file, j, "width", " in " + Quote(key)), Quote(key) + ".width");
+  sprite.height =
+      ReadFloat(file, Member(file, j, "height", " in " + Quote(key)), Quote(key) + ".height");
   CheckSpriteSize(file, sprite, what);
   return sprite;
 }
@@ -246,8 +246,8 @@ std::string RelativePictureName(const fs::path& file, const fs::path& folder,
   fs::path picture = fs::absolute(sprite.name).lexically_normal();
   fs::path rel = picture.lexically_relative(folder);
   if (Escapes(rel)) {
-    throw LevelPackError(file, what + " " + Quote(sprite.name) +
-                                   " lies outside the level file's folder");
+    throw LevelPackError(file,
+                         what + " " + Quote(sprite.name) + " lies outside the level file's folder");
   }
   return rel.generic_string();
 }
@@ -275,8 +275,8 @@ void WriteAtomically(const fs::path& file, const std::string& text) {
   std::string tmpl = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) {
-    throw LevelPackError(file, "cannot save: cannot create a temporary file: " +
-                                   std::string(std::strerror(errno)));
+    throw LevelPackError(
+        file, "cannot save: cannot create a temporary file: " + std::string(std::strerror(errno)));
   }
   try {
     if (::fchmod(fd, 0644) != 0) throw std::system_error(errno, std::generic_category(), "chmod");
@@ -317,8 +317,9 @@ LevelData LoadLevelFile(const fs::path& file) {
       const json& p = (*it)[i];
       std::string what = "position " + std::to_string(i);
       if (!p.is_object()) throw LevelPackError(file, what + " must be an object {x, y}");
-      level.positions.push_back({ReadFloat(file, Member(file, p, "x", " in " + what), what + ".x"),
-                                 ReadFloat(file, Member(file, p, "y", " in " + what), what + ".y")});
+      level.positions.push_back(
+          {ReadFloat(file, Member(file, p, "x", " in " + what), what + ".x"),
+           ReadFloat(file, Member(file, p, "y", " in " + what), what + ".y")});
     }
   } catch (const json::exception& e) {
     throw LevelPackError(file, std::string("bad level data: ") + e.what());

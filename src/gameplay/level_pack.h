@@ -29,8 +29,8 @@
 
 #include "gameplay/level_data.h"
 
-inline constexpr float kBoardSize = 8.0f;             // world units, width and height
-inline constexpr float kPictureSpace = 512.0f;        // SVG viewBox side
+inline constexpr float kBoardSize = 8.0f;       // world units, width and height
+inline constexpr float kPictureSpace = 512.0f;  // SVG viewBox side
 inline constexpr std::uintmax_t kMaxLevelFileBytes = 256 * 1024;
 inline constexpr std::uintmax_t kMaxPictureBytes = 1024 * 1024;
 inline constexpr int kMaxJsonDepth = 32;

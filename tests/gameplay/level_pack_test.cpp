@@ -44,8 +44,8 @@ class TempDir {
     for (char& c : name) {
       if (!std::isalnum(static_cast<unsigned char>(c))) c = '-';
     }
-    path_ = fs::temp_directory_path() /
-            ("onestroke-levels-" + std::to_string(::getpid()) + "-" + name);
+    path_ =
+        fs::temp_directory_path() / ("onestroke-levels-" + std::to_string(::getpid()) + "-" + name);
     fs::remove_all(path_);
     fs::create_directories(path_);
   }
@@ -117,7 +117,8 @@ double StrokeDistance(Pt p, const Stroke& s) {
   for (std::size_t i = 0; i + 1 < s.pts.size(); ++i) {
     best = std::min(best, SegmentDistance(p, s.pts[i], s.pts[i + 1]));
   }
-  if (s.closed && s.pts.size() > 1) best = std::min(best, SegmentDistance(p, s.pts.back(), s.pts[0]));
+  if (s.closed && s.pts.size() > 1)
+    best = std::min(best, SegmentDistance(p, s.pts.back(), s.pts[0]));
   if (s.pts.size() == 1) best = std::hypot(p.x - s.pts[0].x, p.y - s.pts[0].y);
   return best;
 }
@@ -209,8 +210,8 @@ std::vector<Stroke> MissingStrokes(const std::string& svg, std::string* error) {
       std::regex token(R"([MLAZ]|-?[0-9]*\.?[0-9]+)");
       std::string d = a["d"];
       std::vector<std::string> t;
-      for (auto tk = std::sregex_iterator(d.begin(), d.end(), token);
-           tk != std::sregex_iterator(); ++tk) {
+      for (auto tk = std::sregex_iterator(d.begin(), d.end(), token); tk != std::sregex_iterator();
+           ++tk) {
         t.push_back(tk->str());
       }
       std::size_t i = 0;
@@ -363,13 +364,12 @@ const std::string kPositions = "[{\"x\": 0.5, \"y\": -1.25}, {\"x\": 1, \"y\": 2
 INSTANTIATE_TEST_SUITE_P(
     Table, LevelPackFaults,
     ::testing::Values(
-        FaultCase{"MissingCatalogue",
-                  [](const fs::path& d) { fs::remove(d / "catalogue.json"); }, "catalogue.json",
-                  "file not found"},
-        FaultCase{"CatalogueBadJson", Catalogue("{\"levels\": [\"level.json\""),
-                  "catalogue.json", "bad JSON"},
-        FaultCase{"CatalogueNotAList", Catalogue("{\"levels\": \"level.json\"}"),
-                  "catalogue.json", "must be a list"},
+        FaultCase{"MissingCatalogue", [](const fs::path& d) { fs::remove(d / "catalogue.json"); },
+                  "catalogue.json", "file not found"},
+        FaultCase{"CatalogueBadJson", Catalogue("{\"levels\": [\"level.json\""), "catalogue.json",
+                  "bad JSON"},
+        FaultCase{"CatalogueNotAList", Catalogue("{\"levels\": \"level.json\"}"), "catalogue.json",
+                  "must be a list"},
         FaultCase{"EmptyCatalogue", Catalogue("{\"levels\": []}"), "catalogue.json",
                   "empty catalogue"},
         FaultCase{"CatalogueWithoutLevels", Catalogue("{}"), "catalogue.json",
@@ -390,13 +390,13 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteText(d / "catalogue.json", "{\"levels\": [\"folder.json\"]}");
                   },
                   "folder.json", "not a regular file"},
-        FaultCase{"LevelBadJson", WriteFile("level.json", "{\"questionSprite\": {"),
-                  "level.json", "bad JSON"},
+        FaultCase{"LevelBadJson", WriteFile("level.json", "{\"questionSprite\": {"), "level.json",
+                  "bad JSON"},
         FaultCase{"LevelNotAnObject", WriteFile("level.json", "[1, 2]"), "level.json",
                   "JSON object"},
         FaultCase{"NoPositions", EditLevel(kPositions, "[]"), "level.json", "no positions"},
-        FaultCase{"PositionsKeyMissing", EditLevel("\"positions\"", "\"points\""),
-                  "level.json", "no positions"},
+        FaultCase{"PositionsKeyMissing", EditLevel("\"positions\"", "\"points\""), "level.json",
+                  "no positions"},
         FaultCase{"PositionsNotAList", EditLevel(kPositions, "{\"x\": 1}"), "level.json",
                   "must be a list"},
         FaultCase{"PositionNotAnObject", EditLevel(kPositions, "[[1, 2]]"), "level.json",
@@ -409,8 +409,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "not a finite number"},
         FaultCase{"NumberOutOfRange", EditLevel("\"x\": 0.5", "\"x\": 1e999"), "level.json",
                   "bad JSON"},
-        FaultCase{"PositionOutsideThePicture", EditLevel("\"y\": 2", "\"y\": 4.01"),
-                  "level.json", "outside the picture"},
+        FaultCase{"PositionOutsideThePicture", EditLevel("\"y\": 2", "\"y\": 4.01"), "level.json",
+                  "outside the picture"},
         FaultCase{"QuestionPictureMissing", [](const fs::path& d) { fs::remove(d / "q.svg"); },
                   "level.json", "question picture not found"},
         FaultCase{"AnswerSpriteKeyMissing",
@@ -427,20 +427,18 @@ INSTANTIATE_TEST_SUITE_P(
                   "level.json", "too large"},
         FaultCase{"PictureClimbsOut", EditLevel("\"q.svg\"", "\"../q.svg\""), "level.json",
                   "escapes the pack folder"},
-        FaultCase{"PictureIsAbsolute", EditLevel("\"q.svg\"", "\"/etc/hostname\""),
-                  "level.json", "escapes the pack folder"},
+        FaultCase{"PictureIsAbsolute", EditLevel("\"q.svg\"", "\"/etc/hostname\""), "level.json",
+                  "escapes the pack folder"},
         FaultCase{"PictureNameWithNul", EditLevel("\"q.svg\"", "\"q.svg\\u0000.png\""),
                   "level.json", "NUL"},
-        FaultCase{"PictureNameEmpty", EditLevel("\"q.svg\"", "\"\""), "level.json",
-                  "empty name"},
+        FaultCase{"PictureNameEmpty", EditLevel("\"q.svg\"", "\"\""), "level.json", "empty name"},
         FaultCase{"ZeroWidth", EditLevel("\"width\": 8", "\"width\": 0"), "level.json",
                   "positive, finite width"},
         FaultCase{"LevelFileTooLarge",
                   EditLevel("]}", "]" + std::string(kMaxLevelFileBytes, ' ') + "}"), "level.json",
                   "too large"},
         FaultCase{"NestedTooDeeply",
-                  WriteFile("level.json",
-                            std::string(100000, '[') + std::string(100000, ']')),
+                  WriteFile("level.json", std::string(100000, '[') + std::string(100000, ']')),
                   "level.json", "nested too deeply"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
@@ -471,8 +469,7 @@ TEST(LevelPackFault, ASmallPackLoadsInCatalogueOrderWithFullPicturePaths) {
   EXPECT_EQ(fs::path(pack.levels[0].questionSprite.name),
             fs::absolute(dir.path() / "sub/art/q.svg"));
   EXPECT_EQ(fs::path(pack.levels[1].answerSprite.name), fs::absolute(dir.path() / "a.svg"));
-  EXPECT_EQ(pack.levels[1].positions,
-            (std::vector<engine::Vec2>{{0.5f, -1.25f}, {1.0f, 2.0f}}));
+  EXPECT_EQ(pack.levels[1].positions, (std::vector<engine::Vec2>{{0.5f, -1.25f}, {1.0f, 2.0f}}));
 }
 
 // Truncated and garbled level files: never a crash, never any other kind of error.
@@ -549,10 +546,10 @@ void ExpectSameBits(const LevelData& a, const LevelData& b) {
 TEST(LevelPackSave, SaveThenLoadIsLossless) {
   TempDir dir;
   WriteSmallPack(dir.path());
-  std::vector<engine::Vec2> awkward = {
-      {0.1f, 1e-7f},       {-0.0f, 0.0f},       {1.0f / 3, -2.0f / 3},
-      {FLT_MIN, -FLT_MIN}, {1e-45f, -1e-45f},   {std::nextafter(4.0f, 0.0f), -4.0f},
-      {3.0f, 0.3f},        {-1.234567f, 2.5e-3f}};
+  std::vector<engine::Vec2> awkward = {{0.1f, 1e-7f},         {-0.0f, 0.0f},
+                                       {1.0f / 3, -2.0f / 3}, {FLT_MIN, -FLT_MIN},
+                                       {1e-45f, -1e-45f},     {std::nextafter(4.0f, 0.0f), -4.0f},
+                                       {3.0f, 0.3f},          {-1.234567f, 2.5e-3f}};
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> any(-4, 4);
   for (int i = 0; i < 2000; ++i) awkward.push_back({any(rng), any(rng)});
@@ -654,46 +651,48 @@ class FileSizeLimit {
   sighandler_t oldHandler_{};
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LevelPackSaveFaults,
-    ::testing::Values(
-        SaveFault{"NonFinitePosition",
-                  [](const fs::path& d, LevelData& l) {
-                    l.positions[3].y = std::numeric_limits<float>::quiet_NaN();
-                    return d / "level.json";
-                  },
-                  "position 3 is not a finite number"},
-        SaveFault{"NoPositions",
-                  [](const fs::path& d, LevelData& l) {
-                    l.positions.clear();
-                    return d / "level.json";
-                  },
-                  "no positions"},
-        SaveFault{"PictureOutsideTheFolder",
-                  [](const fs::path& d, LevelData&) {
-                    WriteSmallPack(d / "inner");
-                    return d / "inner/level.json";
-                  },
-                  "lies outside the level file's folder"},
-        SaveFault{"PictureMissing",
-                  [](const fs::path& d, LevelData& l) {
-                    l.answerSprite.name = (d / "nothing.svg").string();
-                    return d / "level.json";
-                  },
-                  "picture not found"},
-        SaveFault{"TargetIsAFolder",
-                  [](const fs::path& d, LevelData&) {
-                    WriteText(d / "taken.json/keep.txt", "keep");
-                    return d / "taken.json";
-                  },
-                  "cannot save"},
-        SaveFault{"FolderMissing",
-                  [](const fs::path& d, LevelData& l) {
-                    l = SmallLevel(d / "nowhere", l.positions);
-                    return d / "nowhere/level.json";
-                  },
-                  "picture not found"}),
-    [](const ::testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Table, LevelPackSaveFaults,
+                         ::testing::Values(SaveFault{"NonFinitePosition",
+                                                     [](const fs::path& d, LevelData& l) {
+                                                       l.positions[3].y =
+                                                           std::numeric_limits<float>::quiet_NaN();
+                                                       return d / "level.json";
+                                                     },
+                                                     "position 3 is not a finite number"},
+                                           SaveFault{"NoPositions",
+                                                     [](const fs::path& d, LevelData& l) {
+                                                       l.positions.clear();
+                                                       return d / "level.json";
+                                                     },
+                                                     "no positions"},
+                                           SaveFault{"PictureOutsideTheFolder",
+                                                     [](const fs::path& d, LevelData&) {
+                                                       WriteSmallPack(d / "inner");
+                                                       return d / "inner/level.json";
+                                                     },
+                                                     "lies outside the level file's folder"},
+                                           SaveFault{"PictureMissing",
+                                                     [](const fs::path& d, LevelData& l) {
+                                                       l.answerSprite.name =
+                                                           (d / "nothing.svg").string();
+                                                       return d / "level.json";
+                                                     },
+                                                     "picture not found"},
+                                           SaveFault{"TargetIsAFolder",
+                                                     [](const fs::path& d, LevelData&) {
+                                                       WriteText(d / "taken.json/keep.txt", "keep");
+                                                       return d / "taken.json";
+                                                     },
+                                                     "cannot save"},
+                                           SaveFault{"FolderMissing",
+                                                     [](const fs::path& d, LevelData& l) {
+                                                       l = SmallLevel(d / "nowhere", l.positions);
+                                                       return d / "nowhere/level.json";
+                                                     },
+                                                     "picture not found"}),
+                         [](const ::testing::TestParamInfo<SaveFault>& info) {
+                           return info.param.name;
+                         });
 
 TEST(LevelPackSave, AWriteThatFailsHalfWayLeavesTheOldFile) {
   TempDir dir;
@@ -715,8 +714,7 @@ TEST(LevelPackSave, TheTargetFolderIsLeftAsItWas) {
   TempDir dir;
   WriteSmallPack(dir.path());
   WriteText(dir / "taken.json/keep.txt", "keep");
-  EXPECT_THROW(SaveLevelFile(dir / "taken.json", SmallLevel(dir.path(), {{0, 0}})),
-               LevelPackError);
+  EXPECT_THROW(SaveLevelFile(dir / "taken.json", SmallLevel(dir.path(), {{0, 0}})), LevelPackError);
   EXPECT_EQ(ReadText(dir / "taken.json/keep.txt"), "keep");
 }
 

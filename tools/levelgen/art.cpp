@@ -63,8 +63,8 @@ std::string Element(const Shape& s) {
       e = "<polygon points=\"" + PointList(s.pts) + "\"";
       break;
     case K::Circle:
-      e = "<circle cx=\"" + Num(s.centre.x) + "\" cy=\"" + Num(s.centre.y) + "\" r=\"" +
-          Num(s.rx) + "\"";
+      e = "<circle cx=\"" + Num(s.centre.x) + "\" cy=\"" + Num(s.centre.y) + "\" r=\"" + Num(s.rx) +
+          "\"";
       break;
     case K::Ellipse:
       e = "<ellipse cx=\"" + Num(s.centre.x) + "\" cy=\"" + Num(s.centre.y) + "\" rx=\"" +
@@ -159,7 +159,8 @@ PathBuilder& PathBuilder::Arc(Pt c, double r, double a0, double a1) {
     Pt end = OnCircle(c, r, to);
     Emit('A', {r, r, 0, 0, a1 > a0 ? 1.0 : 0.0, end.x, end.y});
     int steps = std::max(4, static_cast<int>(std::fabs(to - from) * 2));
-    for (int i = 1; i <= steps; ++i) flat_.back().push_back(OnCircle(c, r, from + (to - from) * i / steps));
+    for (int i = 1; i <= steps; ++i)
+      flat_.back().push_back(OnCircle(c, r, from + (to - from) * i / steps));
     pen_ = end;
   }
   return *this;

@@ -71,14 +71,14 @@ struct Drawing {
   std::string missingPart;  // "handle"
   std::vector<Shape> base;
   std::vector<Shape> missing;
-  std::string background;   // card colour
+  std::string background;  // card colour
 };
 
 // Every bundled level, in play order.
 std::vector<Drawing> Levels();
 
-inline constexpr double kSpacing = 32;      // picture units between points (0.5 world units)
-inline constexpr double kMinGap = 10;       // no two points closer than this
+inline constexpr double kSpacing = 32;  // picture units between points (0.5 world units)
+inline constexpr double kMinGap = 10;   // no two points closer than this
 inline constexpr int kMinPoints = 5;
 
 std::string WriteSvg(const Drawing& drawing, bool answer);

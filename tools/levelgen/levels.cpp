@@ -158,7 +158,8 @@ Drawing Kite() {
 
 Drawing Ladder() {
   Drawing d = Make("ladder", "ladder", "rung");
-  for (double y : {110, 190, 350, 430}) d.base.push_back(Line({186, y}, {326, y}, Stroke(kBrown, 12)));
+  for (double y : {110, 190, 350, 430})
+    d.base.push_back(Line({186, y}, {326, y}, Stroke(kBrown, 12)));
   d.base.push_back(Line({186, 56}, {186, 464}, Stroke(kBrown, 14)));
   d.base.push_back(Line({326, 56}, {326, 464}, Stroke(kBrown, 14)));
   d.missing.push_back(Line({186, 270}, {326, 270}, Stroke(kBrown, 12)));
@@ -180,7 +181,8 @@ Drawing Clock() {
   d.base.push_back(Circle(c, 176, Fill(kWhite, 12)));
   for (int h = 0; h < 12; ++h) {
     double a = h * 30;
-    d.base.push_back(Line(On(c, h % 3 == 0 ? 130 : 142, a), On(c, 156, a), Ink(h % 3 == 0 ? 10 : 6)));
+    d.base.push_back(
+        Line(On(c, h % 3 == 0 ? 130 : 142, a), On(c, 156, a), Ink(h % 3 == 0 ? 10 : 6)));
   }
   d.base.push_back(Circle(c, 10, Fill(kInk)));
   d.missing.push_back(Polyline({On(c, 84, -150), c, On(c, 124, -90)}, Ink(12)));
@@ -232,8 +234,7 @@ Drawing Bicycle() {
   d.base.push_back(Circle(front, 82, Ink(10)));
   d.base.push_back(Circle(rear, 18, Fill(kGrey)));
   d.base.push_back(Circle(crank, 22, Fill(kGrey)));
-  d.base.push_back(
-      Polyline({rear, crank, {340, 206}, {196, 206}, rear}, Stroke(kRed, 10)));
+  d.base.push_back(Polyline({rear, crank, {340, 206}, {196, 206}, rear}, Stroke(kRed, 10)));
   d.base.push_back(Line(crank, {188, 172}, Stroke(kRed, 10)));
   d.base.push_back(Line({166, 170}, {214, 170}, Ink(14)));
   d.base.push_back(Polyline({front, {340, 206}, {330, 176}}, Stroke(kRed, 10)));
@@ -319,8 +320,14 @@ Drawing Flower() {
 Drawing Car() {
   Drawing d = Make("car", "car", "front wheel");
   d.base.push_back(Line({40, 382}, {472, 382}, Stroke(kCharcoal, 8)));
-  d.base.push_back(Polygon({{66, 334}, {66, 272}, {148, 260}, {200, 198}, {330, 198}, {382, 260},
-                            {442, 272}, {446, 334}},
+  d.base.push_back(Polygon({{66, 334},
+                            {66, 272},
+                            {148, 260},
+                            {200, 198},
+                            {330, 198},
+                            {382, 260},
+                            {442, 272},
+                            {446, 334}},
                            Fill(kRed)));
   d.base.push_back(Polygon({{210, 212}, {258, 212}, {258, 256}, {172, 256}}, Fill(kSky)));
   d.base.push_back(Polygon({{274, 212}, {322, 212}, {360, 256}, {274, 256}}, Fill(kSky)));
@@ -350,8 +357,14 @@ Drawing Key() {
   d.base.push_back(Rect(196, 240, 244, 32, Fill(kYellow)));
   d.base.push_back(Circle({140, 256}, 62, Fill(kYellow)));
   d.base.push_back(Circle({140, 256}, 22, Fill(kPaper)));
-  d.missing.push_back(Polyline({{436, 272}, {436, 332}, {404, 332}, {404, 302}, {378, 302},
-                                {378, 344}, {346, 344}, {346, 272}},
+  d.missing.push_back(Polyline({{436, 272},
+                                {436, 332},
+                                {404, 332},
+                                {404, 302},
+                                {378, 302},
+                                {378, 344},
+                                {346, 344},
+                                {346, 272}},
                                Fill(kYellow)));
   return d;
 }
@@ -387,9 +400,9 @@ Drawing Snail() {
   d.base.push_back(Line({396, 306}, {376, 244}, Ink(6)));
   d.base.push_back(Circle({424, 236}, 8, Fill(kInk)));
   d.base.push_back(Circle({376, 242}, 8, Fill(kInk)));
-  d.base.push_back(Polygon({{70, 400}, {392, 400}, {432, 360}, {424, 300}, {390, 300},
-                            {370, 362}, {124, 372}},
-                           Fill(kGreen)));
+  d.base.push_back(
+      Polygon({{70, 400}, {392, 400}, {432, 360}, {424, 300}, {390, 300}, {370, 362}, {124, 372}},
+              Fill(kGreen)));
   // The shell: half circles of shrinking radius about alternating centres.
   Pt c{230, 276};
   double radii[] = {100, 76, 52, 28};
@@ -533,8 +546,12 @@ Drawing Heart() {
 Drawing Moon() {
   Drawing d = Make("moon", "night sky", "crescent moon");
   d.base.push_back(Rect(40, 40, 432, 432, FillOnly(kNavy), 32));
-  for (auto [p, r] : {std::pair{Pt{100, 110}, 6.0}, {Pt{404, 92}, 5.0}, {Pt{424, 300}, 6.0},
-                      {Pt{92, 384}, 5.0}, {Pt{312, 424}, 6.0}, {Pt{150, 250}, 4.0},
+  for (auto [p, r] : {std::pair{Pt{100, 110}, 6.0},
+                      {Pt{404, 92}, 5.0},
+                      {Pt{424, 300}, 6.0},
+                      {Pt{92, 384}, 5.0},
+                      {Pt{312, 424}, 6.0},
+                      {Pt{150, 250}, 4.0},
                       {Pt{430, 190}, 4.0}}) {
     d.base.push_back(Circle(p, r, FillOnly(kYellow)));
   }
@@ -631,11 +648,12 @@ Drawing IceCream() {
 }  // namespace
 
 std::vector<Drawing> Levels() {
-  return {Cup(),    Balloon(),  Arrow(),     Ladder(),   Kite(),    Clock(),    House(),
-          Umbrella(), Glasses(), Envelope(), Tree(),     Flower(),  Car(),      Fish(),
-          Pencil(), Key(), Boat(),      Sun(),       StarLevel(), Lamp(),   Teapot(),   Bird(),
-          Mug(),    Rocket(),   Guitar(),    Apple(),    Candle(),  IceCream(), Snowman(),
-          Magnifier(), Cherries(), Cat(),    Heart(),    Moon(),    Snail(),    Bicycle()};
+  return {Cup(),       Balloon(),  Arrow(),   Ladder(),   Kite(),    Clock(),
+          House(),     Umbrella(), Glasses(), Envelope(), Tree(),    Flower(),
+          Car(),       Fish(),     Pencil(),  Key(),      Boat(),    Sun(),
+          StarLevel(), Lamp(),     Teapot(),  Bird(),     Mug(),     Rocket(),
+          Guitar(),    Apple(),    Candle(),  IceCream(), Snowman(), Magnifier(),
+          Cherries(),  Cat(),      Heart(),   Moon(),     Snail(),   Bicycle()};
 }
 
 }  // namespace levelgen

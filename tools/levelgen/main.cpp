@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
       }
       return 0;
     }
-    std::filesystem::path dir =
-        arg.empty() ? std::filesystem::path(ONESTROKE_ASSETS_DIR) / "levels" : std::filesystem::path(arg);
+    std::filesystem::path dir = arg.empty() ? std::filesystem::path(ONESTROKE_ASSETS_DIR) / "levels"
+                                            : std::filesystem::path(arg);
     auto files = levelgen::WritePack(dir);
     std::printf("wrote %zu files to %s\n", files.size(), dir.string().c_str());
     return 0;
