@@ -67,15 +67,20 @@ Json FirstServiceEvent(const engine::AnalyticsEventRecord& record) {
         p.value);
     params.push_back(std::move(param));
   }
-  return Json{{"kind", "analytics"}, {"service", "first"}, {"name", record.name},
+  return Json{{"kind", "analytics"},
+              {"service", "first"},
+              {"name", record.name},
               {"params", std::move(params)}};
 }
 
 const char* StatusName(engine::ProgressionStatus status) {
   switch (status) {
-    case engine::ProgressionStatus::Start: return "start";
-    case engine::ProgressionStatus::Complete: return "complete";
-    case engine::ProgressionStatus::Fail: return "fail";
+    case engine::ProgressionStatus::Start:
+      return "start";
+    case engine::ProgressionStatus::Complete:
+      return "complete";
+    case engine::ProgressionStatus::Fail:
+      return "fail";
   }
   return "unknown";
 }
@@ -84,8 +89,11 @@ const char* StatusName(engine::ProgressionStatus status) {
 std::optional<Json> SecondServiceEvent(const engine::SecondAnalyticsRecord& record) {
   using Op = engine::SecondAnalyticsRecord::Op;
   if (record.op == Op::Progression)
-    return Json{{"kind", "analytics"}, {"service", "second"}, {"type", "progression"},
-                {"status", StatusName(record.status)}, {"progression", record.text}};
+    return Json{{"kind", "analytics"},
+                {"service", "second"},
+                {"type", "progression"},
+                {"status", StatusName(record.status)},
+                {"progression", record.text}};
   if (record.op != Op::Design) return std::nullopt;
   Json fields = Json::object();
   for (const auto& field : record.fields)
@@ -97,8 +105,11 @@ std::optional<Json> SecondServiceEvent(const engine::SecondAnalyticsRecord& reco
             fields[field.name] = v;
         },
         field.value);
-  return Json{{"kind", "analytics"}, {"service", "second"}, {"type", "design"},
-              {"name", record.text}, {"fields", std::move(fields)}};
+  return Json{{"kind", "analytics"},
+              {"service", "second"},
+              {"type", "design"},
+              {"name", record.text},
+              {"fields", std::move(fields)}};
 }
 
 // Streams what the analytics services receive and what the remote manager announces into
@@ -114,8 +125,10 @@ class AnalyticsBotRecorder : public engine::Component {
     services_.secondAnalytics.SetObserver([this](const engine::SecondAnalyticsRecord& r) {
       if (auto event = SecondServiceEvent(r)) driver_.Emit(std::move(*event));
     });
-    defaults_ = RemoteManager::OnDefaultInitialized.Subscribe([this] { Remote("OnDefaultInitialized"); });
-    remote_ = RemoteManager::OnRemoteInitialized.Subscribe([this] { Remote("OnRemoteInitialized"); });
+    defaults_ =
+        RemoteManager::OnDefaultInitialized.Subscribe([this] { Remote("OnDefaultInitialized"); });
+    remote_ =
+        RemoteManager::OnRemoteInitialized.Subscribe([this] { Remote("OnRemoteInitialized"); });
     fetched_ = RemoteManager::OnFetchCompleted.Subscribe([this] { Remote("OnFetchCompleted"); });
   }
 
@@ -165,7 +178,8 @@ AppModule AnalyticsModule() {
     analytics.AddComponent<SDK::Analytics::FirebasePushNotification>();
     engine::Node& remote = systemRoot.CreateChild("Remote");
     remote.AddComponent<RemoteManager>();
-    if (state->driver) analytics.AddComponent<AnalyticsBotRecorder>(*state->driver, ctx.host.services);
+    if (state->driver)
+      analytics.AddComponent<AnalyticsBotRecorder>(*state->driver, ctx.host.services);
   };
   module.installBot = [state](AppContext& ctx, BotDriver& driver) {
     state->driver = &driver;

@@ -30,11 +30,20 @@ void AnalyticsManager::LogEvent(const std::string& eventName, const ParamMap& ar
 
 void AnalyticsManager::OnProgressEvent(ProgressType progressType, int32_t level, int32_t score) {
   switch (progressType) {
-    case ProgressType::Start: TarvoAnalytics::LevelStart(level, score); break;
-    case ProgressType::Complete: TarvoAnalytics::LevelComplete(level, score); break;
-    case ProgressType::Fail: TarvoAnalytics::LevelFail(level, score); break;
-    case ProgressType::Restart: TarvoAnalytics::LevelRestart(level, score); break;
-    default: break;  // None and values without a name report nothing
+    case ProgressType::Start:
+      TarvoAnalytics::LevelStart(level, score);
+      break;
+    case ProgressType::Complete:
+      TarvoAnalytics::LevelComplete(level, score);
+      break;
+    case ProgressType::Fail:
+      TarvoAnalytics::LevelFail(level, score);
+      break;
+    case ProgressType::Restart:
+      TarvoAnalytics::LevelRestart(level, score);
+      break;
+    default:
+      break;  // None and values without a name report nothing
   }
 }
 

@@ -88,13 +88,20 @@ std::vector<engine::AnalyticsParameter> FirebaseSdk::ConvertParameters(const Par
   out.reserve(params.Size());
   for (const auto& [name, value] : params) {
     switch (value.kind()) {
-      case ParamValue::Kind::Text: out.push_back({name, value.AsText()}); break;
-      case ParamValue::Kind::Int64: out.push_back({name, value.AsInt64()}); break;
-      case ParamValue::Kind::Double: out.push_back({name, value.AsDouble()}); break;
+      case ParamValue::Kind::Text:
+        out.push_back({name, value.AsText()});
+        break;
+      case ParamValue::Kind::Int64:
+        out.push_back({name, value.AsInt64()});
+        break;
+      case ParamValue::Kind::Double:
+        out.push_back({name, value.AsDouble()});
+        break;
       case ParamValue::Kind::Int32:
         out.push_back({name, static_cast<std::int64_t>(value.AsInt32())});
         break;
-      default: break;  // absent, or a kind the service cannot take
+      default:
+        break;  // absent, or a kind the service cannot take
     }
   }
   return out;

@@ -64,16 +64,20 @@ void GameAnalyticsSdk::Initialize() {
 
 std::optional<std::string> GameAnalyticsSdk::ProgressionText(const ParamValue& value) {
   switch (value.kind()) {
-    case ParamValue::Kind::Text: return value.AsText();
-    case ParamValue::Kind::Int32: return std::to_string(value.AsInt32());
-    case ParamValue::Kind::Int64: return std::to_string(value.AsInt64());
+    case ParamValue::Kind::Text:
+      return value.AsText();
+    case ParamValue::Kind::Int32:
+      return std::to_string(value.AsInt32());
+    case ParamValue::Kind::Int64:
+      return std::to_string(value.AsInt64());
     case ParamValue::Kind::Double: {
       char buffer[32];
       auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.AsDouble());
       if (ec != std::errc()) return std::nullopt;
       return std::string(buffer, end);
     }
-    case ParamValue::Kind::Absent: break;
+    case ParamValue::Kind::Absent:
+      break;
   }
   return std::nullopt;
 }

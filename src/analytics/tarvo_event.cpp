@@ -6,11 +6,16 @@ namespace Tarvo::SDK::Internal {
 
 std::string LowerName(Tarvo::SDK::Internal::EventType value) {
   switch (value) {
-    case EventType::Undefined: return "undefined";
-    case EventType::Ads: return "ads";
-    case EventType::Level: return "level";
-    case EventType::Custom: return "custom";
-    case EventType::IAP: return "iap";
+    case EventType::Undefined:
+      return "undefined";
+    case EventType::Ads:
+      return "ads";
+    case EventType::Level:
+      return "level";
+    case EventType::Custom:
+      return "custom";
+    case EventType::IAP:
+      return "iap";
   }
   return std::to_string(static_cast<int32_t>(value));
 }

@@ -7,7 +7,8 @@
 std::filesystem::path BundledRemotePath(const std::filesystem::path& assetsDir,
                                         std::string_view key) {
   bool valid = !key.empty();
-  for (char c : key) valid = valid && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+  for (char c : key)
+    valid = valid && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
   if (!valid) throw RecordError("not a remote key: \"" + std::string(key) + "\"");
   return assetsDir / "remote" / (std::string(key) + ".json");
 }

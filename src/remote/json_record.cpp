@@ -12,15 +12,22 @@ void Fail(const std::string& path, const std::string& reason) {
 
 std::string KindOf(const RecordJson& j) {
   switch (j.type()) {
-    case RecordJson::value_t::null: return "null";
-    case RecordJson::value_t::object: return "an object";
-    case RecordJson::value_t::array: return "a list";
-    case RecordJson::value_t::string: return "text";
-    case RecordJson::value_t::boolean: return "true or false";
+    case RecordJson::value_t::null:
+      return "null";
+    case RecordJson::value_t::object:
+      return "an object";
+    case RecordJson::value_t::array:
+      return "a list";
+    case RecordJson::value_t::string:
+      return "text";
+    case RecordJson::value_t::boolean:
+      return "true or false";
     case RecordJson::value_t::number_integer:
     case RecordJson::value_t::number_unsigned:
-    case RecordJson::value_t::number_float: return "a number";
-    default: return "an unusable value";
+    case RecordJson::value_t::number_float:
+      return "a number";
+    default:
+      return "an unusable value";
   }
 }
 
@@ -41,8 +48,8 @@ double ShortestDouble(float value) {
 
 RecordJson ParseRecordText(std::string_view text, std::string_view where) {
   if (text.size() > kRecordTextMaxBytes)
-    throw RecordError(std::string(where) + ": longer than " +
-                      std::to_string(kRecordTextMaxBytes) + " bytes");
+    throw RecordError(std::string(where) + ": longer than " + std::to_string(kRecordTextMaxBytes) +
+                      " bytes");
   try {
     return RecordJson::parse(text, [](int depth, RecordJson::parse_event_t, RecordJson&) {
       if (depth > kRecordTextMaxDepth) throw RecordError("nested more than 64 levels deep");

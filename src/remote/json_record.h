@@ -19,6 +19,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,8 +28,6 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 using RecordJson = nlohmann::ordered_json;
 
@@ -53,7 +52,9 @@ constexpr RecordField<Owner, T> MakeRecordField(const char* name, T Owner::*memb
 
 // A type listed with ONESTROKE_RECORD (found by argument-dependent lookup).
 template <class T>
-concept JsonRecord = requires(const T* p) { OnestrokeRecordFields(p); };
+concept JsonRecord = requires(const T* p) {
+  OnestrokeRecordFields(p);
+};
 
 namespace record_json_detail {
 
@@ -282,9 +283,9 @@ std::shared_ptr<T> RecordFromText(std::string_view text, std::string_view where)
 #define ONESTROKE_RECORD_FIELD(f) ::MakeRecordField(#f, &OnestrokeRecordType_::f)
 
 // Lists a record's fields (up to 32), in order; use it in the record's namespace.
-#define ONESTROKE_RECORD(Type, ...)                                                     \
-  [[maybe_unused]] inline auto OnestrokeRecordFields(const Type*) {                     \
-    using OnestrokeRecordType_ = Type;                                                  \
+#define ONESTROKE_RECORD(Type, ...)                                                         \
+  [[maybe_unused]] inline auto OnestrokeRecordFields(const Type*) {                         \
+    using OnestrokeRecordType_ = Type;                                                      \
     return std::make_tuple(ONESTROKE_RECORD_FOR_EACH(ONESTROKE_RECORD_FIELD, __VA_ARGS__)); \
   }
 

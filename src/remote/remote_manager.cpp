@@ -169,9 +169,9 @@ void RemoteManager::FetchComplete() {
     IsFetchCompleted = true;  // the values already active stay in use
     return;
   }
-  auto activated = engine::ContinueOnMainThread(
-      service->Activate(), Instance->engine().dispatcher(),
-      [](const engine::Task<bool>&) { AfterActivation(); });
+  auto activated =
+      engine::ContinueOnMainThread(service->Activate(), Instance->engine().dispatcher(),
+                                   [](const engine::Task<bool>&) { AfterActivation(); });
   LogIfFaulted(activated, "remote config activation handling failed");
 }
 

@@ -132,7 +132,7 @@ class RemoteManager : public engine::Component {
 
 template <class T>
 engine::Task<std::shared_ptr<T>> RemoteManager::LoadAsync(const std::string& identifier,
-                                                           const T& defaultValue) {
+                                                          const T& defaultValue) {
   try {
     RequireInstance(identifier).AddDefault(identifier, RecordToText(defaultValue));
   } catch (...) {
@@ -166,8 +166,8 @@ engine::Task<std::shared_ptr<T>> RemoteManager::GetLoadAsync(const std::string& 
     RemoteManager& manager = RequireInstance(identifier);
     OnMainThread(manager, [identifier, source]() mutable {
       if (Instance == nullptr) {
-        source.SetException(RemoteError("remote value \"" + identifier +
-                                        "\": the remote manager is gone"));
+        source.SetException(
+            RemoteError("remote value \"" + identifier + "\": the remote manager is gone"));
         return;
       }
       Instance->StartRoutine(WaitAndDecode<T>(identifier, source));

@@ -44,8 +44,10 @@ BotRun Play(app::AppOptions options, const std::vector<std::string>& commands) {
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) {
     Json j = Json::parse(line);
-    if (run.ready.is_null()) run.ready = std::move(j);
-    else run.replies.push_back(std::move(j));
+    if (run.ready.is_null())
+      run.ready = std::move(j);
+    else
+      run.replies.push_back(std::move(j));
   }
   return run;
 }
@@ -111,7 +113,8 @@ TEST(AnalyticsBot, ScriptedFailuresShowInTheStream) {
   for (const auto& e : Of(off.ready, "analytics")) EXPECT_EQ(e["service"], "second") << e.dump();
   bool logged = false;
   for (const auto& e : Of(off.ready, "log"))
-    logged |= e["text"] == "Firebase: Could not resolve all Firebase dependencies: UnavailableOther";
+    logged |=
+        e["text"] == "Firebase: Could not resolve all Firebase dependencies: UnavailableOther";
   EXPECT_TRUE(logged);
   EXPECT_EQ(off.replies[0]["remote"]["initialized"], false);
   EXPECT_EQ(off.replies[0]["remote"]["isFetchCompleted"], false);

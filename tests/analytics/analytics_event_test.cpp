@@ -26,8 +26,8 @@ class AnalyticsEventModel : public ::testing::Test {
       s.CreateRoot("System").AddComponent<AnalyticsManager>();
     });
     host.engine.screens().LoadNow("System");
-    listener_ = TarvoAnalytics::OnLogEvent.Subscribe(
-        [this](const TarvoEvent& e) { events.push_back(e); });
+    listener_ =
+        TarvoAnalytics::OnLogEvent.Subscribe([this](const TarvoEvent& e) { events.push_back(e); });
   }
   ~AnalyticsEventModel() override { TarvoAnalytics::OnLogEvent.Unsubscribe(listener_); }
 
@@ -44,9 +44,9 @@ TEST_F(AnalyticsEventModel, ProgressReportsBecomeLevelEventsWithAScoreOfZeroSent
     std::optional<std::string> name;  // none: no event
   };
   const Case cases[] = {
-      {ProgressType::Start, "level_start"},       {ProgressType::Complete, "level_complete"},
-      {ProgressType::Fail, "level_failed"},       {ProgressType::Restart, "level_restart"},
-      {ProgressType::None, std::nullopt},         {static_cast<ProgressType>(9), std::nullopt},
+      {ProgressType::Start, "level_start"}, {ProgressType::Complete, "level_complete"},
+      {ProgressType::Fail, "level_failed"}, {ProgressType::Restart, "level_restart"},
+      {ProgressType::None, std::nullopt},   {static_cast<ProgressType>(9), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(LowerName(c.type));

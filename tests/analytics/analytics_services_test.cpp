@@ -41,9 +41,8 @@ class AnalyticsServices : public ::testing::Test {
       root.AddComponent<FirebasePushNotification>();
     });
     host.engine.screens().LoadNow("System");
-    FirebaseSdk::Instance->OnFirebaseInitialized.Subscribe([this] {
-      readyOn.push_back(std::this_thread::get_id());
-    });
+    FirebaseSdk::Instance->OnFirebaseInitialized.Subscribe(
+        [this] { readyOn.push_back(std::this_thread::get_id()); });
   }
 
   std::vector<engine::AnalyticsEventRecord> First() const {
@@ -109,8 +108,11 @@ TEST_F(AnalyticsServices, FailedDependencyCheckLeavesTheFirstServiceAndPushOut) 
 TEST_F(AnalyticsServices, FirstServiceTakesEachParameterByItsExactKind) {
   Build();
   host.Frames(2);
-  ParamMap args{{"minus_one", int32_t{-1}}, {"gone", ParamValue()},   {"Text", "AbC"},
-                {"big", int64_t{1} << 40},  {"ratio", 0.25}};
+  ParamMap args{{"minus_one", int32_t{-1}},
+                {"gone", ParamValue()},
+                {"Text", "AbC"},
+                {"big", int64_t{1} << 40},
+                {"ratio", 0.25}};
   TarvoAnalytics::LogEvent("Mixed_Case", args);
   TarvoAnalytics::LogEvent("bare", nullptr);
   TarvoAnalytics::LogEvent("one", ParamMap{{"nothing", ParamValue()}, {"name", "x"}});
@@ -147,9 +149,9 @@ TEST_F(AnalyticsServices, SecondServiceSplitsProgressionFromDesignByNameOnly) {
   const auto progression = Second(Op::Progression);
   ASSERT_EQ(progression.size(), 4u);
   const std::pair<ProgressionStatus, std::string> want[] = {{ProgressionStatus::Start, "7"},
-                                                             {ProgressionStatus::Complete, "7"},
-                                                             {ProgressionStatus::Fail, "12"},
-                                                             {ProgressionStatus::Start, "9"}};
+                                                            {ProgressionStatus::Complete, "7"},
+                                                            {ProgressionStatus::Fail, "12"},
+                                                            {ProgressionStatus::Start, "9"}};
   for (std::size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(progression[i].status, want[i].first) << i;
     EXPECT_EQ(progression[i].text, want[i].second) << i;
@@ -179,10 +181,9 @@ TEST_F(AnalyticsServices, LevelNamedCustomEventWithoutALevelSkipsOnlyTheSecondSe
 }
 
 TEST_F(AnalyticsServices, OnTheIPhoneEveryTrackingAnswerInitialisesTheService) {
-  for (auto answer : {engine::TrackingAuthorization::NotDetermined,
-                      engine::TrackingAuthorization::Restricted,
-                      engine::TrackingAuthorization::Denied,
-                      engine::TrackingAuthorization::Authorized}) {
+  for (auto answer :
+       {engine::TrackingAuthorization::NotDetermined, engine::TrackingAuthorization::Restricted,
+        engine::TrackingAuthorization::Denied, engine::TrackingAuthorization::Authorized}) {
     SCOPED_TRACE(static_cast<int>(answer));
     engine::HeadlessHost phone;
     phone.services.device.SetPlatform(engine::RuntimePlatform::IPhone);

@@ -91,12 +91,14 @@ TEST(AnalyticsStartUp, PermanentScreenStartsInOrderAndTheFirstLevelReachesBothSe
   // and the remote manager wait for the platform.
   host.Frame();
   EXPECT_EQ(host.services.analyticsPlatform.calls().Count("CheckAndFixDependencies"), 1u);
-  EXPECT_EQ(SecondOps(host.services), (std::vector<Op>{Op::Initialize, Op::SubscribeAdImpressions}));
+  EXPECT_EQ(SecondOps(host.services),
+            (std::vector<Op>{Op::Initialize, Op::SubscribeAdImpressions}));
   EXPECT_EQ(FirebaseSdk::Instance->OnFirebaseInitialized.Count(), 2u);
   EXPECT_TRUE(host.services.remoteConfig.calls().Calls().empty());
   SystemManager::Progress(ProgressType::Start, 1, 0);  // before the check: second service only
   EXPECT_TRUE(host.services.analytics.Events().empty());
-  FirebaseSdk::Instance->OnFirebaseInitialized.Subscribe([&] { timeline.Note("OnFirebaseInitialized"); });
+  FirebaseSdk::Instance->OnFirebaseInitialized.Subscribe(
+      [&] { timeline.Note("OnFirebaseInitialized"); });
 
   // 3. The check completes on a worker; remote configuration follows; then the game's level.
   // (The test's listener on the platform's ready event came after the components' ones.)
@@ -105,25 +107,23 @@ TEST(AnalyticsStartUp, PermanentScreenStartsInOrderAndTheFirstLevelReachesBothSe
     timeline.ReadCalls();
   }
   ASSERT_TRUE(game.context().ready()) << "the gameplay screen has loaded its level";
-  EXPECT_EQ(timeline.Notes(), (std::vector<std::string>{
-                                  "event created",
-                                  "event level_start",  // raised by the test before the check
-                                  "OnDefaultInitialized (worker)",
-                                  "OnFirebaseInitialized (worker)",
-                                  "remote config SetDefaults 0 keys",
-                                  "remote config Fetch " + std::to_string(0.0),
-                                  "remote config Activate ",
-                                  "OnRemoteInitialized",
-                                  "OnFetchCompleted",
-                                  "event level_start",  // the first level, from the game
-                              }));
+  EXPECT_EQ(timeline.Notes(),
+            (std::vector<std::string>{
+                "event created",
+                "event level_start",  // raised by the test before the check
+                "OnDefaultInitialized (worker)", "OnFirebaseInitialized (worker)",
+                "remote config SetDefaults 0 keys", "remote config Fetch " + std::to_string(0.0),
+                "remote config Activate ", "OnRemoteInitialized", "OnFetchCompleted",
+                "event level_start",  // the first level, from the game
+            }));
 
   ASSERT_TRUE(RemoteManager::Initialized());
   const auto first = host.services.analytics.Events();
   ASSERT_EQ(first.size(), 1u) << "only the event after the check";
   EXPECT_EQ(first[0].name, "level_start");
   ASSERT_EQ(first[0].parameters.size(), 3u);
-  EXPECT_EQ(first[0].parameters[0].value, (engine::AnalyticsParameter{"", std::string("level")}.value));
+  EXPECT_EQ(first[0].parameters[0].value,
+            (engine::AnalyticsParameter{"", std::string("level")}.value));
   EXPECT_EQ(first[0].parameters[1].value, (engine::AnalyticsParameter{"", std::int64_t{1}}.value));
   EXPECT_EQ(first[0].parameters[2].value, (engine::AnalyticsParameter{"", std::int64_t{0}}.value));
   std::vector<std::string> progressions;

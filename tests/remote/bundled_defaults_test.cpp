@@ -24,11 +24,11 @@ RecordJson Bundled(const char* key) {
 // key spelled as the records' fields are, and the pacing a first-time player meets.
 TEST(RemoteBundledDefaults, AdSettingsPaceTheFirstInterstitialsGently) {
   const RecordJson ads = Bundled("ads_data");
-  EXPECT_EQ(KeysOf(ads), (std::vector<std::string>{
-                             "remoteKey", "adsActive", "isBackButtonAdsActive", "bannerAdData",
-                             "interstitialAdData", "rewardedAdData", "adsSystemConfig",
-                             "initialGapTime", "interstitialGapTime",
-                             "rewardInterstitialGapTime"}));
+  EXPECT_EQ(KeysOf(ads),
+            (std::vector<std::string>{"remoteKey", "adsActive", "isBackButtonAdsActive",
+                                      "bannerAdData", "interstitialAdData", "rewardedAdData",
+                                      "adsSystemConfig", "initialGapTime", "interstitialGapTime",
+                                      "rewardInterstitialGapTime"}));
   EXPECT_EQ(KeysOf(ads["interstitialAdData"]),
             (std::vector<std::string>{"activeLevel", "intervalRate"}));
   EXPECT_EQ(KeysOf(ads["bannerAdData"]), (std::vector<std::string>{"activeLevel"}));

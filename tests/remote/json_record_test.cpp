@@ -53,7 +53,8 @@ TEST(RemoteJsonRecord, MissingKeysAndNullsKeepTheDefaultsNestedRecordsAndListsIn
   EXPECT_TRUE(s.gates.empty());
   EXPECT_EQ(s.title, "local");
 
-  const Settings n = Decode(R"({"gate": {"androidVersions": [29, 30]}, "gates": [{}, {"ramSize": 3}]})");
+  const Settings n =
+      Decode(R"({"gate": {"androidVersions": [29, 30]}, "gates": [{}, {"ramSize": 3}]})");
   EXPECT_EQ(n.gate.androidVersions, (std::vector<int32_t>{29, 30}));
   ASSERT_EQ(n.gates.size(), 2u);
   EXPECT_EQ(n.gates[1].ramSize, 3);
@@ -110,10 +111,11 @@ TEST(RemoteJsonRecord, WritesEveryFieldInOrderAndReadsItBack) {
   s.gate.androidVersions = {28};
   s.gates.push_back(Gate{5, {}, true});
   const std::string text = RecordToText(s);
-  EXPECT_EQ(text,
-            R"({"remoteKey":"ads_data","adsActive":true,"gate":{"ramSize":0,"androidVersions":[28],)"
-            R"("ramSizeCheck":false},"nothing":{},"gates":[{"ramSize":5,"androidVersions":[],)"
-            R"("ramSizeCheck":true}],"gapTime":0.1,"title":"local"})");
+  EXPECT_EQ(
+      text,
+      R"({"remoteKey":"ads_data","adsActive":true,"gate":{"ramSize":0,"androidVersions":[28],)"
+      R"("ramSizeCheck":false},"nothing":{},"gates":[{"ramSize":5,"androidVersions":[],)"
+      R"("ramSizeCheck":true}],"gapTime":0.1,"title":"local"})");
   const Settings back = Decode(text);
   EXPECT_EQ(back.remoteKey, s.remoteKey);
   EXPECT_EQ(back.gapTime, s.gapTime);

@@ -119,7 +119,8 @@ class RemoteManagerTest : public ::testing::Test {
 
 TEST_F(RemoteManagerTest, EarlyLoadWaitsForTheFetchAndReadsTheActivatedValue) {
   service.SetActiveValues({{"ads_data", R"({"initialGapTime": 5})"}});
-  service.SetServerValues({{"ads_data", R"({"initialGapTime": 30, "interstitialAdData": {"activeLevel": 4}})"}});
+  service.SetServerValues(
+      {{"ads_data", R"({"initialGapTime": 30, "interstitialAdData": {"activeLevel": 4}})"}});
   Build();
   Loaded load = RemoteManager::LoadAsync("ads_data", Local(1));
   for (int i = 0; i < 120 && !RemoteManager::IsFetchCompleted; ++i) {
@@ -275,8 +276,8 @@ TEST_F(RemoteManagerTest, DefaultRegisteredTwiceFailsThatLoadNamingTheKeyAndKeep
 }
 
 TEST_F(RemoteManagerTest, TextThatDoesNotDecodeFailsTheLoadWithAClearError) {
-  service.SetServerValues({{"broken", "{not json"},
-                           {"wrong", R"({"interstitialAdData": {"activeLevel": "four"}})"}});
+  service.SetServerValues(
+      {{"broken", "{not json"}, {"wrong", R"({"interstitialAdData": {"activeLevel": "four"}})"}});
   Build();
   RunStartUp();
   Loaded broken = RemoteManager::LoadAsync<AdsRecord>("broken");

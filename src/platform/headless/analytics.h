@@ -65,8 +65,8 @@ class HeadlessAnalyticsService : public AnalyticsService {
   bool CollectionEnabled() const;
   std::vector<AnalyticsEventRecord> Events() const;
 
-  // Called with every event once it is recorded, on the logging thread (tools that stream
-  // what the service receives). Set it while no event is being logged.
+  // Called with every event once it is recorded, on the logging thread, outside the lock (for
+  // tools that stream what the service receives). Null: none.
   using Observer = std::function<void(const AnalyticsEventRecord&)>;
   void SetObserver(Observer observer);
 
