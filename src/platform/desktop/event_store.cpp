@@ -306,7 +306,10 @@ void EventStore::AppendAt(double unixTime, std::string_view service, std::string
                           const std::vector<EventParam>& params) {
   const std::string encoded = EncodeEventParams(params);
   std::lock_guard lock(mutex_);
-  if (insert_ == nullptr) Fail("is open read-only");
+  if (insert_ == nullptr) {
+    throw std::runtime_error("event store " + Quoted(file_.string()) + ": cannot append event " +
+                             Quoted(name) + ": it is open read-only");
+  }
   sqlite3_bind_double(insert_, 1, unixTime);
   BindText(insert_, 2, service);
   BindText(insert_, 3, name);
