@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "gameplay/level_data.h"
+#include "gameplay/level_pack.h"
 #include "platform/engine.h"
 
 namespace engine {
@@ -34,7 +35,7 @@ inline constexpr const char* kGameplayScreen = "Gameplay";
 
 struct BoardLayout {
   static constexpr float kOrthographicSize = 8;  // half the visible height
-  static constexpr float kPictureSize = 8;       // the pictures' nominal width and height
+  static constexpr float kPictureSize = kBoardSize;  // the pack's pictures: 8 x 8 units
   static constexpr float kPointRadius = 0.25f;   // a marker's collider
   static constexpr float kCursorRadius = 0.1f;   // the drawing cursor's collider
   static constexpr float kLineWidth = 0.12f;
