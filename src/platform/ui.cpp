@@ -49,21 +49,28 @@ TweenHandle Animate(Engine& engine, const void* target, TweenProperty property,
   return engine.tweens().To(target, property, to, duration, std::move(options));
 }
 
+// An element's only tweened property is its alpha, so a fade that sets the alpha at once
+// (duration 0, no delay) ends any fade still running on it: otherwise a hint's fade-in
+// started just before would overwrite "invisible" on the next frame.
+TweenHandle FadeElement(Engine& engine, const void* element, float* alpha, float to,
+                        float duration, TweenOptions options) {
+  if (duration <= 0 && options.delay <= 0) engine.tweens().Kill(element);
+  return Animate(engine, element, TweenProperty::Floats(alpha), {to}, duration,
+                 std::move(options));
+}
+
 }  // namespace
 
 TweenHandle Fade(Image& image, float to, float duration, TweenOptions options) {
-  return Animate(image.engine(), &image, TweenProperty::Floats(&image.color.a), {to}, duration,
-                 std::move(options));
+  return FadeElement(image.engine(), &image, &image.color.a, to, duration, std::move(options));
 }
 
 TweenHandle Fade(UIGroup& group, float to, float duration, TweenOptions options) {
-  return Animate(group.engine(), &group, TweenProperty::Floats(&group.alpha), {to}, duration,
-                 std::move(options));
+  return FadeElement(group.engine(), &group, &group.alpha, to, duration, std::move(options));
 }
 
 TweenHandle Fade(Text& text, float to, float duration, TweenOptions options) {
-  return Animate(text.engine(), &text, TweenProperty::Floats(&text.color.a), {to}, duration,
-                 std::move(options));
+  return FadeElement(text.engine(), &text, &text.color.a, to, duration, std::move(options));
 }
 
 TweenHandle Scale(Node& node, float to, float duration, TweenOptions options) {
