@@ -44,10 +44,13 @@ DesktopAnalyticsPlatform::DesktopAnalyticsPlatform(Dispatcher& dispatcher,
                                                    DependencyStatus outcome)
     : dispatcher_(dispatcher), outcome_(outcome) {}
 
-DesktopAnalyticsPlatform::~DesktopAnalyticsPlatform() {
+DesktopAnalyticsPlatform::~DesktopAnalyticsPlatform() { Shutdown(); }
+
+void DesktopAnalyticsPlatform::Shutdown() {
   std::vector<std::shared_ptr<Check>> checks;
   {
     std::lock_guard lock(mutex_);
+    shutDown_ = true;
     checks.swap(checks_);
   }
   for (auto& check : checks) {
@@ -64,6 +67,7 @@ Task<DependencyStatus> DesktopAnalyticsPlatform::CheckAndFixDependencies() {
   auto check = std::make_shared<Check>();
   {
     std::lock_guard lock(mutex_);
+    if (shutDown_) return check->source.GetTask();  // never completes
     check->status = outcome_;
     checks_.push_back(check);
   }

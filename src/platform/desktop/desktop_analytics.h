@@ -40,8 +40,11 @@ class DesktopAnalyticsPlatform : public AnalyticsPlatform {
  public:
   explicit DesktopAnalyticsPlatform(Dispatcher& dispatcher,
                                     DependencyStatus outcome = DependencyStatus::Available);
-  // Checks still waiting are abandoned (they never complete); running ones are joined.
-  ~DesktopAnalyticsPlatform() override;
+  ~DesktopAnalyticsPlatform() override;  // runs Shutdown
+
+  // Checks still waiting are abandoned (they never complete) and running ones are joined;
+  // checks asked for afterwards never complete. Idempotent.
+  void Shutdown();
 
   Task<DependencyStatus> CheckAndFixDependencies() override;
   void ObtainDefaultApp() override;
@@ -58,6 +61,7 @@ class DesktopAnalyticsPlatform : public AnalyticsPlatform {
   std::mutex mutex_;
   DependencyStatus outcome_;
   std::vector<std::shared_ptr<Check>> checks_;
+  bool shutDown_ = false;  // guarded by mutex_
   std::atomic<bool> defaultApp_{false};
   std::atomic<PlatformLogLevel> logLevel_{PlatformLogLevel::Info};
 };

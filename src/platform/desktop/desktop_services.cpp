@@ -60,8 +60,8 @@ DesktopServices::~DesktopServices() { Shutdown(); }
 void DesktopServices::Shutdown() {
   // Workers first, so nothing they run reaches a service that is already gone.
   if (exporter_) exporter_->Shutdown();
-  platform_.reset();  // joins the dependency check, whose continuation uses the services
-  if (http_) http_->Shutdown();
+  platform_->Shutdown();  // joins the dependency check, whose continuation uses the services
+  http_->Shutdown();
 }
 
 Services DesktopServices::services() {

@@ -5,9 +5,13 @@
 // Files in the data directory: events.db (the event store), remote_config.json (the last
 // activated remote values). The embedded remote server is assets/remote_server.json.
 //
-// Lifetime: the dispatcher must outlive this object. Shutdown (also run by the destructor)
-// stops the worker threads first: the dependency check, the HTTP worker and the exporter;
-// nothing is posted to the dispatcher after it returns.
+// Lifetime: the workers post to the engine's dispatcher, and components call the services
+// until they are destroyed. So the engine exists before this object (it takes the engine's
+// dispatcher), and at exit: Shutdown, then the engine (its components) goes, then this
+// object. Shutdown stops the worker threads
+// (the exporter, the dependency check, the HTTP worker); no worker posts to the dispatcher
+// after it returns, and every service object stays usable until the destructor (an HTTP
+// request or a dependency check asked for after Shutdown never completes or fails at once).
 #pragma once
 
 #include <filesystem>
@@ -51,7 +55,7 @@ class DesktopServices {
   Services services();
   // Once per frame, with the frame's real delta: the headless services' answers fall due.
   void Advance(float realDelta);
-  void Shutdown();
+  void Shutdown();  // idempotent; the destructor runs it too
 
   const std::filesystem::path& dataDir() const { return dataDir_; }
   HeadlessServices& headless() { return headless_; }
