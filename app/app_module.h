@@ -16,6 +16,9 @@ namespace app {
 class BotDriver;
 
 struct AppContext {
+  AppContext(engine::HeadlessHost& host, const AppOptions& options)
+      : host(host), options(options) {}
+
   engine::HeadlessHost& host;
   const AppOptions& options;
   // The frame loop runs until this holds before the game counts as started (the
@@ -25,6 +28,11 @@ struct AppContext {
   // otherwise the app loads `startScreen` directly after the permanent screen.
   bool screenFlowOwned = false;
   std::string startScreen;
+  // A screen kind (its name, "GAMEPLAY") that replaces the screen controller's start screen
+  // from assets/scenes.json, which is the lobby. Runs on the headless host (tests, the demo,
+  // the bot driver: ready once the first level is on the board) go straight into play; the
+  // desktop game clears it and starts at the lobby. Empty: the catalogue's start screen.
+  std::string startSceneOverride = "GAMEPLAY";
   engine::Engine& engine() { return host.engine; }
 };
 
