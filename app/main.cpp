@@ -9,6 +9,7 @@
 #include "app_options.h"
 #include "bot_driver.h"
 #include "demo.h"
+#include "events_command.h"
 #include "game_app.h"
 #include "platform/sqlite_preferences.h"
 #include "version.h"
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     std::fprintf(stderr, "onestroke: %s\n", e.what());
     return 2;
+  }
+  if (!options.rest.empty() && options.rest[0] == "events") {
+    return app::RunEventsCommand(options, std::cout);  // handles its own --help
   }
   if (options.help) {
     std::fputs(app::UsageText(), stdout);
