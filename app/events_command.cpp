@@ -149,7 +149,8 @@ int RunEventsCommand(const AppOptions& options, std::ostream& out, std::ostream&
     if (!asJson) {
       out << events.size() << " of " << store.Count() << " events in " << file.string() << "\n";
     }
-    for (const auto& event : events) out << (asJson ? FormatJson(event) : FormatLine(event)) << "\n";
+    for (const auto& event : events)
+      out << (asJson ? FormatJson(event) : FormatLine(event)) << "\n";
   } catch (const std::exception& e) {
     err << "onestroke events: " << e.what() << "\n";
     return 1;

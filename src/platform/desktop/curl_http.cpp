@@ -76,8 +76,8 @@ std::string CheckServiceAddress(std::string_view url) {
     return "credentials in the address are not accepted";
   std::string_view host = authority;
   if (host.starts_with('[')) {
-    host = host.substr(0, host.find(']') == std::string_view::npos ? host.size()
-                                                                   : host.find(']') + 1);
+    host =
+        host.substr(0, host.find(']') == std::string_view::npos ? host.size() : host.find(']') + 1);
   } else {
     host = host.substr(0, host.find(':'));
   }
@@ -85,9 +85,9 @@ std::string CheckServiceAddress(std::string_view url) {
   if (https) return {};
   std::string lower(host);
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool loopback = lower == "localhost" || lower == "[::1]" ||
-                        (lower.starts_with("127.") &&
-                         lower.find_first_not_of("0123456789.") == std::string::npos);
+  const bool loopback =
+      lower == "localhost" || lower == "[::1]" ||
+      (lower.starts_with("127.") && lower.find_first_not_of("0123456789.") == std::string::npos);
   if (!loopback) return "plain http is accepted only to this machine; use https";
   return {};
 }
@@ -202,9 +202,9 @@ struct CurlHttpClient::Worker {
     set(CURLOPT_NOPROXY, noProxy.c_str());
     set(CURLOPT_USERAGENT, options.userAgent.c_str());
     if (rc != CURLE_OK) {
-      Deliver(*request, Failed(HttpResult::ConnectionError,
-                               std::string("libcurl: cannot set up the request: ") +
-                                   curl_easy_strerror(rc)));
+      Deliver(*request,
+              Failed(HttpResult::ConnectionError,
+                     std::string("libcurl: cannot set up the request: ") + curl_easy_strerror(rc)));
       curl_easy_cleanup(easy);
       return;
     }
@@ -272,8 +272,8 @@ struct CurlHttpClient::Worker {
   const std::string noProxy;
   CURLM* multi = nullptr;
   std::mutex mutex;
-  bool stop = false;                            // guarded by mutex
-  std::deque<std::unique_ptr<Request>> queue;   // guarded by mutex
+  bool stop = false;                                 // guarded by mutex
+  std::deque<std::unique_ptr<Request>> queue;        // guarded by mutex
   std::map<CURL*, std::unique_ptr<Request>> active;  // worker thread only
   std::thread thread;
 };
@@ -290,8 +290,7 @@ CurlHttpClient::~CurlHttpClient() { Shutdown(); }
 
 void CurlHttpClient::Shutdown() { worker_.reset(); }
 
-Task<HttpResponse> CurlHttpClient::Get(const std::string& url,
-                                       const HttpRequestOptions& options) {
+Task<HttpResponse> CurlHttpClient::Get(const std::string& url, const HttpRequestOptions& options) {
   if (!worker_) {
     return Task<HttpResponse>::FromResult(
         Failed(HttpResult::ConnectionError, "the HTTP client has been shut down"));
@@ -300,14 +299,15 @@ Task<HttpResponse> CurlHttpClient::Get(const std::string& url,
   Task<HttpResponse> task = request->source.GetTask();
   if (!HasWebScheme(url)) {
     // Refused before libcurl sees it, and still answered through the main thread.
-    worker_->Deliver(*request, Failed(HttpResult::ConnectionError,
-                                      "only http and https addresses are fetched"));
+    worker_->Deliver(
+        *request, Failed(HttpResult::ConnectionError, "only http and https addresses are fetched"));
     return task;
   }
   request->url = url;
   request->timeoutMs = Milliseconds(options.timeoutSeconds > 0 ? options.timeoutSeconds
                                                                : options_.defaultTimeoutSeconds);
-  request->maxBytes = options.maxBodyBytes > 0 ? options.maxBodyBytes : options_.defaultMaxBodyBytes;
+  request->maxBytes =
+      options.maxBodyBytes > 0 ? options.maxBodyBytes : options_.defaultMaxBodyBytes;
   if (!worker_->Enqueue(std::move(request))) {
     return Task<HttpResponse>::FromResult(
         Failed(HttpResult::ConnectionError, "the HTTP client has been shut down"));

@@ -40,8 +40,7 @@ struct DesktopAnalyticsPlatform::Check {
   std::thread worker;
 };
 
-DesktopAnalyticsPlatform::DesktopAnalyticsPlatform(Dispatcher& dispatcher,
-                                                   DependencyStatus outcome)
+DesktopAnalyticsPlatform::DesktopAnalyticsPlatform(Dispatcher& dispatcher, DependencyStatus outcome)
     : dispatcher_(dispatcher), outcome_(outcome) {}
 
 DesktopAnalyticsPlatform::~DesktopAnalyticsPlatform() { Shutdown(); }

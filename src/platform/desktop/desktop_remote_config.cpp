@@ -135,8 +135,7 @@ Values DesktopRemoteConfig::ParseDocument(std::string_view text, std::size_t max
   Values values;
   for (const auto& [key, value] : document.items()) {
     if (!value.is_string()) {
-      throw std::runtime_error("key " + Quoted(key) + " holds " + JsonKind(value) +
-                               ", not text");
+      throw std::runtime_error("key " + Quoted(key) + " holds " + JsonKind(value) + ", not text");
     }
     values.emplace(key, value.get<std::string>());
   }
@@ -275,7 +274,8 @@ Task<Unit> DesktopRemoteConfig::Fetch(double cacheExpirationSeconds) {
   std::unique_lock lock(s.mutex);
   if (s.inFlight) return s.inFlightSource.GetTask();
   const double now = s.Now();
-  if (cacheExpirationSeconds > 0 && s.lastSuccess && now - *s.lastSuccess < cacheExpirationSeconds) {
+  if (cacheExpirationSeconds > 0 && s.lastSuccess &&
+      now - *s.lastSuccess < cacheExpirationSeconds) {
     lock.unlock();
     s.dispatcher.Post([source]() mutable { source.SetResult(Unit{}); });
     return source.GetTask();

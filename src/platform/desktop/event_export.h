@@ -60,8 +60,8 @@ class EventExporter {
   const EventExportOptions options_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  bool stop_ = false;      // guarded by mutex_
-  bool notified_ = false;  // guarded by mutex_
+  bool stop_ = false;                  // guarded by mutex_
+  bool notified_ = false;              // guarded by mutex_
   std::atomic<bool> stopping_{false};  // read by the transfer's progress callback
   std::atomic<std::int64_t> exported_{0};
   std::atomic<std::int64_t> failures_{0};

@@ -98,7 +98,8 @@ std::string EncodeEventParams(const std::vector<EventParam>& params) {
     } else if (const auto* d = std::get_if<double>(&param.value)) {
       value = DoubleToJson(*d);
     }
-    array.push_back({{"name", param.name}, {"type", EventValueKind(param.value)}, {"value", value}});
+    array.push_back(
+        {{"name", param.name}, {"type", EventValueKind(param.value)}, {"value", value}});
   }
   return array.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -128,8 +129,9 @@ std::vector<EventParam> DecodeEventParams(std::string_view text) {
         if (!value.is_string()) throw std::runtime_error("a text parameter holds " + value.dump());
         param.value = value.get<std::string>();
       } else if (type == "int32") {
-        param.value = static_cast<std::int32_t>(IntegerFromJson(
-            value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        param.value = static_cast<std::int32_t>(
+            IntegerFromJson(value, std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max()));
       } else if (type == "int64") {
         param.value = IntegerFromJson(value, std::numeric_limits<std::int64_t>::min(),
                                       std::numeric_limits<std::int64_t>::max());
@@ -178,14 +180,13 @@ EventStore::EventStore(std::filesystem::path file, Access access) : file_(std::m
         Exec("CREATE INDEX events_unexported ON events(id) WHERE exported = 0");
         Exec("PRAGMA user_version=1");
       }
-      sqlite3_stmt* prune = Prepare(
-          "DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?1");
+      sqlite3_stmt* prune =
+          Prepare("DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?1");
       sqlite3_bind_int64(prune, 1, kMaxRows);
       rc = sqlite3_step(prune);
       sqlite3_finalize(prune);
       if (rc != SQLITE_DONE) Fail("cannot be trimmed");
-      insert_ = Prepare(
-          "INSERT INTO events(time, service, name, params) VALUES(?1, ?2, ?3, ?4)");
+      insert_ = Prepare("INSERT INTO events(time, service, name, params) VALUES(?1, ?2, ?3, ?4)");
       markExported_ = Prepare("UPDATE events SET exported = 1 WHERE id = ?1");
     }
     if (existing || !readOnly) {
@@ -293,8 +294,7 @@ bool EventStore::CheckSchema() {
 }
 
 double EventStore::Now() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 void EventStore::Append(std::string_view service, std::string_view name,

@@ -49,8 +49,8 @@ TEST_F(DesktopCurlHttpTest, MapsEachServerAnswerToItsResult) {
       {"body at the cap", testhttp::Ok(exact), 1000, HttpResult::Success, 200, exact.c_str()},
       {"declared body over the cap", testhttp::Ok(big), 1000, HttpResult::DataProcessingError, 0,
        nullptr},
-      {"streamed body over the cap", testhttp::Streamed(big), 1000,
-       HttpResult::DataProcessingError, 200, nullptr},
+      {"streamed body over the cap", testhttp::Streamed(big), 1000, HttpResult::DataProcessingError,
+       200, nullptr},
       {"body cut short",
        testhttp::Raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n"
                      "only ten.."),
@@ -65,7 +65,8 @@ TEST_F(DesktopCurlHttpTest, MapsEachServerAnswerToItsResult) {
     HttpRequestOptions options;
     options.maxBodyBytes = c.maxBodyBytes;
     const HttpResponse response = Fetch(server.Url(path), options);
-    EXPECT_EQ(engine::HttpResultName(response.result), std::string(engine::HttpResultName(c.result)))
+    EXPECT_EQ(engine::HttpResultName(response.result),
+              std::string(engine::HttpResultName(c.result)))
         << response.error;
     if (c.status != 0) {
       EXPECT_EQ(response.status, c.status);

@@ -81,9 +81,9 @@ TEST_F(DesktopAnalyticsTest, FirstServiceKeepsEventsWithTheirKindsWhileCollectin
   analytics.LogEvent("before", {});
   EXPECT_EQ(store.Count(), 0);  // collection is off until the app enables it
   analytics.SetCollectionEnabled(true);
-  analytics.LogEvent("level_complete", {{"event_type", std::string("level")},
-                                        {"level", std::int64_t{-1}},
-                                        {"value", 1.5}});
+  analytics.LogEvent(
+      "level_complete",
+      {{"event_type", std::string("level")}, {"level", std::int64_t{-1}}, {"value", 1.5}});
   analytics.LogEvent("ad_rewarded_shohint", {});
   const auto events = store.Last(10);
   ASSERT_EQ(events.size(), 2u);

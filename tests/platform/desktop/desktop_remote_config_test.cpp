@@ -63,7 +63,8 @@ class DesktopRemoteConfigTest : public ::testing::Test {
 };
 
 TEST_F(DesktopRemoteConfigTest, FetchActivatePersistAndReadBackWithoutNetwork) {
-  server.Route("/config", testhttp::Ok(R"({"greeting": "hello", "ads_data": "{\"adsActive\":true}"})"));
+  server.Route("/config",
+               testhttp::Ok(R"({"greeting": "hello", "ads_data": "{\"adsActive\":true}"})"));
   auto config = Make(server.Url("/config"));
   EXPECT_EQ(config->LastFetchStatus(), FetchStatus::Pending);
   auto defaults = config->SetDefaults({{"greeting", "default"}, {"only_default", "d"}});
@@ -186,8 +187,8 @@ TEST_F(DesktopRemoteConfigTest, BrokenStateFileIsSetAsideAndDefaultsServe) {
   WriteFile(dir.path() / "remote_config.json", broken);
   engine::LogCapture log;
   auto config = Make("");
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
-                           (dir.path() / "remote_config.json").string()));
+  EXPECT_TRUE(
+      log.Contains(engine::LogLevel::Warning, (dir.path() / "remote_config.json").string()));
   EXPECT_EQ(ReadFile(dir.path() / "remote_config.json.bad"), broken);
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "remote_config.json"));
   EXPECT_TRUE(config->Keys().empty());
@@ -201,8 +202,8 @@ TEST_F(DesktopRemoteConfigTest, WithoutAnAddressTheEmbeddedServerAnswers) {
     engine::LogCapture log;
     auto config = Make("");
     EXPECT_EQ(FetchAndWait(*config), FetchStatus::Failure);  // no file yet
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
-                             (dir.path() / "remote_server.json").string()));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Warning, (dir.path() / "remote_server.json").string()));
   }
   WriteFile(dir.path() / "remote_server.json", R"({"k": "embedded"})");
   auto config = Make("");
@@ -235,9 +236,9 @@ TEST(DesktopRemoteConfigAddressTest, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisM
     options.address = refused;
     EXPECT_THROW(engine::DesktopRemoteConfig(dispatcher, nullptr, options), std::invalid_argument);
   }
-  for (const char* accepted : {"https://config.example.com/v1?app=onestroke",
-                               "HTTPS://config.example.com", "http://127.0.0.1:8080/config",
-                               "http://localhost/config", "http://[::1]:9000/config"}) {
+  for (const char* accepted :
+       {"https://config.example.com/v1?app=onestroke", "HTTPS://config.example.com",
+        "http://127.0.0.1:8080/config", "http://localhost/config", "http://[::1]:9000/config"}) {
     EXPECT_EQ(engine::CheckServiceAddress(accepted), "") << accepted;
   }
 }
@@ -247,8 +248,8 @@ TEST(DesktopRemoteConfigAddressTest, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisM
 // (compact) as the key's text in assets/remote_server.json.
 TEST(DesktopRemoteConfigAssetsTest, EmbeddedServerDocumentMatchesTheBundledDefaults) {
   const std::filesystem::path assets = ONESTROKE_ASSETS_DIR;
-  const Values values =
-      engine::DesktopRemoteConfig::ParseDocument(ReadFile(assets / "remote_server.json"), 256 * 1024);
+  const Values values = engine::DesktopRemoteConfig::ParseDocument(
+      ReadFile(assets / "remote_server.json"), 256 * 1024);
   for (const char* key : {"ads_data", "local_notification", "cross_promo"}) {
     SCOPED_TRACE(key);
     ASSERT_TRUE(values.contains(key));

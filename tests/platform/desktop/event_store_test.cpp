@@ -70,14 +70,17 @@ TEST(DesktopEventStoreTest, ValuesJsonCannotHoldStillComeBack) {
                {{"nan", std::numeric_limits<double>::quiet_NaN()},
                 {"inf", inf},
                 {"minus_inf", -inf},
-                {"bad_utf8", std::string("ab\xff\xfe" "cd")},
+                {"bad_utf8", std::string("ab\xff\xfe"
+                                         "cd")},
                 {"nan_text", std::string("NaN")}});
   const auto params = store.Last(1).at(0).params;
   ASSERT_EQ(params.size(), 5u);
   EXPECT_TRUE(std::isnan(std::get<double>(params[0].value)));
   EXPECT_EQ(std::get<double>(params[1].value), inf);
   EXPECT_EQ(std::get<double>(params[2].value), -inf);
-  EXPECT_EQ(std::get<std::string>(params[3].value), "ab\xef\xbf\xbd\xef\xbf\xbd" "cd");
+  EXPECT_EQ(std::get<std::string>(params[3].value),
+            "ab\xef\xbf\xbd\xef\xbf\xbd"
+            "cd");
   EXPECT_EQ(std::get<std::string>(params[4].value), "NaN");  // a text stays a text
 }
 
@@ -122,8 +125,8 @@ TEST(DesktopEventStoreTest, RefusesFilesThatAreNoEventStoreAndSetsThemAside) {
   {
     sqlite3* db = nullptr;
     sqlite3_open(foreign.c_str(), &db);
-    sqlite3_exec(db, "CREATE TABLE events(a, b); INSERT INTO events VALUES(1, 2)", nullptr,
-                 nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE events(a, b); INSERT INTO events VALUES(1, 2)", nullptr, nullptr,
+                 nullptr);
     sqlite3_close(db);
   }
   for (const auto& file : {text, foreign}) {

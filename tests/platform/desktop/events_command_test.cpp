@@ -82,9 +82,14 @@ TEST_F(DesktopEventsCommandTest, EscapesControlCharactersFromOutsideTexts) {
 }
 
 TEST_F(DesktopEventsCommandTest, RefusesBadArgumentsAndExplainsItself) {
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"--last"}, {"--last", "0"}, {"--last", "abc"}, {"--last", "-3"}, {"--last", "5x"},
-           {"--last", "100001"}, {"--bogus"}, {"extra"}}) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--last"},
+                                                                {"--last", "0"},
+                                                                {"--last", "abc"},
+                                                                {"--last", "-3"},
+                                                                {"--last", "5x"},
+                                                                {"--last", "100001"},
+                                                                {"--bogus"},
+                                                                {"extra"}}) {
     const CommandRun run = Events(dir.path(), args);
     EXPECT_EQ(run.status, 2) << args[0];
     EXPECT_FALSE(run.err.empty());

@@ -169,10 +169,10 @@ class TestHttpServer {
   // Sleeps up to `seconds` (forever: until the end); false when the server ended meanwhile.
   bool Wait(double seconds, bool forever) {
     std::unique_lock lock(mutex_);
-    auto until = forever ? deadline_
-                         : std::min(deadline_, Clock::now() +
-                                                   std::chrono::duration_cast<Clock::duration>(
-                                                       std::chrono::duration<double>(seconds)));
+    auto until =
+        forever ? deadline_
+                : std::min(deadline_, Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                                         std::chrono::duration<double>(seconds)));
     wake_.wait_until(lock, until, [&] { return stopped_; });
     return !stopped_ && Clock::now() < deadline_;
   }
@@ -223,15 +223,24 @@ class TestHttpServer {
 
   static const char* Reason(int status) {
     switch (status) {
-      case 200: return "OK";
-      case 204: return "No Content";
-      case 301: return "Moved Permanently";
-      case 302: return "Found";
-      case 404: return "Not Found";
-      case 429: return "Too Many Requests";
-      case 500: return "Internal Server Error";
-      case 503: return "Service Unavailable";
-      default: return "Status";
+      case 200:
+        return "OK";
+      case 204:
+        return "No Content";
+      case 301:
+        return "Moved Permanently";
+      case 302:
+        return "Found";
+      case 404:
+        return "Not Found";
+      case 429:
+        return "Too Many Requests";
+      case 500:
+        return "Internal Server Error";
+      case 503:
+        return "Service Unavailable";
+      default:
+        return "Status";
     }
   }
 
@@ -250,9 +259,8 @@ class TestHttpServer {
     while (lineEnd != std::string_view::npos) {
       std::size_t start = lineEnd + 2;
       lineEnd = head.find("\r\n", start);
-      std::string_view line = head.substr(start, lineEnd == std::string_view::npos
-                                                     ? std::string_view::npos
-                                                     : lineEnd - start);
+      std::string_view line = head.substr(
+          start, lineEnd == std::string_view::npos ? std::string_view::npos : lineEnd - start);
       std::size_t colon = line.find(':');
       if (colon == std::string_view::npos) continue;
       std::string_view value = line.substr(colon + 1);
@@ -287,8 +295,8 @@ class TestHttpServer {
       Send(fd, reply.raw);
       return;
     }
-    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
-                      "\r\n";
+    std::string out =
+        "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
     for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
     if (reply.declareLength) out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
