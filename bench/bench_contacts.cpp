@@ -1,7 +1,6 @@
 // The drawing cursor over a level's markers: our contact detector against Box2D 2.4 doing the
 // same job. N markers of radius 0.25 lie 0.65 apart along a zigzag (legs of 3 units at +-20
-// degrees); a cursor of radius 0.1 runs along it and back at a fixed step per frame. Ours and
-// Box2D run case by case, one after the other, so a busy machine slows both alike.
+// degrees); a cursor of radius 0.1 runs along it and back at a fixed step per frame.
 //
 // Box2D side: static bodies with circle sensor fixtures for the markers (the cheapest form for
 // it: no solver work), a dynamic cursor body moved by SetTransform every frame, sleeping off (a
@@ -183,94 +182,113 @@ struct Box2DWorld {
 };
 
 // ---- timed cases ----------------------------------------------------------------------------
+//
+// Ours and Box2D take turns within one run, a chunk of frames each, so a busy machine slows both
+// alike; the counters hold each side's time per frame and their ratio.
 
-void BM_OursFrame(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+void SetCounters(benchmark::State& state, double ours, double box2d, double per) {
+  state.counters["ours_ns"] = 1e9 * ours / per;
+  state.counters["box2d_ns"] = 1e9 * box2d / per;
+  state.counters["ratio"] = ours / box2d;
+}
+
+void BM_Frame(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<Point> cycle = Cycle(n, state.range(1) / 10.0);
-  OurWorld w(n, cycle[0]);
-  size_t frame = 0, begins = 0;
+  OurWorld ours(n, cycle[0]);
+  Box2DWorld box(n, cycle[0]);
+  constexpr int kChunk = 256;
+  size_t at = 0, begins = 0;
+  double oursTime = 0, boxTime = 0, frames = 0;
   for (auto _ : state) {
-    begins += w.Frame(cycle[frame]);
-    if (++frame == cycle.size()) frame = 0;
+    const size_t from = at;
+    const auto t0 = Clock::now();
+    for (int k = 0; k < kChunk; ++k) {
+      begins += ours.Frame(cycle[at]);
+      if (++at == cycle.size()) at = 0;
+    }
+    const auto t1 = Clock::now();
+    at = from;
+    for (int k = 0; k < kChunk; ++k) {
+      box.Frame(cycle[at]);
+      if (++at == cycle.size()) at = 0;
+    }
+    const auto t2 = Clock::now();
+    oursTime += Seconds(t0, t1);
+    boxTime += Seconds(t1, t2);
+    frames += kChunk;
   }
   benchmark::DoNotOptimize(begins);
+  benchmark::DoNotOptimize(box.listener.begins);
+  SetCounters(state, oursTime, boxTime, frames);
 }
 
-void BM_Box2DFrame(benchmark::State& state) {
+// Showing every marker again at the end of a stroke. Ours includes the next step, so that any
+// work put off until then is paid for here; Box2D's is SetEnabled(true) on every body.
+void BM_Reenable(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<Point> cycle = Cycle(n, state.range(1) / 10.0);
-  Box2DWorld w(n, cycle[0]);
-  size_t frame = 0;
+  OurWorld ours(n, PathAt(PathLength(n) / 2));
+  Box2DWorld box(n, PathAt(PathLength(n) / 2));
+  double oursTime = 0, boxTime = 0, rounds = 0;
   for (auto _ : state) {
-    w.Frame(cycle[frame]);
-    if (++frame == cycle.size()) frame = 0;
-  }
-  benchmark::DoNotOptimize(w.listener.begins);
-}
+    for (ColliderId id : ours.markers) ours.detector.SetEnabled(id, false);
+    ours.detector.Step();
+    const auto t0 = Clock::now();
+    for (ColliderId id : ours.markers) ours.detector.SetEnabled(id, true);
+    benchmark::DoNotOptimize(ours.detector.Step().size());
+    const auto t1 = Clock::now();
 
-// Showing every marker again at the end of a stroke, including the next step so that any work
-// put off until then is paid for here.
-void BM_OursReenable(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  OurWorld w(n, PathAt(PathLength(n) / 2));
-  for (auto _ : state) {
-    for (ColliderId id : w.markers) w.detector.SetEnabled(id, false);
-    w.detector.Step();
-    const auto start = std::chrono::steady_clock::now();
-    for (ColliderId id : w.markers) w.detector.SetEnabled(id, true);
-    benchmark::DoNotOptimize(w.detector.Step().size());
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    for (b2Body* b : box.markers) b->SetEnabled(false);
+    box.world.Step(1.0f / 60, 8, 3);
+    const auto t2 = Clock::now();
+    for (b2Body* b : box.markers) b->SetEnabled(true);
+    const auto t3 = Clock::now();
+    box.world.Step(1.0f / 60, 8, 3);
+    oursTime += Seconds(t0, t1);
+    boxTime += Seconds(t2, t3);
+    rounds += 1;
   }
-}
-
-void BM_Box2DReenable(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  Box2DWorld w(n, PathAt(PathLength(n) / 2));
-  for (auto _ : state) {
-    for (b2Body* b : w.markers) b->SetEnabled(false);
-    w.world.Step(1.0f / 60, 8, 3);
-    const auto start = std::chrono::steady_clock::now();
-    for (b2Body* b : w.markers) b->SetEnabled(true);
-    const auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    w.world.Step(1.0f / 60, 8, 3);
-  }
+  SetCounters(state, oursTime, boxTime, rounds);
 }
 
 void Register() {
   for (int n : kCounts) {
-    for (int step : kStepsTenths) {
-      for (auto [name, fn] :
-           {std::pair{"BM_OursFrame", &BM_OursFrame}, std::pair{"BM_Box2DFrame", &BM_Box2DFrame}}) {
-        benchmark::RegisterBenchmark(name, fn)->Args({n, step})->Unit(benchmark::kNanosecond);
-      }
-    }
+    for (int step : kStepsTenths)
+      benchmark::RegisterBenchmark("BM_Frame", BM_Frame)->Args({n, step});
   }
-  for (int n : kCounts) {
-    for (auto [name, fn] : {std::pair{"BM_OursReenable", &BM_OursReenable},
-                            std::pair{"BM_Box2DReenable", &BM_Box2DReenable}}) {
-      benchmark::RegisterBenchmark(name, fn)->Arg(n)->UseManualTime()->Unit(benchmark::kNanosecond);
-    }
-  }
+  for (int n : kCounts) benchmark::RegisterBenchmark("BM_Reenable", BM_Reenable)->Arg(n);
 }
 
-// Keeps the median of each case for the summary.
+// Keeps the median counters of each case for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  struct Figures {
+    double ours = NAN, box2d = NAN, ratio = NAN;
+  };
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      median[run.run_name.function_name + "/" + run.run_name.args] = run.GetAdjustedRealTime();
+      auto value = [&](const char* key) {
+        auto it = run.counters.find(key);
+        return it == run.counters.end() ? NAN : double(it->second.value);
+      };
+      figures[run.run_name.function_name + "/" + run.run_name.args] =
+          Figures{value("ours_ns"), value("box2d_ns"), value("ratio")};
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  double Get(const std::string& name, const std::string& args) const {
-    auto it = median.find(name + "/" + args);
-    return it == median.end() ? NAN : it->second;
+  Figures Get(const std::string& name, const std::string& args) const {
+    auto it = figures.find(name + "/" + args);
+    return it == figures.end() ? Figures{} : it->second;
   }
-  std::map<std::string, double> median;
+  std::map<std::string, Figures> figures;
 };
 
 // ---- detection and allocations --------------------------------------------------------------
@@ -352,10 +370,9 @@ void PrintSummary(const SummaryReporter& r) {
   std::printf("%6s %6s %12s %12s %12s\n", "N", "step", "ours", "Box2D", "ours/Box2D");
   for (int n : kCounts) {
     for (int step : kStepsTenths) {
-      const std::string args = std::to_string(n) + "/" + std::to_string(step);
-      const double ours = r.Get("BM_OursFrame", args), box = r.Get("BM_Box2DFrame", args);
-      std::printf("%6d %6s %12.1f %12.1f %12.4f\n", n, StepText(step).c_str(), ours, box,
-                  ours / box);
+      const auto f = r.Get("BM_Frame", std::to_string(n) + "/" + std::to_string(step));
+      std::printf("%6d %6s %12.1f %12.1f %12.4f\n", n, StepText(step).c_str(), f.ours, f.box2d,
+                  f.ratio);
     }
   }
 
@@ -372,13 +389,12 @@ void PrintSummary(const SummaryReporter& r) {
                 100.0 * f.ours / n, 100.0 * f.box2d / n);
   }
 
-  const double box1000 = r.Get("BM_Box2DReenable", "1000");
+  const double box1000 = r.Get("BM_Reenable", "1000").box2d;
   std::printf("\nShowing all N markers again (ns); goal: ours <= Box2D reset of 1000 / 100\n");
   std::printf("%6s %12s %12s %12s %18s\n", "N", "ours", "Box2D", "ours/Box2D", "ours/Box2D(1000)");
   for (int n : kCounts) {
-    const std::string args = std::to_string(n);
-    const double ours = r.Get("BM_OursReenable", args), box = r.Get("BM_Box2DReenable", args);
-    std::printf("%6d %12.1f %12.1f %12.4f %18.5f\n", n, ours, box, ours / box, ours / box1000);
+    const auto f = r.Get("BM_Reenable", std::to_string(n));
+    std::printf("%6d %12.1f %12.1f %12.4f %18.5f\n", n, f.ours, f.box2d, f.ratio, f.ours / box1000);
   }
 
   std::printf("\nHeap allocations in steady steps (ours, one cycle + hide/show all; goal 0)\n");

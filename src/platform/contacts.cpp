@@ -61,20 +61,21 @@ ColliderId ContactDetector::Add(void* owner, float x, float y, float radius, boo
     free_.pop_back();
   } else {
     free_.reserve(colliders_.size() + 1);
-    enabled_.reserve(colliders_.size() + 1);
+    slots_.reserve(colliders_.size() + 1);
     colliders_.emplace_back();
     index = static_cast<uint32_t>(colliders_.size() - 1);
-    enabled_.push_back(0);
+    slots_.emplace_back();
   }
   Collider& c = colliders_[index];
+  Slot& slot = slots_[index];
   c.owner = owner;
   c.x = c.px = x;
   c.y = c.py = y;
   c.radius = radius;
   c.serial = nextSerial_++;
-  c.live = true;
-  c.moving = moving;
-  enabled_[index] = 1;
+  slot.live = true;
+  slot.moving = moving;
+  slot.enabled = true;
   c.pathless = true;
   if (moving) {
     c.slot = static_cast<uint32_t>(movers_.size());
@@ -84,15 +85,16 @@ ColliderId ContactDetector::Add(void* owner, float x, float y, float radius, boo
     gridDirty_ = true;
   }
   ++live_;
-  return ColliderId{index, c.generation};
+  return ColliderId{index, slot.generation};
 }
 
 void ContactDetector::Remove(ColliderId id) {
-  Collider* c = Find(id);
-  assert(c && "Remove: unknown collider");
-  if (!c) return;
-  EndContactsOf(*c);
-  if (c->moving) {
+  Slot* s = FindSlot(id);
+  assert(s && "Remove: unknown collider");
+  if (!s) return;
+  Collider* c = &colliders_[id.index];
+  EndContactsOf(id.index);
+  if (s->moving) {
     movers_.erase(movers_.begin() + c->slot);
     for (size_t i = c->slot; i < movers_.size(); ++i) {
       colliders_[movers_[i].collider].slot = static_cast<uint32_t>(i);
@@ -101,10 +103,10 @@ void ContactDetector::Remove(ColliderId id) {
     --resting_;
     gridDirty_ = true;
   }
-  c->live = false;
-  enabled_[id.index] = 0;
+  s->live = false;
+  s->enabled = false;
   c->owner = nullptr;
-  ++c->generation;
+  ++s->generation;
   free_.push_back(id.index);
   --live_;
 }
@@ -124,15 +126,15 @@ void ContactDetector::SetRadius(ColliderId id, float radius) {
   assert(c && "SetRadius: unknown collider");
   if (!c) return;
   CheckRadius(radius);
-  if (!c->moving && c->radius != radius) gridDirty_ = true;
+  if (!slots_[id.index].moving && c->radius != radius) gridDirty_ = true;
   c->radius = radius;
 }
 
 bool ContactDetector::IsValid(ColliderId id) const { return Find(id) != nullptr; }
 
 bool ContactDetector::IsEnabled(ColliderId id) const {
-  const Collider* c = Find(id);
-  return c && enabled_[id.index];
+  const Slot* s = const_cast<ContactDetector*>(this)->FindSlot(id);
+  return s && s->enabled;
 }
 
 void* ContactDetector::Owner(ColliderId id) const {
@@ -149,8 +151,9 @@ void ContactDetector::RebuildGrid() {
     return;
   }
   double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY, maxR = 0;
-  for (const Collider& c : colliders_) {
-    if (!c.live || c.moving) continue;
+  for (size_t index = 0; index < colliders_.size(); ++index) {
+    if (!slots_[index].live || slots_[index].moving) continue;
+    const Collider& c = colliders_[index];
     minX = std::min(minX, double(c.x));
     minY = std::min(minY, double(c.y));
     maxX = std::max(maxX, double(c.x));
@@ -177,8 +180,9 @@ void ContactDetector::RebuildGrid() {
   const size_t cellCount = size_t(gridW_) * size_t(gridH_);
   cellStart_.assign(cellCount + 1, 0);
   cellOf_.clear();
-  for (const Collider& c : colliders_) {
-    if (!c.live || c.moving) continue;
+  for (size_t index = 0; index < colliders_.size(); ++index) {
+    if (!slots_[index].live || slots_[index].moving) continue;
+    const Collider& c = colliders_[index];
     const int ix = static_cast<int>(std::floor((c.x - gridMinX_) * invCellSize_));
     const int iy = static_cast<int>(std::floor((c.y - gridMinY_) * invCellSize_));
     const uint32_t cell = static_cast<uint32_t>(std::clamp(iy, 0, gridH_ - 1) * gridW_ +
@@ -190,8 +194,8 @@ void ContactDetector::RebuildGrid() {
   entries_.resize(cellOf_.size());
   size_t k = 0;
   for (uint32_t index = 0; index < colliders_.size(); ++index) {
-    Collider& c = colliders_[index];
-    if (!c.live || c.moving) continue;
+    if (!slots_[index].live || slots_[index].moving) continue;
+    const Collider& c = colliders_[index];
     // cellStart_[cell] is used as the fill cursor, then shifted back below.
     uint32_t at = cellStart_[cellOf_[k++]]++;
     entries_[at] = GridEntry{c.x, c.y, c.radius, index, c.serial};
@@ -221,14 +225,14 @@ inline void ContactDetector::VisitGrid(double rA, double x0, double y0, double d
   const double invDd = dd > 0 ? 1 / dd : 0;
   const GridEntry* entries = entries_.data();
   const uint32_t* cellStart = cellStart_.data();
-  const uint8_t* enabled = enabled_.data();
+  const Slot* slots = slots_.data();
   for (int iy = iy0; iy <= iy1; ++iy) {
     const size_t row = size_t(iy) * size_t(gridW_);
     const uint32_t end = cellStart[row + ix1 + 1];
     for (uint32_t k = cellStart[row + ix0]; k != end; ++k) {
       const GridEntry& e = entries[k];
       const double r = rA + e.radius;
-      if (enabled[e.collider] & Touches(e.x - x0, e.y - y0, dx, dy, invDd, r * r)) {
+      if (slots[e.collider].enabled & Touches(e.x - x0, e.y - y0, dx, dy, invDd, r * r)) {
         visit(e, r * r);
       }
     }
@@ -282,7 +286,7 @@ void ContactDetector::StepMover(size_t i) {
   for (size_t j = i + 1; j < moverCount; ++j) {
     const uint32_t other = movers_[j].collider;
     const Collider& b = colliders[other];
-    if (!enabled_[other]) continue;
+    if (!slots_[other].enabled) continue;
     const double bx0 = b.pathless ? b.x : b.px, by0 = b.pathless ? b.y : b.py;
     const double r = rA + b.radius;
     const double rx = dx - (double(b.x) - bx0), ry = dy - (double(b.y) - by0);
@@ -300,11 +304,12 @@ void ContactDetector::StepMover(size_t i) {
     pending[j] = p;
   }
   ContactBegin* out = begins_.data() + beginCount_;
-  const ColliderId idA{m.collider, a.generation};
+  const ColliderId idA{m.collider, slots_[m.collider].generation};
   for (size_t k = 0; k < begun; ++k) {
     const Collider& b = colliders[pending[k].other];
     const float t = std::bit_cast<float>(static_cast<uint32_t>(pending[k].key >> 32));
-    out[k] = ContactBegin{a.owner, b.owner, idA, ColliderId{pending[k].other, b.generation}, t};
+    const ColliderId idB{pending[k].other, slots_[pending[k].other].generation};
+    out[k] = ContactBegin{a.owner, b.owner, idA, idB, t};
   }
   beginCount_ += begun;
   m.touching.swap(scratchTouching_);
@@ -327,7 +332,7 @@ std::span<const ContactBegin> ContactDetector::Step() {
     begins_.resize(scratchSize_ * moverCount);
   }
   for (size_t i = 0; i < moverCount; ++i) {
-    if (enabled_[movers_[i].collider]) StepMover(i);
+    if (slots_[movers_[i].collider].enabled) StepMover(i);
   }
   return {begins_.data(), beginCount_};
 }

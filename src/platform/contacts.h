@@ -109,12 +109,9 @@ class ContactDetector {
     float x = 0, y = 0;    // where it is now
     float px = 0, py = 0;  // moving: where this step's path starts
     float radius = 0;
-    uint32_t generation = 0;  // bumped on Remove, so stale ids are refused
-    uint32_t epoch = 0;       // bumped whenever its contacts end (disable, remove)
-    uint32_t serial = 0;      // creation order
-    uint32_t slot = 0;        // moving: index in movers_
-    bool live = false;
-    bool moving = false;
+    uint32_t epoch = 0;     // bumped whenever its contacts end (disable, remove)
+    uint32_t serial = 0;    // creation order
+    uint32_t slot = 0;      // moving: index in movers_
     bool pathless = false;  // moving: no path in the next step
     uint64_t mark = 0;      // equals the mover's mark while in contact with it (see StepMover)
   };
@@ -141,11 +138,21 @@ class ContactDetector {
     uint32_t other;
   };
 
-  Collider* Find(ColliderId id) {
-    if (id.index >= colliders_.size()) return nullptr;
-    Collider& c = colliders_[id.index];
-    return c.live && c.generation == id.generation ? &c : nullptr;
+  // What every call checks first, apart from the rest so that calls made for every marker
+  // (showing them all again) read one small array.
+  struct Slot {
+    uint32_t generation = 0;  // bumped on Remove, so stale ids are refused
+    bool live = false;
+    bool moving = false;
+    bool enabled = false;
+  };
+
+  Slot* FindSlot(ColliderId id) {
+    if (id.index >= slots_.size()) return nullptr;
+    Slot& s = slots_[id.index];
+    return s.live && s.generation == id.generation ? &s : nullptr;
   }
+  Collider* Find(ColliderId id) { return FindSlot(id) ? &colliders_[id.index] : nullptr; }
   const Collider* Find(ColliderId id) const { return const_cast<ContactDetector*>(this)->Find(id); }
   [[noreturn]] static void BadPosition();
   static void CheckPosition(float x, float y) {
@@ -154,9 +161,10 @@ class ContactDetector {
   static void CheckRadius(float radius);
   // Contacts are kept by the moving side; a bumped epoch makes every entry naming this collider
   // stale, so ending them costs nothing here.
-  void EndContactsOf(Collider& c) {
+  void EndContactsOf(uint32_t index) {
+    Collider& c = colliders_[index];
     ++c.epoch;
-    if (c.moving) movers_[c.slot].touchingCount = 0;
+    if (slots_[index].moving) movers_[c.slot].touchingCount = 0;
   }
   void RebuildGrid();
   template <typename Visit>
@@ -164,9 +172,7 @@ class ContactDetector {
   void StepMover(size_t i);
 
   std::vector<Collider> colliders_;
-  // Enabled flags by collider index, apart from the rest: showing every marker again writes one
-  // small array, and the grid query reads it without touching the colliders.
-  std::vector<uint8_t> enabled_;
+  std::vector<Slot> slots_;  // by collider index, like colliders_
   std::vector<uint32_t> free_;
   std::vector<Mover> movers_;  // in creation order
   uint32_t nextSerial_ = 0;
@@ -191,24 +197,25 @@ class ContactDetector {
 };
 
 inline void ContactDetector::SetPosition(ColliderId id, float x, float y) {
-  Collider* c = Find(id);
-  assert(c && "SetPosition: unknown collider");
-  if (!c) return;
+  Slot* s = FindSlot(id);
+  assert(s && "SetPosition: unknown collider");
+  if (!s) return;
   CheckPosition(x, y);
-  if (!c->moving && (c->x != x || c->y != y)) gridDirty_ = true;
-  c->x = x;
-  c->y = y;
+  Collider& c = colliders_[id.index];
+  if (!s->moving && (c.x != x || c.y != y)) gridDirty_ = true;
+  c.x = x;
+  c.y = y;
 }
 
 inline void ContactDetector::SetEnabled(ColliderId id, bool enabled) {
-  Collider* c = Find(id);
-  assert(c && "SetEnabled: unknown collider");
-  if (!c || enabled_[id.index] == enabled) return;
-  enabled_[id.index] = enabled;
+  Slot* s = FindSlot(id);
+  assert(s && "SetEnabled: unknown collider");
+  if (!s || s->enabled == enabled) return;
+  s->enabled = enabled;
   if (!enabled) {
-    EndContactsOf(*c);
-  } else if (c->moving) {
-    c->pathless = true;
+    EndContactsOf(id.index);
+  } else if (s->moving) {
+    colliders_[id.index].pathless = true;
   }
 }
 
