@@ -12,6 +12,8 @@
 
 #include "bot_driver.h"
 #include "game_app.h"
+#include "gameplay_screen.h"
+#include "scenes/scene_controller.h"
 
 namespace {
 
@@ -19,17 +21,21 @@ namespace fs = std::filesystem;
 using app::Json;
 
 struct BotRun {
-  Json ready;
-  std::vector<Json> replies;
+  Json events = Json::array();  // of the ready line and every reply, in order
+  Json state;                   // the reply to a final "state"
 };
 
-// Brings the game up under the bot driver, as the binary does, and sends `commands`.
-BotRun Play(app::AppOptions options, const std::vector<std::string>& commands) {
+// Brings the game up under the bot driver, as the binary does, gives the first level time to
+// come up and asks for the state.
+BotRun Play(const app::AppOptions& options) {
   engine::HeadlessHost host;
   app::GameApp game(host, options);
-  std::string script;
-  for (const auto& c : commands) script += c + "\n";
-  std::istringstream in(script + R"({"cmd":"quit"})" + "\n");
+  std::istringstream in(R"({"cmd":"wait","seconds":5})"
+                        "\n"
+                        R"({"cmd":"state"})"
+                        "\n"
+                        R"({"cmd":"quit"})"
+                        "\n");
   std::ostringstream out;
   {
     app::BotDriver driver(host, in, out);
@@ -38,23 +44,24 @@ BotRun Play(app::AppOptions options, const std::vector<std::string>& commands) {
     game.Configure();
     game.Start();
     if (!game.RunUntilReady()) throw std::runtime_error("the game did not become ready");
+    // Whatever the start screen, the player's way leads to the first level.
+    if (!app::FindGameplay(host.engine).game && SceneController::Instance)
+      SceneController::LoadScene(SceneType::GAMEPLAY);
     driver.Serve();
   }
   BotRun run;
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) {
     Json j = Json::parse(line);
-    if (run.ready.is_null())
-      run.ready = std::move(j);
-    else
-      run.replies.push_back(std::move(j));
+    for (const auto& e : j.value("events", Json::array())) run.events.push_back(e);
+    if (j.contains("remote")) run.state = std::move(j);
   }
   return run;
 }
 
-std::vector<Json> Of(const Json& reply, const std::string& kind) {
+std::vector<Json> Of(const Json& events, const std::string& kind) {
   std::vector<Json> out;
-  for (const auto& e : reply["events"])
+  for (const auto& e : events)
     if (e["kind"] == kind) out.push_back(e);
   return out;
 }
@@ -69,15 +76,15 @@ TEST(AnalyticsBot, StreamsWhatEachServiceReceivesAndTheRemoteStartUp) {
   app::AppOptions options;
   options.remoteFile = WriteFile("server.json", R"({"ads_data": "{\"adsActive\": false}",
                                                    "cross_promo": "{}"})");
-  const BotRun run = Play(options, {R"({"cmd":"state"})"});
+  const BotRun run = Play(options);
 
-  const auto remote = Of(run.ready, "remote");
+  const auto remote = Of(run.events, "remote");
   ASSERT_EQ(remote.size(), 3u);
   EXPECT_EQ(remote[0]["event"], "OnDefaultInitialized");
   EXPECT_EQ(remote[1]["event"], "OnRemoteInitialized");
   EXPECT_EQ(remote[2]["event"], "OnFetchCompleted");
 
-  const auto analytics = Of(run.ready, "analytics");
+  const auto analytics = Of(run.events, "analytics");
   const Json firstLevel = Json::parse(R"({"kind":"analytics","service":"first","name":"level_start",
       "params":[{"name":"event_type","type":"string","value":"level"},
                 {"name":"level","type":"int64","value":1},
@@ -85,11 +92,10 @@ TEST(AnalyticsBot, StreamsWhatEachServiceReceivesAndTheRemoteStartUp) {
   const Json secondLevel = Json::parse(R"({"kind":"analytics","service":"second",
       "type":"progression","status":"start","progression":"1"})");
   EXPECT_NE(std::find(analytics.begin(), analytics.end(), firstLevel), analytics.end())
-      << run.ready.dump();
+      << run.events.dump();
   EXPECT_NE(std::find(analytics.begin(), analytics.end(), secondLevel), analytics.end());
 
-  ASSERT_EQ(run.replies.size(), 2u);
-  const Json& state = run.replies[0]["remote"];
+  const Json& state = run.state["remote"];
   EXPECT_EQ(state["isFetchCompleted"], true);
   EXPECT_EQ(state["initialized"], true);
   EXPECT_EQ(state["keys"], (Json{"ads_data", "cross_promo"}));
@@ -99,25 +105,27 @@ TEST(AnalyticsBot, ScriptedFailuresShowInTheStream) {
   app::AppOptions fetchFails;
   fetchFails.remoteFile = WriteFile("server-2.json", R"({"ads_data": "{}"})");
   fetchFails.remoteFetch = "failure";
-  const BotRun failed = Play(fetchFails, {R"({"cmd":"state"})"});
-  const auto remote = Of(failed.ready, "remote");
+  const BotRun failed = Play(fetchFails);
+  const auto remote = Of(failed.events, "remote");
   ASSERT_EQ(remote.size(), 2u);
   EXPECT_EQ(remote[1]["event"], "OnRemoteInitialized");
-  EXPECT_EQ(failed.replies[0]["remote"]["isFetchCompleted"], true);
-  EXPECT_EQ(failed.replies[0]["remote"]["keys"], Json::array()) << "nothing was activated";
+  EXPECT_EQ(failed.state["remote"]["isFetchCompleted"], true);
+  EXPECT_EQ(failed.state["remote"]["keys"], Json::array()) << "nothing was activated";
 
   app::AppOptions noDeps;
   noDeps.analyticsDeps = "unavailable";
-  const BotRun off = Play(noDeps, {R"({"cmd":"state"})"});
-  EXPECT_TRUE(Of(off.ready, "remote").empty());
-  for (const auto& e : Of(off.ready, "analytics")) EXPECT_EQ(e["service"], "second") << e.dump();
+  const BotRun off = Play(noDeps);
+  EXPECT_TRUE(Of(off.events, "remote").empty());
+  const auto analytics = Of(off.events, "analytics");
+  EXPECT_FALSE(analytics.empty());
+  for (const auto& e : analytics) EXPECT_EQ(e["service"], "second") << e.dump();
   bool logged = false;
-  for (const auto& e : Of(off.ready, "log"))
+  for (const auto& e : Of(off.events, "log"))
     logged |=
         e["text"] == "Firebase: Could not resolve all Firebase dependencies: UnavailableOther";
   EXPECT_TRUE(logged);
-  EXPECT_EQ(off.replies[0]["remote"]["initialized"], false);
-  EXPECT_EQ(off.replies[0]["remote"]["isFetchCompleted"], false);
+  EXPECT_EQ(off.state["remote"]["initialized"], false);
+  EXPECT_EQ(off.state["remote"]["isFetchCompleted"], false);
 }
 
 TEST(AnalyticsBot, RemoteFileThatCannotBeUsedIsRefusedNamingIt) {

@@ -17,6 +17,8 @@
 #include "gameplay_screen.h"
 #include "hub/system_manager.h"
 #include "remote/remote_manager.h"
+#include "remote/scoped_listener.h"
+#include "scenes/scene_controller.h"
 
 namespace {
 
@@ -69,12 +71,14 @@ TEST(AnalyticsStartUp, PermanentScreenStartsInOrderAndTheFirstLevelReachesBothSe
   app::GameApp game(host, options);
   game.Configure();
   Timeline timeline(host.services);
-  auto events = TarvoAnalytics::OnLogEvent.Subscribe(
-      [&](const TarvoEvent& e) { timeline.Note("event " + e.EventName); });
-  engine::Delegate<void()> remote[3] = {
-      RemoteManager::OnDefaultInitialized.Subscribe([&] { timeline.Note("OnDefaultInitialized"); }),
-      RemoteManager::OnRemoteInitialized.Subscribe([&] { timeline.Note("OnRemoteInitialized"); }),
-      RemoteManager::OnFetchCompleted.Subscribe([&] { timeline.Note("OnFetchCompleted"); })};
+  ScopedListener events(TarvoAnalytics::OnLogEvent,
+                        [&](const TarvoEvent& e) { timeline.Note("event " + e.EventName); });
+  ScopedListener defaults(RemoteManager::OnDefaultInitialized,
+                          [&] { timeline.Note("OnDefaultInitialized"); });
+  ScopedListener remote(RemoteManager::OnRemoteInitialized,
+                        [&] { timeline.Note("OnRemoteInitialized"); });
+  ScopedListener fetched(RemoteManager::OnFetchCompleted,
+                         [&] { timeline.Note("OnFetchCompleted"); });
 
   // 1. Created: every Instance is set and the hub's analytics listener is in place at once.
   game.Start();
@@ -102,11 +106,19 @@ TEST(AnalyticsStartUp, PermanentScreenStartsInOrderAndTheFirstLevelReachesBothSe
 
   // 3. The check completes on a worker; remote configuration follows; then the game's level.
   // (The test's listener on the platform's ready event came after the components' ones.)
+  auto levelLoaded = [&] {
+    const GameManager* level = app::FindGameplay(host.engine).game;
+    return level && level->levelLoaded();
+  };
   for (int i = 0; i < 600 && !(game.context().ready() && RemoteManager::IsFetchCompleted); ++i) {
     host.Frame();
     timeline.ReadCalls();
   }
-  ASSERT_TRUE(game.context().ready()) << "the gameplay screen has loaded its level";
+  ASSERT_TRUE(game.context().ready());
+  // Whatever the start screen, the player's way leads to the first level.
+  if (!levelLoaded() && SceneController::Instance) SceneController::LoadScene(SceneType::GAMEPLAY);
+  for (int i = 0; i < 600 && !levelLoaded(); ++i) host.Frame();
+  ASSERT_TRUE(levelLoaded()) << "the gameplay screen has loaded its level";
   EXPECT_EQ(timeline.Notes(),
             (std::vector<std::string>{
                 "event created",
@@ -130,11 +142,6 @@ TEST(AnalyticsStartUp, PermanentScreenStartsInOrderAndTheFirstLevelReachesBothSe
   for (const auto& r : host.services.secondAnalytics.Records())
     if (r.op == Op::Progression) progressions.push_back(r.text);
   EXPECT_EQ(progressions, (std::vector<std::string>{"1", "1"}));
-
-  TarvoAnalytics::OnLogEvent.Unsubscribe(events);
-  RemoteManager::OnDefaultInitialized.Unsubscribe(remote[0]);
-  RemoteManager::OnRemoteInitialized.Unsubscribe(remote[1]);
-  RemoteManager::OnFetchCompleted.Unsubscribe(remote[2]);
 }
 
 }  // namespace

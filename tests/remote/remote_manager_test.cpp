@@ -13,6 +13,7 @@
 #include "analytics/firebase_sdk.h"
 #include "platform/headless/headless_host.h"
 #include "platform/log.h"
+#include "remote/scoped_listener.h"
 
 namespace remote_manager_test {
 
@@ -63,14 +64,6 @@ class RemoteManagerTest : public ::testing::Test {
       root.AddComponent<FirebaseSdk>();
       root.AddComponent<RemoteManager>();
     });
-    listeners_[0] = RemoteManager::OnDefaultInitialized.Subscribe([this] { Seen("default"); });
-    listeners_[1] = RemoteManager::OnRemoteInitialized.Subscribe([this] { Seen("remote"); });
-    listeners_[2] = RemoteManager::OnFetchCompleted.Subscribe([this] { Seen("fetched"); });
-  }
-  ~RemoteManagerTest() override {
-    RemoteManager::OnDefaultInitialized.Unsubscribe(listeners_[0]);
-    RemoteManager::OnRemoteInitialized.Unsubscribe(listeners_[1]);
-    RemoteManager::OnFetchCompleted.Unsubscribe(listeners_[2]);
   }
 
   void Build() { host.engine.screens().LoadNow("System"); }
@@ -114,7 +107,9 @@ class RemoteManagerTest : public ::testing::Test {
   std::vector<std::string> events_;
   std::vector<std::thread::id> threads_;
   std::thread::id main_ = std::this_thread::get_id();
-  engine::Delegate<void()> listeners_[3];
+  ScopedListener<> defaultSeen_{RemoteManager::OnDefaultInitialized, [this] { Seen("default"); }};
+  ScopedListener<> remoteSeen_{RemoteManager::OnRemoteInitialized, [this] { Seen("remote"); }};
+  ScopedListener<> fetchedSeen_{RemoteManager::OnFetchCompleted, [this] { Seen("fetched"); }};
 };
 
 TEST_F(RemoteManagerTest, EarlyLoadWaitsForTheFetchAndReadsTheActivatedValue) {
