@@ -127,6 +127,12 @@ AppModule WidgetsModule() {
     assets->links = ReadLinks(ctx.options.assetsDir / "links.json");
     const auto scenesPath = ctx.options.assetsDir / "scenes.json";
     assets->scenes = SceneControllerData::FromJson(ReadJsonAsset(scenesPath), scenesPath.string());
+    if (!ctx.startSceneOverride.empty()) {
+      const auto kind = ParseSceneType(ctx.startSceneOverride);
+      if (!kind)
+        throw std::runtime_error("unknown start screen \"" + ctx.startSceneOverride + "\"");
+      assets->scenes.startScene = *kind;
+    }
     if (ctx.options.seedGiven) ShuffleList::Seed(ctx.options.seed);
     ctx.screenFlowOwned = true;
     // Started once the screen controller has brought up the start screen. A start screen

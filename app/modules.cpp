@@ -6,7 +6,7 @@ namespace app {
 std::vector<AppModule> Modules() {
   // Start-up order: settings and sound, widgets and the screen controller, analytics
   // and remote configuration, then the game itself.
-  return {SettingsModule(), WidgetsModule(), AnalyticsModule(), GameplayModule()};
+  return {SettingsModule(), WidgetsModule(), LobbyModule(), AnalyticsModule(), GameplayModule()};
 }
 
 }  // namespace app

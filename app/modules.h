@@ -7,6 +7,7 @@ namespace app {
 
 AppModule SettingsModule();   // settings, sound and haptics, shake detector
 AppModule WidgetsModule();    // toast and widgets, links and sharing, screen controller
+AppModule LobbyModule();      // the lobby screen and the loading display
 AppModule AnalyticsModule();  // analytics services and remote configuration
 AppModule GameplayModule();   // drawing input, board, level play, editor
 

@@ -1,0 +1,82 @@
+#include "lobby_screen.h"
+
+#include <string>
+
+#include "gameplay_screen.h"
+#include "platform/camera.h"
+#include "platform/ui.h"
+#include "settings/types.h"
+#include "ui/lobby_menu.h"
+#include "ui/setting_toggle.h"
+
+namespace app {
+
+namespace {
+
+engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
+  engine::Node& node = parent.CreateChild(name);
+  node.SetLocalPosition(at);
+  node.SetSize(size);
+  return node;
+}
+
+// A row: the setting's name on the left, the switch (picture, ON/OFF) on the right.
+SettingToggle& MakeToggle(engine::Node& parent, const char* name, SettingType type, float y) {
+  engine::Node& row = Element(parent, name, {0, y, 0}, {7, 1.2f});
+  auto& caption = Element(row, "Caption", {-1.5f, 0, 0}, {3.5f, 1}).AddComponent<engine::Text>();
+  caption.text = name;
+  caption.fontSize = 0.55f;
+  engine::Node& knob = Element(row, "Switch", {2, 0, 0}, {2, 1});
+  auto& image = knob.AddComponent<engine::Image>();
+  auto& button = knob.AddComponent<engine::Button>();
+  auto& state = Element(knob, "State", {}, {2, 1}).AddComponent<engine::Text>();
+  state.fontSize = 0.45f;
+  auto& toggle = row.AddComponent<SettingToggle>();
+  toggle.settingType = type;
+  toggle.button = &button;
+  toggle.stateImage = &image;
+  toggle.stateText = &state;
+  toggle.onSprite = {"switch_on", 2, 1};
+  toggle.offSprite = {"switch_off", 2, 1};
+  return toggle;
+}
+
+}  // namespace
+
+void BuildLobbyScreen(engine::Screen& screen) {
+  screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
+
+  engine::Node& root = screen.CreateRoot("Lobby");
+  auto& title = Element(root, "Title", {0, 5, 0}, {8, 1.5f}).AddComponent<engine::Text>();
+  title.text = "OneStroke";
+  title.fontSize = 1.2f;
+
+  engine::Node& play = Element(root, "Play", {0, 1.5f, 0}, {4, 1.6f});
+  play.AddComponent<engine::Image>().sprite = {"button_play", 4, 1.6f};
+  auto& playButton = play.AddComponent<engine::Button>();
+
+  MakeToggle(root, "Sound", SettingType::SOUND, -1.5f);
+  MakeToggle(root, "Music", SettingType::MUSIC, -3);
+  MakeToggle(root, "Vibration", SettingType::VIBRATION, -4.5f);
+
+  root.AddComponent<LobbyMenu>().playButton = &playButton;
+}
+
+LobbyParts FindLobby(engine::Engine& engine) {
+  LobbyParts parts;
+  engine::Screen* screen = engine.screens().Find(kLobbyScreen);
+  engine::Node* root = screen ? screen->Find("Lobby") : nullptr;
+  if (!root) return parts;
+  parts.menu = root->GetComponent<LobbyMenu>();
+  parts.play = parts.menu ? parts.menu->playButton : nullptr;
+  auto toggle = [root](const char* name) -> SettingToggle* {
+    engine::Node* row = root->FindChild(name);
+    return row ? row->GetComponent<SettingToggle>() : nullptr;
+  };
+  parts.sound = toggle("Sound");
+  parts.music = toggle("Music");
+  parts.vibration = toggle("Vibration");
+  return parts;
+}
+
+}  // namespace app
