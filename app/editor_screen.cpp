@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "gameplay/editor_tool.h"
 #include "gameplay/level_editor_manager.h"
 #include "gameplay_screen.h"
 #include "platform/camera.h"
@@ -12,9 +13,9 @@ namespace app {
 
 namespace {
 
-engine::Button& ToolButton(engine::Node& parent, const char* name, float x) {
+engine::Button& ToolButton(engine::Node& parent, const char* name, float x, float y = -6) {
   engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition({x, -6, 0});
+  node.SetLocalPosition({x, y, 0});
   node.SetSize({2.5f, 1});
   node.AddComponent<engine::Image>().sprite = {std::string("button_") + name, 2.5f, 1};
   return node.AddComponent<engine::Button>();
@@ -23,7 +24,8 @@ engine::Button& ToolButton(engine::Node& parent, const char* name, float x) {
 }  // namespace
 
 void BuildEditorScreen(engine::Screen& screen, EditorTarget target) {
-  screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
+  auto& camera =
+      screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
 
   engine::Node& boardRoot = screen.CreateRoot("Board");
   const BoardNodes board = BuildBoard(boardRoot);
@@ -41,9 +43,16 @@ void BuildEditorScreen(engine::Screen& screen, EditorTarget target) {
   editor.levelFile = std::move(target.file);
   // The buttons' handlers keep the asset alive as long as the screen.
   auto keep = target.level;
-  ToolButton(tools, "Reset", -3).onClick.Subscribe([&editor, keep] { editor.ResetData(); });
-  ToolButton(tools, "Load", 0).onClick.Subscribe([&editor, keep] { editor.LoadData(); });
-  ToolButton(tools, "Save", 3).onClick.Subscribe([&editor, keep] { editor.SaveData(); });
+  auto& tool = tools.AddComponent<EditorTool>();
+  tool.editor = &editor;
+  tool.camera = &camera;
+  tool.boardHalfSize = BoardLayout::kPictureSize / 2;
+  tool.onPlay = std::move(target.onPlay);
+  ToolButton(tools, "Reset", -3).onClick.Subscribe([&tool, keep] { tool.Reset(); });
+  ToolButton(tools, "Load", 0).onClick.Subscribe([&tool, keep] { tool.Load(); });
+  ToolButton(tools, "Save", 3).onClick.Subscribe([&tool, keep] { tool.Save(); });
+  ToolButton(tools, "Hide", -1.5f, -7.2f).onClick.Subscribe([&tool, keep] { tool.HideSelected(); });
+  ToolButton(tools, "Play", 1.5f, -7.2f).onClick.Subscribe([&tool, keep] { tool.Play(); });
   editor.LoadData();
 }
 
@@ -61,6 +70,9 @@ EditorParts FindEditor(engine::Engine& engine) {
   parts.reset = button("Reset");
   parts.load = button("Load");
   parts.save = button("Save");
+  parts.tool = tools->GetComponent<EditorTool>();
+  parts.hide = button("Hide");
+  parts.play = button("Play");
   return parts;
 }
 

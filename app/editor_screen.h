@@ -1,10 +1,11 @@
 // The authoring screen: the board's layout (same geometry as the gameplay screen) with a
-// fixed set of marker children under the point holder, the level editor, and three buttons
-// that run its operations. The asset being edited is shared with whoever opened the screen
-// and outlives it.
+// fixed set of marker children under the point holder, the level editor, the editor tool that
+// moves, adds and hides markers with the pointer, and buttons for Reset, Load, Save, Hide and
+// Play. The asset being edited is shared with whoever opened the screen and outlives it.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "gameplay/level_data.h"
@@ -13,6 +14,7 @@
 namespace engine {
 class Button;
 }
+class EditorTool;
 class LevelEditorManager;
 
 namespace app {
@@ -23,6 +25,7 @@ struct EditorTarget {
   std::shared_ptr<LevelData> level;  // the asset being edited
   std::filesystem::path file;        // where Save writes it (empty: memory only)
   int markerCount = 32;              // children of the point holder; at least the largest level
+  std::function<void(const LevelData&)> onPlay;  // Play: runs the layout in the game
 };
 
 // Builds the authoring screen for `target`; the asset is laid out on the markers at once.
@@ -33,6 +36,9 @@ struct EditorParts {
   engine::Button* reset = nullptr;
   engine::Button* load = nullptr;
   engine::Button* save = nullptr;
+  EditorTool* tool = nullptr;
+  engine::Button* hide = nullptr;
+  engine::Button* play = nullptr;
 };
 EditorParts FindEditor(engine::Engine& engine);  // all null when the screen is not loaded
 

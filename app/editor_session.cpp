@@ -1,0 +1,59 @@
+#include "editor_session.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "editor_screen.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_pack.h"
+#include "gameplay_screen.h"
+#include "platform/preferences.h"
+
+namespace app {
+
+EditorSession::EditorSession(AppContext& ctx, std::filesystem::path levelFile)
+    : ctx_(ctx),
+      file_(std::move(levelFile)),
+      level_(std::make_shared<LevelData>(LoadLevelFile(file_))),
+      played_(std::make_shared<LevelData>()) {}
+
+void EditorSession::RegisterScreens() {
+  auto& screens = ctx_.engine().screens();
+  EditorTarget target;
+  target.level = level_;
+  target.file = file_;
+  target.markerCount = static_cast<int>(std::max<std::size_t>(32, level_->positions.size()));
+  target.onPlay = [this](const LevelData& level) { PlayLevel(level); };
+  screens.Register(kEditorScreen, [target](engine::Screen& s) { BuildEditorScreen(s, target); });
+  std::shared_ptr<LevelData> played = played_;
+  screens.Register(kGameplayScreen, [played](engine::Screen& s) {
+    BuildGameplayScreen(s, std::vector<LevelData>{*played});
+  });
+}
+
+void EditorSession::Open() { ctx_.engine().screens().LoadNow(kEditorScreen); }
+
+void EditorSession::ShowEditor(bool shown) {
+  engine::Screen* screen = ctx_.engine().screens().Find(kEditorScreen);
+  if (!screen) return;
+  for (const auto& root : screen->roots()) root->SetActive(shown);
+}
+
+void EditorSession::PlayLevel(const LevelData& level) {
+  if (playing_) return;
+  *played_ = level;
+  ctx_.engine().prefs().SetInt(GameManager::kCurrentLevelKey, 0);
+  ShowEditor(false);
+  ctx_.engine().screens().LoadAsync(kGameplayScreen, engine::LoadMode::Additive);
+  playing_ = true;
+}
+
+void EditorSession::BackToEditor() {
+  if (!playing_) return;
+  ctx_.engine().screens().UnloadAsync(kGameplayScreen);
+  ShowEditor(true);
+  playing_ = false;
+}
+
+}  // namespace app
