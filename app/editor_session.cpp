@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor_screen.h"
+#include "gameplay/editor_tool.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
@@ -33,6 +34,34 @@ void EditorSession::RegisterScreens() {
 }
 
 void EditorSession::Open() { ctx_.engine().screens().LoadNow(kEditorScreen); }
+
+void EditorSession::HandleKey(EditorKey key) {
+  if (playing_) {
+    if (key == EditorKey::Back) BackToEditor();
+    return;
+  }
+  EditorTool* tool = FindEditor(ctx_.engine()).tool;
+  if (!tool) return;
+  switch (key) {
+    case EditorKey::Hide:
+      tool->HideSelected();
+      break;
+    case EditorKey::Save:
+      tool->Save();
+      break;
+    case EditorKey::Load:
+      tool->Load();
+      break;
+    case EditorKey::Reset:
+      tool->Reset();
+      break;
+    case EditorKey::Play:
+      tool->Play();
+      break;
+    case EditorKey::Back:
+      break;
+  }
+}
 
 void EditorSession::ShowEditor(bool shown) {
   engine::Screen* screen = ctx_.engine().screens().Find(kEditorScreen);

@@ -15,6 +15,9 @@
 
 namespace app {
 
+// The author's keys (the window maps Delete/Backspace, S, L, R, P and Escape onto them).
+enum class EditorKey { Hide, Save, Load, Reset, Play, Back };
+
 class EditorSession {
  public:
   // Reads the level file (LevelPackError naming the file when it is broken or missing).
@@ -25,6 +28,10 @@ class EditorSession {
   void RegisterScreens();
   // After GameApp::Start: brings the authoring screen up at once.
   void Open();
+
+  // What a key does: on the authoring screen the tool's operations (Back does nothing); while
+  // the game runs only Back, which returns to the authoring screen.
+  void HandleKey(EditorKey key);
 
   void PlayLevel(const LevelData& level);
   void BackToEditor();

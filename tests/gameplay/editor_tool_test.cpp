@@ -228,7 +228,8 @@ TEST(EditorSessionTest, PlayRunsTheEditedLevelInTheGameAndBackKeepsTheEdits) {
     app::EditorParts parts = app::FindEditor(host.engine);
     ASSERT_NE(parts.tool, nullptr);
     parts.editor->pointHolder->children()[0]->SetLocalPosition({2.5f, -1.5f, 0});
-    ASSERT_TRUE(parts.play->Click());
+    session.HandleKey(app::EditorKey::Back);  // not playing: nothing
+    session.HandleKey(app::EditorKey::Play);
     host.Frames(2);
     EXPECT_TRUE(session.playing());
     const app::GameplayParts g = app::FindGameplay(host.engine);
@@ -237,13 +238,24 @@ TEST(EditorSessionTest, PlayRunsTheEditedLevelInTheGameAndBackKeepsTheEdits) {
     EXPECT_EQ(g.board->currentPoints[0]->node().WorldPosition(), (engine::Vec3{2.5f, -1.5f, 0}));
     EXPECT_FALSE(parts.tool->node().activeInHierarchy());  // the authoring screen is hidden
 
-    session.BackToEditor();
+    session.HandleKey(app::EditorKey::Hide);  // while playing only Back counts
+    session.HandleKey(app::EditorKey::Back);
     host.Frames(2);
     EXPECT_FALSE(host.engine.screens().IsLoaded(app::kGameplayScreen));
     parts = app::FindEditor(host.engine);
     EXPECT_TRUE(parts.tool->node().activeInHierarchy());
     EXPECT_EQ(parts.editor->pointHolder->children()[0]->localPosition(),
               (engine::Vec3{2.5f, -1.5f, 0}));
+    EXPECT_EQ(parts.tool->ShownCount(), 2u);
+
+    // The keys run the tool: hide the last marker, save, and the file has one marker left.
+    session.HandleKey(app::EditorKey::Hide);
+    session.HandleKey(app::EditorKey::Save);
+    EXPECT_EQ(LoadLevelFile(file).positions, (std::vector<Vec2>{{2.5f, -1.5f}}));
+    session.HandleKey(app::EditorKey::Reset);
+    EXPECT_EQ(parts.tool->ShownCount(), 0u);
+    session.HandleKey(app::EditorKey::Load);
+    EXPECT_EQ(parts.tool->ShownCount(), 1u);
   }
   fs::remove_all(dir);
 }
