@@ -1,0 +1,25 @@
+// The event store's params column (platform/desktop/event_store.h): text from a database file
+// that anyone may edit. Refusals are std::runtime_error. A decoded list must encode and decode
+// back to itself.
+#include <stdexcept>
+
+#include "fuzz_target.h"
+#include "platform/desktop/event_store.h"
+
+ONESTROKE_FUZZ_TARGET(event_params) {
+  std::vector<engine::EventParam> params;
+  try {
+    params = engine::DecodeEventParams(fuzz::Text(data, size));
+  } catch (const std::runtime_error&) {
+    return 0;
+  }
+  const std::string encoded = engine::EncodeEventParams(params);
+  std::vector<engine::EventParam> again;
+  try {
+    again = engine::DecodeEventParams(encoded);
+  } catch (const std::runtime_error&) {
+    fuzz::Check(false, "encoded params do not decode");
+  }
+  fuzz::Check(again == params, "params change when written and read back");
+  return 0;
+}

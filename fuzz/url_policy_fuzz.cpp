@@ -1,0 +1,33 @@
+// The URL policy (platform/url_policy.h): what may reach the system's opener, and the form of
+// an address in a log line. Neither throws.
+#include <cctype>
+
+#include "fuzz_target.h"
+#include "platform/url_policy.h"
+
+namespace {
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+ONESTROKE_FUZZ_TARGET(url_policy) {
+  const std::string_view url = fuzz::Text(data, size);
+  if (engine::UrlRefusal(url).empty()) {
+    const bool http = StartsWithNoCase(url, "http://") && url.size() > 7;
+    const bool https = StartsWithNoCase(url, "https://") && url.size() > 8;
+    fuzz::Check(http || https, "an allowed address that is not http(s)://...");
+    for (unsigned char c : url)
+      fuzz::Check(c > 0x20 && c != 0x7F, "an allowed address with whitespace or a control");
+  }
+  const std::string printable = engine::PrintableUrl(url);
+  fuzz::Check(printable.size() <= 203, "a log form longer than 200 characters and \"...\"");
+  for (unsigned char c : printable)
+    fuzz::Check(c >= 0x20 && c < 0x7F, "a log form with a control or non-ASCII byte");
+  return 0;
+}
