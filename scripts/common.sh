@@ -33,6 +33,13 @@ ONESTROKE_PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core xvfb xdotool xauth
 )
 
+# FUZZ: what scripts/fuzz.sh needs on top of the list above (clang 14 ships libFuzzer and the
+# sanitizer runtimes in its libclang-rt package). Installed by fuzz.sh only.
+ONESTROKE_FUZZ_PACKAGES=(
+  clang
+  libclang-rt-14-dev
+)
+
 log_step() { printf '\n== %s\n' "$*" >&2; }
 die() {
   printf 'error: %s\n' "$*" >&2
@@ -48,16 +55,19 @@ missing_packages() {
   done
 }
 
-# Installs whichever of ONESTROKE_PACKAGES are missing, as root directly or through sudo.
+# Installs whichever of ONESTROKE_PACKAGES (or the given list) are missing, as root directly
+# or through sudo.
 ensure_packages() {
   [[ "${ONESTROKE_SKIP_PACKAGES:-}" == 1 ]] && return 0
+  local wanted=("${ONESTROKE_PACKAGES[@]}")
+  (($#)) && wanted=("$@")
   if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
     die "dpkg-query/apt-get not found: these scripts install packages on Debian 12 only." \
-      "Install the equivalents of: ${ONESTROKE_PACKAGES[*]}, then rerun with ONESTROKE_SKIP_PACKAGES=1."
+      "Install the equivalents of: ${wanted[*]}, then rerun with ONESTROKE_SKIP_PACKAGES=1."
   fi
 
   local missing=()
-  mapfile -t missing < <(missing_packages "${ONESTROKE_PACKAGES[@]}")
+  mapfile -t missing < <(missing_packages "${wanted[@]}")
   ((${#missing[@]} == 0)) && return 0
 
   local as_root=()
@@ -81,9 +91,11 @@ ensure_packages() {
   "${apt[@]}" install -y --no-install-recommends "${missing[@]}" >&2 ||
     die "apt-get install failed for: ${missing[*]}"
 
-  mapfile -t missing < <(missing_packages "${ONESTROKE_PACKAGES[@]}")
+  mapfile -t missing < <(missing_packages "${wanted[@]}")
   ((${#missing[@]} == 0)) || die "still missing after apt-get install: ${missing[*]}"
 }
+
+ensure_fuzz_packages() { ensure_packages "${ONESTROKE_FUZZ_PACKAGES[@]}"; }
 
 # configure_preset NAME [extra cmake args...]: configures build/NAME from CMakePresets.json.
 # Reconfiguring an existing directory is cheap and changes nothing; a directory that an earlier

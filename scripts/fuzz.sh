@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz/*_fuzz.cpp) with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer in build/fuzz, then runs each for N seconds (default 30) on a
+# working copy of its seed corpus. Exits non-zero when a target finds a crash, a hang, a leak,
+# a sanitizer report or a broken check; the input that did it is kept in build/fuzz/findings/.
+#   scripts/fuzz.sh [seconds] [target ...]
+# New inputs that libFuzzer finds go to build/fuzz/corpus/<name>/ (not to the committed seeds).
+set -euo pipefail
+# shellcheck source=scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+seconds="${1:-30}"
+[[ "$seconds" =~ ^[0-9]+$ ]] || die "seconds must be a whole number, got '$seconds'"
+shift $(($# > 0 ? 1 : 0))
+
+ensure_packages
+ensure_fuzz_packages
+clang_cxx="$(command -v clang++ || command -v clang++-14 || true)"
+clang_cc="$(command -v clang || command -v clang-14 || true)"
+[[ -n "$clang_cxx" && -n "$clang_cc" ]] || die "clang++ not found (Debian: clang)"
+
+dir="$ONESTROKE_ROOT/build/fuzz"
+log_step "configuring build/fuzz (clang, libFuzzer, address + undefined)"
+CC="$clang_cc" CXX="$clang_cxx" cmake -S "$ONESTROKE_ROOT" -B "$dir" -G Ninja \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DONESTROKE_FUZZ=ON -DONESTROKE_TESTS=OFF >/dev/null
+
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  for src in "$ONESTROKE_ROOT"/fuzz/*_fuzz.cpp; do
+    name="$(basename "$src" .cpp)"
+    targets+=("${name%_fuzz}")
+  done
+fi
+build_targets=()
+for t in "${targets[@]}"; do build_targets+=(--target "${t}_fuzz"); done
+log_step "building ${targets[*]}"
+cmake --build "$dir" "${build_targets[@]}"
+
+export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+mkdir -p "$dir/findings"
+failed=()
+for t in "${targets[@]}"; do
+  seeds="$ONESTROKE_ROOT/fuzz/corpus/$t"
+  work="$dir/corpus/$t"
+  [[ -d "$seeds" ]] || die "no seed corpus fuzz/corpus/$t"
+  mkdir -p "$work"
+  log_step "fuzzing $t for ${seconds}s"
+  # -timeout: one input may take at most 10 s; -rss_limit_mb: a decoder may not balloon.
+  if ! "$dir/${t}_fuzz" "$work" "$seeds" -max_total_time="$seconds" -max_len=65536 \
+    -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$dir/findings/${t}-" 2>&1 | tee "$dir/$t.log" | grep -E '^(#[0-9]+.*DONE|stat::|==[0-9]+==|SUMMARY|fuzz check)'; then
+    :
+  fi
+  if grep -qE '^==[0-9]+==ERROR|^SUMMARY|fuzz check failed|deadly signal|Test unit written' "$dir/$t.log"; then
+    failed+=("$t")
+  fi
+done
+
+if ((${#failed[@]})); then
+  printf '\nfindings in: %s (inputs in build/fuzz/findings/, logs in build/fuzz/<name>.log)\n' "${failed[*]}" >&2
+  exit 1
+fi
+printf '\nall %d targets ran %ss without findings\n' "${#targets[@]}" "$seconds"
