@@ -26,7 +26,8 @@ ONESTROKE_FUZZ_TARGET(url_policy) {
       fuzz::Check(c > 0x20 && c != 0x7F, "an allowed address with whitespace or a control");
   }
   const std::string printable = engine::PrintableUrl(url);
-  fuzz::Check(printable.size() <= 203, "a log form longer than 200 characters and \"...\"");
+  // The cut comes once the form holds 200 characters, so one escape (4) may overshoot it.
+  fuzz::Check(printable.size() <= 199 + 4 + 3, "a log form longer than its cut and \"...\"");
   for (unsigned char c : printable)
     fuzz::Check(c >= 0x20 && c < 0x7F, "a log form with a control or non-ASCII byte");
   return 0;
