@@ -21,6 +21,17 @@ engine::Button& ToolButton(engine::Node& parent, const char* name, float x, floa
   return node.AddComponent<engine::Button>();
 }
 
+// A caption on a button whose picture carries none.
+engine::Button& Label(engine::Button& button, const char* text) {
+  engine::Node& node = button.node().CreateChild("Label");
+  node.SetSize(button.node().size());
+  auto& label = node.AddComponent<engine::Text>();
+  label.text = text;
+  label.fontSize = 0.45f;
+  label.color = {1, 1, 1, 1};
+  return button;
+}
+
 }  // namespace
 
 void BuildEditorScreen(engine::Screen& screen, EditorTarget target) {
@@ -51,8 +62,12 @@ void BuildEditorScreen(engine::Screen& screen, EditorTarget target) {
   ToolButton(tools, "Reset", -3).onClick.Subscribe([&tool, keep] { tool.Reset(); });
   ToolButton(tools, "Load", 0).onClick.Subscribe([&tool, keep] { tool.Load(); });
   ToolButton(tools, "Save", 3).onClick.Subscribe([&tool, keep] { tool.Save(); });
-  ToolButton(tools, "Hide", -1.5f, -7.2f).onClick.Subscribe([&tool, keep] { tool.HideSelected(); });
-  ToolButton(tools, "Play", 1.5f, -7.2f).onClick.Subscribe([&tool, keep] { tool.Play(); });
+  Label(ToolButton(tools, "Hide", -1.5f, -7.2f), "Hide").onClick.Subscribe([&tool, keep] {
+    tool.HideSelected();
+  });
+  Label(ToolButton(tools, "Play", 1.5f, -7.2f), "Play").onClick.Subscribe([&tool, keep] {
+    tool.Play();
+  });
   editor.LoadData();
 }
 

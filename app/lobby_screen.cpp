@@ -54,6 +54,10 @@ void BuildLobbyScreen(engine::Screen& screen) {
   engine::Node& play = Element(root, "Play", {0, 1.5f, 0}, {4, 1.6f});
   play.AddComponent<engine::Image>().sprite = {"button_play", 4, 1.6f};
   auto& playButton = play.AddComponent<engine::Button>();
+  auto& playLabel = Element(play, "Label", {}, {4, 1.6f}).AddComponent<engine::Text>();
+  playLabel.text = "Play";
+  playLabel.fontSize = 0.7f;
+  playLabel.color = {1, 1, 1, 1};
 
   MakeToggle(root, "Sound", SettingType::SOUND, -1.5f);
   MakeToggle(root, "Music", SettingType::MUSIC, -3);

@@ -9,6 +9,7 @@
 #include "app_options.h"
 #include "bot_driver.h"
 #include "demo.h"
+#include "editor_command.h"
 #include "events_command.h"
 #include "game_app.h"
 #include "platform/sqlite_preferences.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
   }
   if (!options.rest.empty() && options.rest[0] == "events") {
     return app::RunEventsCommand(options, std::cout);  // handles its own --help
+  }
+  if (!options.rest.empty() && options.rest[0] == "editor") {
+    return app::RunEditorCommand(options);
   }
   if (options.help) {
     std::fputs(app::UsageText(), stdout);

@@ -1,0 +1,153 @@
+// The lobby and the loading bar drawn by the desktop renderer into a surface, checked where a
+// player would look: the Play button, the switches' faces for on and off, and the bar's fill
+// half way through the count after Play.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "app_options.h"
+#include "editor_screen.h"
+#include "editor_session.h"
+#include "game_app.h"
+#include "gameplay/editor_tool.h"
+#include "gameplay/level_editor_manager.h"
+#include "gameplay/level_pack.h"
+#include "lobby_screen.h"
+#include "platform/camera.h"
+#include "platform/desktop/sdl/sdl_renderer.h"
+#include "platform/desktop/sdl/sdl_test_util.h"
+#include "platform/headless/headless_host.h"
+#include "platform/ui.h"
+#include "ui/loading_bar.h"
+
+namespace {
+
+using engine::Vec2;
+using sdltest::Near;
+using sdltest::Rgb;
+
+const Rgb kPlayFace{63, 174, 90};
+const Rgb kOnFace{63, 174, 90};
+const Rgb kOffFace{122, 135, 151};
+const Rgb kFill{77, 191, 89};
+const Rgb kTrack{89, 89, 89};
+
+class SdlLobbyScreenshot : public ::testing::Test {
+ public:
+  static engine::SdlRendererOptions Options();
+
+ protected:
+  SdlLobbyScreenshot() : canvas(540, 960), renderer(canvas.renderer(), Options()) {
+    options.assetsDir = sdltest::AssetsDir();
+    host.prefs().SetInt("setting_data_music", 0);
+    game = std::make_unique<app::GameApp>(host, options);
+    game->context().startSceneOverride.clear();  // as the desktop starts: at the lobby
+    game->Configure();
+    game->Start();
+    if (!game->RunUntilReady()) throw std::runtime_error("the lobby did not come up");
+    host.engine.SetRenderer(&renderer);
+    camera = host.engine.screens()
+                 .Find(app::kLobbyScreen)
+                 ->Find("Camera")
+                 ->GetComponent<engine::Camera>();
+  }
+  Rgb At(Vec2 world) const { return canvas.AtWorld(*camera, world); }
+
+  sdltest::DummyVideo video;
+  sdltest::Canvas canvas;
+  engine::SdlSceneRenderer renderer;
+  engine::HeadlessHost host;
+  app::AppOptions options;
+  std::unique_ptr<app::GameApp> game;
+  engine::Camera* camera = nullptr;
+};
+
+engine::SdlRendererOptions SdlLobbyScreenshot::Options() {
+  engine::SdlRendererOptions o;
+  o.pictureDir = sdltest::AssetsDir() / "ui";
+  o.labels = engine::ReadPictureLabels(o.pictureDir / "labels.json");
+  o.decodeOnWorker = false;
+  return o;
+}
+
+TEST_F(SdlLobbyScreenshot, PlayAndTheSwitchesThenTheLoadingBarAfterPlay) {
+  host.Frame();
+  canvas.Save(sdltest::ScreenshotDir() / "lobby.png");
+  EXPECT_TRUE(Near(At({-1.6f, 1.5f}), kPlayFace, 8)) << "Play " << At({-1.6f, 1.5f});
+  EXPECT_TRUE(Near(At({1.4f, -1.5f}), kOnFace, 8)) << "sound on " << At({1.4f, -1.5f});
+  EXPECT_TRUE(Near(At({1.4f, -3}), kOffFace, 8)) << "music off " << At({1.4f, -3});
+  EXPECT_TRUE(Near(At({1.4f, -4.5f}), kOffFace, 8)) << "vibration off " << At({1.4f, -4.5f});
+
+  // The lobby and its camera go before the count starts: take the bar's pixels now.
+  auto pixel = [&](Vec2 world) {
+    const engine::Vec3 s = camera->WorldToScreenPoint({world.x, world.y, 0});
+    return std::pair{static_cast<int>(s.x), canvas.height() - 1 - static_cast<int>(s.y)};
+  };
+  const auto [fx, fy] = pixel({-2.5f, -0.2f});
+  const auto [tx, ty] = pixel({2.5f, -0.2f});
+  ASSERT_TRUE(app::FindLobby(host.engine).play->Click());
+  while (LoadingBar::Instance->progress() < 50 || !LoadingBar::Instance->shown()) host.Frame();
+  canvas.Save(sdltest::ScreenshotDir() / "loading.png");
+  EXPECT_TRUE(Near(canvas.At(fx, fy), kFill, 8)) << "the filled half " << canvas.At(fx, fy);
+  EXPECT_TRUE(Near(canvas.At(tx, ty), kTrack, 8)) << "the half to go " << canvas.At(tx, ty);
+}
+
+// The level editor as the window shows it: the question picture, the markers where the file
+// puts them, and a marker dragged with the pointer drawn where it was dropped.
+TEST(SdlEditorScreenshot, TheMarkersAreDrawnWhereTheFileAndTheDragPutThem) {
+  sdltest::DummyVideo video;
+  sdltest::Canvas canvas(540, 960);
+  engine::SdlSceneRenderer renderer(canvas.renderer(), SdlLobbyScreenshot::Options());
+  engine::HeadlessHost host;
+  app::AppOptions options;
+  options.assetsDir = sdltest::AssetsDir();
+  app::GameApp game(host, options);
+  game.context().startSceneOverride = "NONE";
+  const LevelPack pack = LoadLevelPack(options.levels());
+  LevelData level = pack.levels.front();
+  level.positions = {{-2, 2}, {2, -2}};
+  // The level file and copies of its pictures in a folder of the test's own.
+  const auto dir = std::filesystem::temp_directory_path() / "onestroke_sdl_editor_test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  for (engine::Sprite* sprite : {&level.questionSprite, &level.answerSprite}) {
+    const std::filesystem::path copy = dir / std::filesystem::path(sprite->name).filename();
+    std::filesystem::copy_file(sprite->name, copy);
+    sprite->name = copy.string();
+  }
+  const auto beside = dir / "level.json";
+  SaveLevelFile(beside, level);
+  {
+    app::EditorSession session(game.context(), beside);
+    game.Configure();
+    session.RegisterScreens();
+    game.Start();
+    session.Open();
+    host.engine.SetRenderer(&renderer);
+    const app::EditorParts parts = app::FindEditor(host.engine);
+    const engine::Camera& camera = *parts.tool->camera;
+    auto screen = [&](Vec2 w) {
+      const engine::Vec3 s = camera.WorldToScreenPoint({w.x, w.y, 0});
+      return Vec2{s.x, s.y};
+    };
+    host.input.Down(screen({2, -2}));
+    host.Frame();
+    host.input.Move(screen({1, 3}));
+    host.Frame();
+    host.input.Up();
+    host.Frame();
+    canvas.Save(sdltest::ScreenshotDir() / "editor.png");
+    const Rgb marker = sdltest::ToRgb(
+        parts.editor->pointHolder->children()[0]->GetComponent<engine::Image>()->color);
+    EXPECT_TRUE(Near(canvas.AtWorld(camera, {-2, 2}), marker, 12))
+        << canvas.AtWorld(camera, {-2, 2});
+    EXPECT_TRUE(Near(canvas.AtWorld(camera, {1, 3}), marker, 12)) << canvas.AtWorld(camera, {1, 3});
+    EXPECT_FALSE(Near(canvas.AtWorld(camera, {2, -2}), marker, 40)) << "moved away";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
