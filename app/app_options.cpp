@@ -27,6 +27,23 @@ void CheckChoice(std::string_view option, const std::string& value,
   throw std::invalid_argument(std::string(option) + ": '" + value + "' is not one of " + list);
 }
 
+// "WxH" with both sides within the window limits.
+void ParseWindowSize(const std::string& text, AppOptions& o) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string::npos)
+    throw std::invalid_argument("--window: expected WIDTHxHEIGHT, got '" + text + "'");
+  const std::string_view view(text);
+  const int w = ParseNumber<int>("--window width", view.substr(0, x));
+  const int h = ParseNumber<int>("--window height", view.substr(x + 1));
+  for (int side : {w, h})
+    if (side < AppOptions::kWindowMin || side > AppOptions::kWindowMax)
+      throw std::invalid_argument("--window: '" + text + "': each side must be " +
+                                  std::to_string(AppOptions::kWindowMin) + ".." +
+                                  std::to_string(AppOptions::kWindowMax) + " pixels");
+  o.windowWidth = w;
+  o.windowHeight = h;
+}
+
 }  // namespace
 
 AppOptions ParseOptions(int argc, const char* const* argv) {
@@ -49,6 +66,10 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
       o.levelsDir = value();
     } else if (arg == "--data-dir") {
       o.dataDir = value();
+    } else if (arg == "--window") {
+      ParseWindowSize(value(), o);
+    } else if (arg == "--font") {
+      o.fontFile = value();
     } else if (arg == "--pref") {
       const std::string kv = value();
       const auto eq = kv.find('=');
@@ -80,12 +101,17 @@ const char* UsageText() {
   return R"(usage: onestroke [options]
        onestroke --headless [options]     bot driver: JSON lines on stdin and stdout
 
-Plays OneStroke. Without a display it runs a short headless demo and prints what it did.
+Plays OneStroke in a window. Without a display (DISPLAY and WAYLAND_DISPLAY unset) it runs
+a short headless demo instead and prints what it did.
 
 options:
   --headless              speak the bot protocol (docs/bot-protocol.md) instead of playing
   --levels DIR            play another level pack (default: the bundled one)
-  --data-dir DIR          keep save data in DIR (headless: default in memory)
+  --data-dir DIR          keep save data in DIR (default: $XDG_DATA_HOME/onestroke, else
+                          ~/.local/share/onestroke; headless: in memory)
+  --window WxH            window size in pixels, 200..4096 each (default: 540x960); the
+                          portrait picture is scaled to fit, with bars where the shapes differ
+  --font FILE             TrueType font for text (default: DejaVu Sans)
   --assets DIR            scene data and pictures (default: the bundled assets)
   --pref KEY=VALUE        set an integer preference before start-up (repeatable)
   --seed N                seed for everything random

@@ -16,7 +16,7 @@ struct AppOptions {
   bool headless = false;  // the bot driver: JSON lines on stdin/stdout
   std::filesystem::path assetsDir = ONESTROKE_ASSETS_DIR;
   std::filesystem::path levelsDir;  // empty: assetsDir / "levels"
-  std::filesystem::path dataDir;    // empty: preferences live in memory
+  std::filesystem::path dataDir;    // empty: desktop $XDG_DATA_HOME/onestroke, headless memory
   std::vector<std::pair<std::string, int>> prefs;  // --pref KEY=VALUE, set before start-up
   std::uint64_t seed = 0;
   bool seedGiven = false;
@@ -25,6 +25,11 @@ struct AppOptions {
   std::string remoteFetch = "success";       // --remote-fetch success|failure|throttled
   std::string analyticsDeps = "available";   // --analytics-deps available|unavailable
   std::vector<std::string> rest;             // sub-command and its arguments
+  // The desktop window (--window WxH, each side kWindowMin..kWindowMax) and the text font.
+  static constexpr int kWindowMin = 200, kWindowMax = 4096;
+  int windowWidth = 540;
+  int windowHeight = 960;
+  std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
   std::filesystem::path levels() const { return levelsDir.empty() ? assetsDir / "levels" : levelsDir; }
 };

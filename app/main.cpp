@@ -1,17 +1,20 @@
-// onestroke: the game. `--headless` speaks the bot protocol; otherwise, until the
-// desktop front end exists, a short headless demo runs and prints what it did.
+// onestroke: the game. `--headless` speaks the bot protocol; otherwise the game opens a
+// window, or, without a display, a short headless demo runs and prints what it did.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "app_options.h"
 #include "bot_driver.h"
 #include "demo.h"
+#include "desktop_game.h"
 #include "editor_command.h"
 #include "events_command.h"
 #include "game_app.h"
+#include "platform/desktop/sdl/desktop_host.h"
 #include "platform/sqlite_preferences.h"
 #include "version.h"
 
@@ -36,6 +39,19 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::printf("onestroke %s\n", app::Version());
     return 0;
+  }
+  if (!options.headless) {
+    std::string why;
+    if (engine::DesktopDisplayAvailable(&why)) {
+      try {
+        return app::RunDesktopGame(options);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "onestroke: %s\n", e.what());
+        return 1;
+      }
+    }
+    std::fprintf(stderr, "onestroke: no display (%s); running the headless demo instead\n",
+                 why.c_str());
   }
   try {
     std::unique_ptr<engine::Preferences> prefs;
