@@ -52,20 +52,6 @@ int WatchKeys(void* session, SDL_Event* event) {
   return 1;
 }
 
-// Keeps the key watch installed for as long as the session it calls lives.
-class KeyWatch {
- public:
-  explicit KeyWatch(EditorSession& session) : session_(&session) {
-    SDL_AddEventWatch(WatchKeys, session_);
-  }
-  ~KeyWatch() { SDL_DelEventWatch(WatchKeys, session_); }
-  KeyWatch(const KeyWatch&) = delete;
-  KeyWatch& operator=(const KeyWatch&) = delete;
-
- private:
-  EditorSession* session_;
-};
-
 class StderrLog {
  public:
   StderrLog()
@@ -83,6 +69,32 @@ class StderrLog {
 
 }  // namespace
 
+EditorWindow::EditorWindow(const AppOptions& options, const std::filesystem::path& levelFile,
+                           engine::DesktopHostOptions window) {
+  if (window.title == engine::DesktopHostOptions{}.title)
+    window.title = "OneStroke editor: " + levelFile.string();
+  if (window.assetsDir.empty()) window.assetsDir = options.assetsDir;
+  // No data directory: plays in the editor keep their progress in memory, away from the
+  // player's.
+  window.dataDir.clear();
+  host_ = std::make_unique<engine::DesktopHost>(window);
+  game_ = std::make_unique<GameApp>(host_->core(), options);
+  game_->context().startSceneOverride = "NONE";
+  session_ = std::make_unique<EditorSession>(game_->context(), levelFile);
+  game_->Configure();
+  session_->RegisterScreens();
+  game_->Start();
+  session_->Open();
+  SDL_AddEventWatch(WatchKeys, session_.get());
+}
+
+EditorWindow::~EditorWindow() {
+  if (session_) SDL_DelEventWatch(WatchKeys, session_.get());
+  session_.reset();
+  game_.reset();
+  host_.reset();
+}
+
 int RunEditorCommand(const AppOptions& options, std::ostream& err) {
   if (options.rest.size() != 2) {
     err << "usage: onestroke editor LEVELFILE\n";
@@ -95,21 +107,8 @@ int RunEditorCommand(const AppOptions& options, std::ostream& err) {
   }
   try {
     StderrLog log;
-    engine::DesktopHostOptions window;
-    window.title = "OneStroke editor: " + options.rest[1];
-    window.assetsDir = options.assetsDir;
-    // No data directory: plays in the editor keep their progress in memory, away from the
-    // player's.
-    engine::DesktopHost host(window);
-    GameApp game(host.core(), options);
-    game.context().startSceneOverride = "NONE";
-    EditorSession session(game.context(), options.rest[1]);
-    game.Configure();
-    session.RegisterScreens();
-    game.Start();
-    session.Open();
-    KeyWatch keys(session);
-    return host.Run();
+    EditorWindow window(options, options.rest[1]);
+    return window.Run();
   } catch (const std::exception& e) {
     err << "onestroke editor: " << e.what() << "\n";
     return 1;

@@ -5,12 +5,38 @@
 // back. The buttons under the board do the same. A level with no shown markers is not saved.
 #pragma once
 
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <ostream>
 
 #include "app_options.h"
+#include "platform/desktop/sdl/desktop_host.h"
 
 namespace app {
+
+class EditorSession;
+class GameApp;
+
+// The editor's window: the desktop host, the composed game around the authoring screen and
+// the author's keys. Throws when the level file cannot be read or no window can be made.
+class EditorWindow {
+ public:
+  EditorWindow(const AppOptions& options, const std::filesystem::path& levelFile,
+               engine::DesktopHostOptions window = {});
+  ~EditorWindow();
+  EditorWindow(const EditorWindow&) = delete;
+  EditorWindow& operator=(const EditorWindow&) = delete;
+
+  engine::DesktopHost& host() { return *host_; }
+  EditorSession& session() { return *session_; }
+  int Run() { return host_->Run(); }
+
+ private:
+  std::unique_ptr<engine::DesktopHost> host_;
+  std::unique_ptr<GameApp> game_;
+  std::unique_ptr<EditorSession> session_;
+};
 
 // `options.rest` is {"editor", LEVELFILE}. Returns the exit status: 0 after the window was
 // closed, 1 when the file cannot be read or no window can be opened, 2 bad arguments.
