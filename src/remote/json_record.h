@@ -101,7 +101,8 @@ void ReadInteger(const RecordJson& j, T& out, const std::string& path) {
   } else if (j.is_number_float()) {
     const double v = j.get<double>();
     if (std::trunc(v) != v) Fail(path, "expected a whole number, got a fraction");
-    if (!(v >= static_cast<double>(Limits::min()) && v <= static_cast<double>(Limits::max())))
+    // A 64-bit max() rounds up to 2^digits as a double, so the upper bound is exclusive.
+    if (!(v >= static_cast<double>(Limits::min()) && v < std::ldexp(1.0, Limits::digits)))
       Fail(path, "number out of range");
     out = static_cast<T>(v);
   } else {

@@ -30,6 +30,12 @@ struct Settings {
 };
 ONESTROKE_RECORD(Settings, remoteKey, adsActive, gate, nothing, gates, gapTime, title)
 
+struct Wide {
+  int64_t big = 0;
+  uint64_t ubig = 0;
+};
+ONESTROKE_RECORD(Wide, big, ubig)
+
 }  // namespace remote_json_test
 
 namespace {
@@ -98,6 +104,26 @@ TEST(RemoteJsonRecord, BadTextIsAnErrorNamingTheDocumentAndTheKey) {
       EXPECT_EQ(std::string(e.what()).rfind("remote value \"ads_data\"", 0), 0u) << e.what();
     }
   }
+}
+
+// A whole number written as a fraction at 2^63 or 2^64 passed a range check against max()
+// (which rounds up to that very double) and then did not fit.
+TEST(RemoteJsonRecord, SixtyFourBitLimitsWrittenAsFractionsAreOutOfRange) {
+  for (const char* text : {R"({"big": 9223372036854775808.0})", R"({"big": -9.3e18})",
+                           R"({"ubig": 18446744073709551616.0})", R"({"ubig": 1e20})",
+                           R"({"ubig": -1.0})"}) {
+    SCOPED_TRACE(text);
+    try {
+      RecordFromText<remote_json_test::Wide>(text, "remote value \"wide\"");
+      ADD_FAILURE() << "decoded";
+    } catch (const RecordError& e) {
+      EXPECT_NE(std::string(e.what()).find("number out of range"), std::string::npos) << e.what();
+    }
+  }
+  const auto wide = RecordFromText<remote_json_test::Wide>(
+      R"({"big": -9223372036854775808.0, "ubig": 18446744073709549568.0})", "wide");
+  EXPECT_EQ(wide->big, INT64_MIN);
+  EXPECT_EQ(wide->ubig, 18446744073709549568u);
 }
 
 TEST(RemoteJsonRecord, WholeNumbersWrittenWithAPointStillDecode) {
