@@ -16,17 +16,17 @@
 #include <string_view>
 
 #ifdef ONESTROKE_LIBFUZZER
-#define ONESTROKE_FUZZ_ENTRY(name)                                                       \
+#define ONESTROKE_FUZZ_ENTRY(name)                                                    \
   extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) { \
-    return OnestrokeFuzz_##name(data, size);                                            \
+    return OnestrokeFuzz_##name(data, size);                                          \
   }
 #else
 #define ONESTROKE_FUZZ_ENTRY(name)
 #endif
 
-#define ONESTROKE_FUZZ_TARGET(name)                                      \
+#define ONESTROKE_FUZZ_TARGET(name)                                     \
   int OnestrokeFuzz_##name(const std::uint8_t* data, std::size_t size); \
-  ONESTROKE_FUZZ_ENTRY(name)                                             \
+  ONESTROKE_FUZZ_ENTRY(name)                                            \
   int OnestrokeFuzz_##name(const std::uint8_t* data, std::size_t size)
 
 namespace fuzz {

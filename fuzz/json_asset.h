@@ -11,10 +11,11 @@ namespace fuzz {
 inline bool ParseAsset(std::string_view text, nlohmann::json& out) {
   if (text.size() > (1u << 20)) return false;
   try {
-    out = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-      if (depth > 32) throw std::runtime_error("nested too deeply");
-      return true;
-    });
+    out =
+        nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+          if (depth > 32) throw std::runtime_error("nested too deeply");
+          return true;
+        });
   } catch (const nlohmann::json::exception&) {
     return false;
   } catch (const std::runtime_error&) {

@@ -1,11 +1,12 @@
 // Level files (gameplay/level_pack.h): LoadLevelFile reads a path, so each input is written to
 // level.json in a temporary folder made once per process. The folder also holds the bundled
 // cup pictures and one broken picture, so names in the input can reach the picture checks.
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "fuzz_target.h"
 #include "gameplay/level_pack.h"

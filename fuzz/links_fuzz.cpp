@@ -10,9 +10,8 @@
 ONESTROKE_FUZZ_TARGET(links) {
   nlohmann::json json;
   if (!fuzz::ParseAsset(fuzz::Text(data, size), json)) return 0;
-  const nlohmann::json& links = json.is_object() && json.contains("OpenUrlDatas")
-                                    ? json["OpenUrlDatas"]
-                                    : json;
+  const nlohmann::json& links =
+      json.is_object() && json.contains("OpenUrlDatas") ? json["OpenUrlDatas"] : json;
   try {
     (void)DecodeUrlDatas(links, "links.json", "OpenUrlDatas");
   } catch (const std::runtime_error&) {
