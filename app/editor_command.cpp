@@ -107,7 +107,11 @@ int RunEditorCommand(const AppOptions& options, std::ostream& err) {
   }
   try {
     StderrLog log;
-    EditorWindow window(options, options.rest[1]);
+    engine::DesktopHostOptions host;
+    host.windowWidth = options.windowWidth;
+    host.windowHeight = options.windowHeight;
+    host.fontFile = options.fontFile;
+    EditorWindow window(options, options.rest[1], host);
     return window.Run();
   } catch (const std::exception& e) {
     err << "onestroke editor: " << e.what() << "\n";
