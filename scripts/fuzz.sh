@@ -47,12 +47,13 @@ for t in "${targets[@]}"; do
   mkdir -p "$work"
   log_step "fuzzing $t for ${seconds}s"
   # -timeout: one input may take at most 10 s; -rss_limit_mb: a decoder may not balloon.
-  if ! "$dir/${t}_fuzz" "$work" "$seeds" -max_total_time="$seconds" -max_len=65536 \
+  rc=0
+  "$dir/${t}_fuzz" "$work" "$seeds" -max_total_time="$seconds" -max_len=65536 \
     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$dir/findings/${t}-" 2>&1 | tee "$dir/$t.log" | grep -E '^(#[0-9]+.*DONE|stat::|==[0-9]+==|SUMMARY|fuzz check)'; then
-    :
-  fi
-  if grep -qE '^==[0-9]+==ERROR|^SUMMARY|fuzz check failed|deadly signal|Test unit written' "$dir/$t.log"; then
+    -artifact_prefix="$dir/findings/${t}-" >"$dir/$t.log" 2>&1 || rc=$?
+  grep -E '^(#[0-9]+.*DONE|stat::(number_of_executed_units|average_exec_per_sec)|==[0-9]+==|SUMMARY|fuzz check)' \
+    "$dir/$t.log" || true
+  if ((rc != 0)) || grep -qE 'ERROR: libFuzzer|^SUMMARY|fuzz check failed|Test unit written' "$dir/$t.log"; then
     failed+=("$t")
   fi
 done
