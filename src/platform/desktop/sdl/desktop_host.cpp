@@ -29,12 +29,15 @@ bool DesktopDisplayAvailable(std::string* why) {
     if (why) *why = "DISPLAY and WAYLAND_DISPLAY are unset";
     return false;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (why) *why = std::string("video cannot start: ") + SDL_GetError();
-    return false;
-  }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  // Started once for the process and left running: the window that follows opens on the same
+  // connection instead of making a second one (tens of milliseconds on an X server).
+  static const std::string error = [] {
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? std::string()
+                                                  : std::string("video cannot start: ") +
+                                                        SDL_GetError();
+  }();
+  if (!error.empty() && why) *why = error;
+  return error.empty();
 }
 
 DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(options)) {

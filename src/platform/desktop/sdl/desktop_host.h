@@ -48,7 +48,9 @@ struct DesktopHostOptions {
 };
 
 // True when a window can be opened: DISPLAY or WAYLAND_DISPLAY is set (or SDL_VIDEODRIVER
-// names a driver explicitly) and SDL's video starts. Otherwise false, with the reason.
+// names a driver explicitly) and SDL's video starts. Otherwise false, with the reason. The
+// first call that gets as far as starting SDL's video leaves it started for the process, so
+// the window opens on the connection already made.
 bool DesktopDisplayAvailable(std::string* why = nullptr);
 
 class DesktopHost {

@@ -68,7 +68,7 @@ std::unique_ptr<SdlAudioSystem> SdlAudioSystem::Open(std::string* error) {
     if (error) *error = std::string("no audio: ") + SDL_GetError();
     return nullptr;
   }
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     if (error) *error = std::string("the audio device cannot be opened: ") + Mix_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;

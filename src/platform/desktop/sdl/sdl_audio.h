@@ -3,6 +3,10 @@
 // made). Clips are WAV files decoded into Mix_Chunks when loaded, which the game does while it
 // builds its permanent screen, before the first frame.
 //
+// The mixer runs at 22050 Hz, the rate the game's cues are made at, so loading a clip converts
+// mono to stereo and resamples nothing (resampling the cues took longer than the rest of the
+// start-up together).
+//
 // What SDL_mixer cannot do: it has no playback rate, so SetPitch is recorded (pitch()) and
 // not heard; a loop setting changed while a clip plays takes effect at the next Play.
 //
