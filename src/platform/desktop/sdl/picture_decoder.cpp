@@ -63,19 +63,20 @@ SurfacePtr DecodePicture(std::string_view bytes, std::string_view name, int widt
     if (w < 1 || h < 1 || w > limits.maxSide || h > limits.maxSide)
       Refuse(name, "PNG of " + std::to_string(w) + "x" + std::to_string(h) +
                        " pixels is outside 1.." + std::to_string(limits.maxSide) + " per side");
+    // The stream is closed before the result is checked: a refusal throws.
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SurfacePtr pixels = ToRgba(IMG_LoadPNG_RW(rw), name);
+    SDL_Surface* decoded = IMG_LoadPNG_RW(rw);
     SDL_RWclose(rw);
-    return pixels;
+    return ToRgba(decoded, name);
   }
   if (LooksLikeSvg(bytes)) {
     if (width < 1 || height < 1 || width > limits.maxSide || height > limits.maxSide)
       Refuse(name, "SVG asked for at " + std::to_string(width) + "x" + std::to_string(height) +
                        " pixels, outside 1.." + std::to_string(limits.maxSide) + " per side");
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SurfacePtr pixels = ToRgba(IMG_LoadSizedSVG_RW(rw, width, height), name);
+    SDL_Surface* decoded = IMG_LoadSizedSVG_RW(rw, width, height);
     SDL_RWclose(rw);
-    return pixels;
+    return ToRgba(decoded, name);
   }
   Refuse(name, "neither a PNG nor an SVG picture");
 }

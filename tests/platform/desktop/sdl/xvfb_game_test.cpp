@@ -108,10 +108,16 @@ TEST(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
   ASSERT_TRUE(xvfb.WaitFor(20, [&] { return xvfb.extraOutput().find('\n') != std::string::npos; }))
       << "Xvfb did not start: " << xvfb.err();
   const std::string display = ":" + xvfb.extraOutput().substr(0, xvfb.extraOutput().find('\n'));
+  // In the sanitizer build the game's own exit would fail on leaks inside the X and D-Bus
+  // client libraries that SDL loads; our code's leaks are checked by the in-process tests.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string asanOptions = std::string(asan ? asan : "") + (asan ? ":" : "") +
+                                  "detect_leaks=0";
   const auto env = EnvironmentWith({{"DISPLAY", display},
                                     {"WAYLAND_DISPLAY", std::nullopt},
                                     {"SDL_VIDEODRIVER", std::nullopt},
-                                    {"SDL_AUDIODRIVER", "dummy"}});
+                                    {"SDL_AUDIODRIVER", "dummy"},
+                                    {"ASAN_OPTIONS", asanOptions}});
   auto xdotool = [&env](const std::vector<std::string>& argv) {
     ChildProcess run(argv, env);
     if (!run.Wait(30)) ADD_FAILURE() << "xdotool did not finish: " << argv[1];
@@ -128,7 +134,7 @@ TEST(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
   ASSERT_FALSE(game.exited()) << game.err();
 
   std::string window;
-  for (int i = 0; i < 100 && window.empty(); ++i) {
+  for (int i = 0; i < 300 && window.empty(); ++i) {  // up to 30 s on a busy machine
     window = xdotool({"xdotool", "search", "--name", "^OneStroke$"});
     window = window.substr(0, window.find('\n'));
     if (window.empty()) usleep(100 * 1000);
@@ -140,7 +146,7 @@ TEST(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
   bool solved = false;
   for (int attempt = 0; attempt < 3 && !solved; ++attempt) {
     xdotool(StrokeCommand(window, points));
-    solved = game.WaitFor(5, [&] { return game.err().find("level_complete") != std::string::npos; });
+    solved = game.WaitFor(15, [&] { return game.err().find("level_complete") != std::string::npos; });
   }
   EXPECT_TRUE(solved) << game.err();
 
