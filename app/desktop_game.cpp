@@ -11,28 +11,8 @@
 
 namespace app {
 
-namespace {
-
-// Log lines on standard error for as long as the game runs.
-class StderrLog {
- public:
-  StderrLog()
-      : handle_(engine::Log::AddSink([](engine::LogLevel level, std::string_view text) {
-          std::fprintf(stderr, "onestroke: %s: %.*s\n", engine::LogLevelName(level),
-                       static_cast<int>(text.size()), text.data());
-        })) {}
-  ~StderrLog() { engine::Log::RemoveSink(handle_); }
-  StderrLog(const StderrLog&) = delete;
-  StderrLog& operator=(const StderrLog&) = delete;
-
- private:
-  int handle_;
-};
-
-}  // namespace
-
 int RunDesktopGame(const AppOptions& options) {
-  StderrLog log;
+  engine::StderrLogSink log("onestroke");
   engine::DesktopHostOptions window;
   window.windowWidth = options.windowWidth;
   window.windowHeight = options.windowHeight;

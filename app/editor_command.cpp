@@ -52,20 +52,6 @@ int WatchKeys(void* session, SDL_Event* event) {
   return 1;
 }
 
-class StderrLog {
- public:
-  StderrLog()
-      : handle_(engine::Log::AddSink([](engine::LogLevel level, std::string_view text) {
-          std::fprintf(stderr, "onestroke editor: %s: %.*s\n", engine::LogLevelName(level),
-                       static_cast<int>(text.size()), text.data());
-        })) {}
-  ~StderrLog() { engine::Log::RemoveSink(handle_); }
-  StderrLog(const StderrLog&) = delete;
-  StderrLog& operator=(const StderrLog&) = delete;
-
- private:
-  int handle_;
-};
 
 }  // namespace
 
@@ -106,7 +92,7 @@ int RunEditorCommand(const AppOptions& options, std::ostream& err) {
     return 1;
   }
   try {
-    StderrLog log;
+    engine::StderrLogSink log("onestroke editor");
     engine::DesktopHostOptions host;
     host.windowWidth = options.windowWidth;
     host.windowHeight = options.windowHeight;

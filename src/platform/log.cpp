@@ -1,6 +1,7 @@
 #include "platform/log.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 namespace engine {
@@ -53,6 +54,14 @@ void Log::RemoveSink(int handle) {
                              [&](const SinkEntry& e) { return e.handle == handle; }),
               sinks.end());
 }
+
+StderrLogSink::StderrLogSink(std::string prefix)
+    : handle_(Log::AddSink([prefix = std::move(prefix)](LogLevel level, std::string_view text) {
+        std::fprintf(stderr, "%s: %s: %.*s\n", prefix.c_str(), LogLevelName(level),
+                     static_cast<int>(text.size()), text.data());
+      })) {}
+
+StderrLogSink::~StderrLogSink() { Log::RemoveSink(handle_); }
 
 LogCapture::LogCapture() {
   handle_ = Log::AddSink([this](LogLevel level, std::string_view text) {

@@ -34,6 +34,18 @@ class Log {
   static void RemoveSink(int handle);
 };
 
+// Writes every line to standard error as "<prefix>: <level>: <text>" while it lives.
+class StderrLogSink {
+ public:
+  explicit StderrLogSink(std::string prefix);
+  ~StderrLogSink();
+  StderrLogSink(const StderrLogSink&) = delete;
+  StderrLogSink& operator=(const StderrLogSink&) = delete;
+
+ private:
+  int handle_;
+};
+
 // Records every line written while it lives (from any thread).
 class LogCapture {
  public:
