@@ -18,6 +18,7 @@
 #include "platform/desktop/sdl/sdl_test_util.h"
 #include "platform/headless/headless_host.h"
 #include "platform/ui.h"
+#include "ui/toast_message.h"
 
 namespace {
 
@@ -124,6 +125,26 @@ TEST_F(SdlGameplayScreenshot, QuestionHintStrokeThenAnswerWithNext) {
   for (std::size_t i = 0; i + 1 < points.size(); ++i)
     EXPECT_TRUE(Near(At(Midpoint(i)), kOutline, 30)) << "answer " << i << " " << At(Midpoint(i));
   EXPECT_TRUE(Near(At({-1.2f, -6}), kNextFace, 8)) << "the Next button " << At({-1.2f, -6});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdlGameplayScreenshot, AToastSlidesInFromTheTopEdgeOverTheGame) {
+  host.Frame();
+  // The panel hangs above the screen's top edge until a toast slides it in.
+  const Rgb before = canvas.At(270, 20);
+  ToastMessage::Show("Ads Break!", {1, 1, 1, 1}, 1.0f, 0.3f);
+  host.Seconds(0.5f);
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_toast.png");
+  // A dark panel 1.2 units (72 pixels) high under the edge, its text white on it.
+  const Rgb panel = canvas.At(60, 36);
+  EXPECT_LT(panel.r + panel.g + panel.b, before.r + before.g + before.b) << panel;
+  EXPECT_TRUE(Near(canvas.At(60, 90), before, 6)) << "below the panel, the game as it was";
+  EXPECT_GT(canvas.Count(150, 10, 390, 62, Rgb{255, 255, 255}, 60), 150) << "the message";
+  host.Seconds(2.0f);
+  EXPECT_TRUE(Near(canvas.At(60, 36), canvas.At(60, 90), 6)) << "gone again";
 }
 
 }  // namespace
