@@ -80,6 +80,10 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
     } else if (arg == "--seed") {
       o.seed = ParseNumber<std::uint64_t>("--seed", value());
       o.seedGiven = true;
+    } else if (arg == "--remote-url") {
+      o.remoteUrl = value();
+    } else if (arg == "--collector-url") {
+      o.collectorUrl = value();
     } else if (arg == "--remote") {
       o.remoteFile = value();
     } else if (arg == "--remote-fetch") {
@@ -117,6 +121,9 @@ options:
   --assets DIR            scene data and pictures (default: the bundled assets)
   --pref KEY=VALUE        set an integer preference before start-up (repeatable)
   --seed N                seed for everything random
+  --remote-url URL        desktop: fetch remote configuration from URL (https; http only to
+                          this machine); default: the bundled document, fully offline
+  --collector-url URL     desktop: also export analytics events to URL in batches
   --remote FILE           headless: JSON object of key -> text that the remote server holds
   --remote-fetch KIND     headless: success | failure | throttled
   --analytics-deps KIND   headless: available | unavailable

@@ -21,6 +21,8 @@ struct AppOptions {
   std::uint64_t seed = 0;
   bool seedGiven = false;
   // Scripting of the headless services.
+  std::string remoteUrl;                     // desktop: address of the remote config document
+  std::string collectorUrl;                  // desktop: where analytics events are exported
   std::filesystem::path remoteFile;          // --remote FILE: key -> text the server holds
   std::string remoteFetch = "success";       // --remote-fetch success|failure|throttled
   std::string analyticsDeps = "available";   // --analytics-deps available|unavailable

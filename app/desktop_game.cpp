@@ -19,6 +19,8 @@ int RunDesktopGame(const AppOptions& options) {
   window.dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
   window.assetsDir = options.assetsDir;
   window.fontFile = options.fontFile;
+  window.remoteAddress = options.remoteUrl;
+  window.collectorAddress = options.collectorUrl;
   engine::DesktopHost host(window);
   GameApp game(host.core(), options);
   // A player starts at the catalogue's start screen; headless runs go straight into play.

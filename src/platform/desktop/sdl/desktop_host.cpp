@@ -92,12 +92,22 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
     e.SetInputSource(input_.get());
     e.SetRenderer(scene_.get());
     Services services = core_->services.services();
+    if (options_.desktopServices && !options_.dataDir.empty()) {
+      DesktopServicesOptions real;
+      real.remoteAddress = options_.remoteAddress;
+      real.collectorAddress = options_.collectorAddress;
+      desktop_ = std::make_unique<DesktopServices>(options_.dataDir, options_.assetsDir,
+                                                   e.dispatcher(), real);
+      services = desktop_->services();
+      urls_ = std::make_unique<DesktopUrlOpener>();
+      services.urlOpener = urls_.get();
+    }
     if (audio_) services.audio = audio_.get();
-    // Seam for the desktop service set (platform/desktop/desktop_services.h): its services()
-    // replace the headless ones here, and its Advance joins core_->services.Advance in Step.
     e.SetServices(services);
   } catch (...) {
+    if (desktop_) desktop_->Shutdown();
     core_.reset();
+    desktop_.reset();
     scene_.reset();
     audio_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -108,7 +118,9 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
 }
 
 DesktopHost::~DesktopHost() {
+  if (desktop_) desktop_->Shutdown();  // no worker posts to the engine from here on
   core_.reset();  // components (and their audio channels) first
+  desktop_.reset();
   input_.reset();
   scene_.reset();
   audio_.reset();
@@ -182,6 +194,7 @@ bool DesktopHost::Step(float realDelta) {
   if (quit_) return false;
   if (engine().paused()) return true;
   core_->services.Advance(realDelta);
+  if (desktop_) desktop_->Advance(realDelta);
   engine().Frame(realDelta);
   buttons_.Update(engine());
   Present();

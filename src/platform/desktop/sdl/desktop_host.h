@@ -22,7 +22,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/desktop_services.h"
 #include "platform/desktop/sdl/pointer_buttons.h"
+#include "platform/desktop/url_opener.h"
 #include "platform/desktop/sdl/sdl_input.h"
 #include "platform/desktop/sdl/sdl_renderer.h"
 #include "platform/headless/headless_host.h"
@@ -45,6 +47,12 @@ struct DesktopHostOptions {
   bool softwareRenderer = false;    // skip the accelerated renderer
   bool audio = true;                // false: the headless audio service, no device opened
   bool decodeOnWorker = true;
+  // The desktop service set (libcurl, the event store, remote configuration, the system's
+  // link opener) needs a data directory; without one, or with this off, the headless
+  // services stand in.
+  bool desktopServices = true;
+  std::string remoteAddress;     // empty: the embedded server in the assets answers
+  std::string collectorAddress;  // empty: analytics events stay local
 };
 
 // True when a window can be opened: DISPLAY or WAYLAND_DISPLAY is set (or SDL_VIDEODRIVER
@@ -103,6 +111,8 @@ class DesktopHost {
   std::uint64_t presented_ = 0;
   double firstPresent_ = -1;
   bool quit_ = false;
+  std::unique_ptr<DesktopServices> desktop_;  // shut down before, freed after the engine
+  std::unique_ptr<DesktopUrlOpener> urls_;
   // Last: the engine and every component go first, while window, renderer and mixer live.
   std::unique_ptr<HeadlessHost> core_;
 };
