@@ -1,9 +1,7 @@
 // The real binary in a real window: an X server without a screen (Xvfb), the mouse driven by
-// xdotool through the first level's hidden points, the window closed with Ctrl+Q, and the
-// progress read back from the save file. Every wait is bounded.
-//
-// The game runs on a copy of the bundled assets whose scene catalogue starts at the gameplay
-// screen, so the stroke is the first thing the player does.
+// xdotool (Play in the lobby, then a stroke through the first level's hidden points), the
+// window closed with Ctrl+Q, and the progress read back from the save file. Every wait is
+// bounded. Where things are on the screen comes from the screens' own builders and camera.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,14 +9,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
+#include "lobby_screen.h"
 #include "platform/camera.h"
 #include "platform/desktop/desktop_test_util.h"
 #include "platform/desktop/sdl/child_process.h"
@@ -42,18 +39,14 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-// The assets with the scene catalogue's start screen set to the gameplay screen.
-fs::path AssetsStartingInPlay(const fs::path& into) {
-  fs::copy(ONESTROKE_ASSETS_DIR, into, fs::copy_options::recursive);
-  nlohmann::json scenes;
-  std::ifstream(into / "scenes.json") >> scenes;
-  scenes["startScene"] = "GAMEPLAY";
-  std::ofstream(into / "scenes.json") << scenes.dump(2);
-  return into;
+// A world point in window pixels, through `camera` (a window of the display's size shows the
+// display one to one).
+std::pair<int, int> InWindow(const engine::Camera& camera, engine::Vec3 world) {
+  const engine::Vec3 s = camera.WorldToScreenPoint(world);
+  return {static_cast<int>(std::lround(s.x)), kWindowHeight - static_cast<int>(std::lround(s.y))};
 }
 
-// The first level's points in window pixels, through the gameplay camera's own maths (a
-// window of the display's size shows the display one to one).
+// The first level's points: the board's point holder sits at the gameplay camera's origin.
 std::vector<std::pair<int, int>> FirstLevelInWindow(const fs::path& assets) {
   const LevelPack pack = LoadLevelPack(assets / "levels");
   engine::Engine engine;
@@ -63,12 +56,18 @@ std::vector<std::pair<int, int>> FirstLevelInWindow(const fs::path& assets) {
   engine::Camera& camera =
       *engine.screens().LoadNow("View").Find("Camera")->GetComponent<engine::Camera>();
   std::vector<std::pair<int, int>> pixels;
-  for (engine::Vec2 p : pack.levels.front().positions) {
-    const engine::Vec3 s = camera.WorldToScreenPoint({p.x, p.y, 0});
-    pixels.emplace_back(static_cast<int>(std::lround(s.x)),
-                        kWindowHeight - static_cast<int>(std::lround(s.y)));
-  }
+  for (engine::Vec2 p : pack.levels.front().positions)
+    pixels.push_back(InWindow(camera, {p.x, p.y, 0}));
   return pixels;
+}
+
+// The lobby's Play button, from the lobby's own builder.
+std::pair<int, int> PlayInWindow() {
+  engine::Engine engine;
+  engine.screens().Register(app::kLobbyScreen, app::BuildLobbyScreen);
+  engine::Screen& lobby = engine.screens().LoadNow(app::kLobbyScreen);
+  const auto& camera = *lobby.Find("Camera")->GetComponent<engine::Camera>();
+  return InWindow(camera, app::FindLobby(engine).play->node().WorldPosition());
 }
 
 // One xdotool run: press on the first point, drag through the others in small steps, release.
@@ -99,8 +98,8 @@ TEST(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
     GTEST_SKIP() << "Xvfb or xdotool is missing (Debian packages xvfb and xdotool; "
                     "scripts/test.sh installs them)";
   desktoptest::TempDir dir;
-  const fs::path assets = AssetsStartingInPlay(dir.path() / "assets");
-  const auto points = FirstLevelInWindow(assets);
+  const auto points = FirstLevelInWindow(ONESTROKE_ASSETS_DIR);
+  const auto play = PlayInWindow();
 
   // The server picks a free display number and tells it on descriptor 3.
   ChildProcess xvfb({"Xvfb", "-displayfd", "3", "-screen", "0", "800x1100x24", "-nolisten", "tcp"},
@@ -125,12 +124,12 @@ TEST(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
   };
 
   const fs::path data = dir.path() / "data";
-  ChildProcess game({ONESTROKE_BINARY, "--data-dir", data.string(), "--assets", assets.string(),
-                     "--window", std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)},
+  ChildProcess game({ONESTROKE_BINARY, "--data-dir", data.string(), "--window",
+                     std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)},
                     env);
   ASSERT_TRUE(game.WaitFor(30, [&] {
-    return game.exited() || game.err().find("level_start") != std::string::npos;
-  })) << "the level did not start: " << game.err();
+    return game.exited() || game.err().find("first frame presented") != std::string::npos;
+  })) << "no frame: " << game.err();
   ASSERT_FALSE(game.exited()) << game.err();
 
   std::string window;
@@ -140,6 +139,15 @@ TEST(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
     if (window.empty()) usleep(100 * 1000);
   }
   ASSERT_FALSE(window.empty()) << "no OneStroke window on " << display;
+
+  // The lobby comes up after the start screen's delay; a click before it is simply repeated.
+  auto levelStarted = [&] { return game.err().find("level_start") != std::string::npos; };
+  for (int attempt = 0; attempt < 12 && !levelStarted(); ++attempt) {
+    xdotool({"xdotool", "mousemove", "--window", window, std::to_string(play.first),
+             std::to_string(play.second), "click", "1"});
+    game.WaitFor(2.5, levelStarted);
+  }
+  ASSERT_TRUE(levelStarted()) << "Play did not start the level: " << game.err();
 
   // A stroke through every point solves the level; a try before the board took input is
   // simply repeated.
