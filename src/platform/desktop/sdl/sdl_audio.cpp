@@ -14,6 +14,10 @@ namespace engine {
 struct SdlMixer {
   std::vector<bool> used;       // per mixer channel: owned by a channel object
   std::vector<int> appPaused;   // channels that the app pause silenced
+  // Per mixer channel: paused by us. SDL_mixer's own Mix_Paused reads the tick count at
+  // the pause, which is 0 within the first millisecond after start-up: a pause then looks
+  // like none.
+  std::vector<bool> paused;
   std::map<std::string, std::weak_ptr<const AudioClip>, std::less<>> clips;
   std::size_t bytes = 0;
 
@@ -21,6 +25,13 @@ struct SdlMixer {
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  bool Paused(int c) const { return c >= 0 && static_cast<std::size_t>(c) < paused.size() && paused[c]; }
+  void SetPaused(int c, bool on) {
+    if (c < 0) return;
+    if (static_cast<std::size_t>(c) >= paused.size()) paused.resize(c + 1, false);
+    paused[c] = on;
   }
 
   int Acquire() {
@@ -73,6 +84,9 @@ std::unique_ptr<SdlAudioSystem> SdlAudioSystem::Open(std::string* error) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
+  // SDL_mixer marks a paused channel with the tick count, which reads 0 during the first
+  // millisecond after SDL started: a pause then would not hold. Start after it.
+  while (SDL_GetTicks64() == 0) SDL_Delay(1);
   auto mixer = std::make_shared<SdlMixer>();
   mixer->used.assign(kChannels, false);
   Mix_AllocateChannels(kChannels);
@@ -114,14 +128,18 @@ void SdlAudioSystem::SetAppPaused(bool paused) {
   if (paused) {
     for (std::size_t i = 0; i < mixer_->used.size(); ++i) {
       const int c = static_cast<int>(i);
-      if (mixer_->used[i] && Mix_Playing(c) && !Mix_Paused(c)) {
+      if (mixer_->used[i] && Mix_Playing(c) && !mixer_->Paused(c)) {
         Mix_Pause(c);
+        mixer_->SetPaused(c, true);
         mixer_->appPaused.push_back(c);
       }
     }
   } else {
     for (int c : mixer_->appPaused)
-      if (Mix_Paused(c)) Mix_Resume(c);
+      if (mixer_->Paused(c)) {
+        Mix_Resume(c);
+        mixer_->SetPaused(c, false);
+      }
     mixer_->appPaused.clear();
   }
 }
@@ -132,17 +150,20 @@ std::size_t SdlAudioSystem::decodedBytes() const { return mixer_->bytes; }
 SdlAudioChannel::SdlAudioChannel(std::shared_ptr<SdlMixer> mixer, int index, std::string name)
     : mixer_(std::move(mixer)), index_(index), name_(std::move(name)) {
   Mix_HaltChannel(index_);
+  mixer_->SetPaused(index_, false);
   Mix_Volume(index_, MIX_MAX_VOLUME);
 }
 
 SdlAudioChannel::~SdlAudioChannel() {
   Mix_HaltChannel(index_);
+  mixer_->SetPaused(index_, false);
   std::erase(mixer_->appPaused, index_);
   mixer_->Free(index_);
 }
 
 void SdlAudioChannel::SetClip(std::shared_ptr<const AudioClip> clip) {
   Mix_HaltChannel(index_);
+  mixer_->SetPaused(index_, false);
   std::erase(mixer_->appPaused, index_);
   clip_ = std::move(clip);
 }
@@ -154,6 +175,7 @@ void SdlAudioChannel::SetVolume(float volume) {
 
 void SdlAudioChannel::Play() {
   std::erase(mixer_->appPaused, index_);
+  mixer_->SetPaused(index_, false);
   Mix_Chunk* chunk = ChunkOf(clip_);
   if (!chunk) {
     Mix_HaltChannel(index_);
@@ -164,14 +186,21 @@ void SdlAudioChannel::Play() {
 }
 
 void SdlAudioChannel::Pause() {
-  if (Mix_Playing(index_) && !Mix_Paused(index_)) Mix_Pause(index_);
+  if (Mix_Playing(index_) && !mixer_->Paused(index_)) {
+    Mix_Pause(index_);
+    mixer_->SetPaused(index_, true);
+  }
 }
 
 void SdlAudioChannel::UnPause() {
-  if (Mix_Paused(index_)) Mix_Resume(index_);
+  if (!mixer_->Paused(index_)) return;
+  Mix_Resume(index_);
+  mixer_->SetPaused(index_, false);
 }
 
 // SDL_mixer counts a paused channel as playing; the engine's channel does not.
-bool SdlAudioChannel::IsPlaying() const { return Mix_Playing(index_) && !Mix_Paused(index_); }
+bool SdlAudioChannel::IsPlaying() const {
+  return Mix_Playing(index_) && !mixer_->Paused(index_);
+}
 
 }  // namespace engine
