@@ -9,7 +9,7 @@
 namespace engine {
 
 std::filesystem::path DefaultDataDir() {
-  // The base directory spec asks to ignore a relative XDG_DATA_HOME.
+  // The XDG base directory rules say a relative XDG_DATA_HOME is to be ignored.
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
     return std::filesystem::path(xdg) / "onestroke";
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
