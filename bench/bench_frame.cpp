@@ -4,6 +4,8 @@
 // must be zero.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -120,23 +122,9 @@ long SteadyFrameAllocations(int frames) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  struct Collector : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (auto& r : runs)
-        if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-          ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
+  bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto find = [&](const std::string& prefix) {
-    for (auto& [name, v] : reporter.ns)
-      if (name.rfind(prefix, 0) == 0 && (name.find("median") != std::string::npos ||
-                                         name.find('_', prefix.size()) == std::string::npos))
-        return v;
-    return 0.0;
-  };
+  auto find = [&](const std::string& prefix) { return reporter.Find(prefix); };
   const double ours = find("BM_EngineFrame_200IdleComponents");
   const double floor = find("BM_PlainLoop_200VirtualCalls");
   std::printf("\n%-44s %12s %12s %8s\n", "frame", "engine ns", "plain ns", "ratio");

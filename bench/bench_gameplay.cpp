@@ -7,6 +7,8 @@
 // a real one: pointer through the camera, the drawing input, contacts, hidden markers.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.h"
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -118,21 +120,9 @@ long SteadyStrokeAllocations(int strokes, int* touched) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  struct Collector : benchmark::ConsoleReporter {
-    std::map<std::string, double> ns;
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (auto& r : runs)
-        if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-          ns[r.benchmark_name()] = r.GetAdjustedRealTime();
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
+  bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto find = [&](const std::string& prefix) {
-    for (auto& [name, v] : reporter.ns)
-      if (name.rfind(prefix, 0) == 0) return v;
-    return 0.0;
-  };
+  auto find = [&](const std::string& prefix) { return reporter.Find(prefix); };
   const double stroke = find("BM_GameplayStrokeFrame_50Markers");
   const double idle = find("BM_GameplayIdleFrame_50Markers");
   constexpr double kBudgetNs = 166'000;  // 1% of a 60 Hz frame
