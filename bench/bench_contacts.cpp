@@ -25,25 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "counting_allocator.h"
 #include "platform/contacts.h"
-
-// ---- heap allocation counting --------------------------------------------------------------
-
-static long g_allocations = 0;
-
-// The replacements pair malloc with free themselves; GCC cannot see that across inlining.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -349,14 +332,14 @@ long AllocationsPerStep(int n, double step) {
   for (int round = 0; round < 2; ++round) {
     for (const Point& p : cycle) w.Frame(p);
   }
-  const long before = g_allocations;
+  const long before = bench::Allocations();
   for (const Point& p : cycle) w.Frame(p);
   // Hiding and showing all markers, as every stroke's end does, must not allocate either.
   for (ColliderId id : w.markers) w.detector.SetEnabled(id, false);
   w.detector.Step();
   for (ColliderId id : w.markers) w.detector.SetEnabled(id, true);
   w.detector.Step();
-  return g_allocations - before;
+  return bench::Allocations() - before;
 }
 
 std::string StepText(int tenths) {

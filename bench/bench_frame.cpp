@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "counting_allocator.h"
 
 #include <atomic>
 #include <cstdio>
@@ -20,14 +21,6 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -113,9 +106,9 @@ long SteadyFrameAllocations(int frames) {
   });
   e.screens().LoadNow("busy");
   for (int i = 0; i < 600; ++i) e.Frame(kFrame);  // warm up: every buffer at its size
-  const long before = g_allocations.load();
+  const long before = bench::Allocations();
   for (int i = 0; i < frames; ++i) e.Frame(kFrame);
-  return g_allocations.load() - before;
+  return bench::Allocations() - before;
 }
 
 }  // namespace

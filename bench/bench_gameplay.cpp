@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "counting_allocator.h"
 
 #include <atomic>
 #include <cstdio>
@@ -23,14 +24,6 @@
 #include "platform/headless/headless_host.h"
 #include "platform/tween.h"
 
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -104,14 +97,14 @@ long SteadyStrokeAllocations(int strokes, int* touched) {
   StrokeScene scene;
   for (int i = 0; i < 10 * (kFramesPerRow + 1); ++i) scene.StrokeFrame();
   int hidden = 0;
-  const long before = g_allocations.load();
+  const long before = bench::Allocations();
   for (int i = 0; i < strokes * (kFramesPerRow + 1); ++i) {
     scene.StrokeFrame();
     if (scene.step % (kFramesPerRow + 1) == kFramesPerRow) {  // just before the lift
       for (auto* m : scene.parts.board->currentPoints) hidden += !m->node().activeSelf();
     }
   }
-  const long made = g_allocations.load() - before;
+  const long made = bench::Allocations() - before;
   *touched = hidden;
   return scene.Solved() ? -1 : made;
 }

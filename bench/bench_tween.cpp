@@ -14,31 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "counting_allocator.h"
 #include "platform/tween.h"
 
-namespace {
-
-std::atomic<long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
-  return operator new(size, tag);
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -47,7 +25,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 void CountAllocations(benchmark::State& state, long before) {
   state.counters["allocs_per_frame"] = benchmark::Counter(
-      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations()));
+      static_cast<double>(bench::Allocations() - before) / static_cast<double>(state.iterations()));
 }
 
 // Long enough that no tween finishes however many frames the benchmark runs.
@@ -61,7 +39,7 @@ void BM_OursFloats(benchmark::State& state) {
   options.ease = engine::Ease::Linear;  // tweeny's default
   for (float& v : values) tweens.To(&v, engine::TweenProperty::Floats(&v), {1.0f}, kLong, options);
   tweens.Advance(kFrame, kFrame);  // every tween has read its start value
-  const long before = g_allocations.load();
+  const long before = bench::Allocations();
   for (auto _ : state) {
     tweens.Advance(kFrame, kFrame);
     benchmark::DoNotOptimize(values.data());
@@ -87,7 +65,7 @@ void BM_OursAccessors(benchmark::State& state) {
     tweens.To(&t, property, {1.0f}, kLong, options);
   }
   tweens.Advance(kFrame, kFrame);
-  const long before = g_allocations.load();
+  const long before = bench::Allocations();
   for (auto _ : state) {
     tweens.Advance(kFrame, kFrame);
     benchmark::DoNotOptimize(things.data());
@@ -119,7 +97,7 @@ void BM_OursChurn(benchmark::State& state) {
               0.01f + static_cast<float>(i % 60) * kFrame, options);
   }
   for (int i = 0; i < 120; ++i) tweens.Advance(kFrame, kFrame);
-  const long before = g_allocations.load();
+  const long before = bench::Allocations();
   for (auto _ : state) {
     tweens.Advance(kFrame, kFrame);
     benchmark::DoNotOptimize(values.data());
@@ -134,7 +112,7 @@ void BM_Tweeny(benchmark::State& state) {
   for (int i = 0; i < kTweens; ++i) {
     tweens.push_back(tweeny::from(0.0f).to(1.0f).during(1000000000u));  // milliseconds
   }
-  const long before = g_allocations.load();
+  const long before = bench::Allocations();
   for (auto _ : state) {
     float sum = 0.0f;
     for (auto& t : tweens) sum += t.step(16);
