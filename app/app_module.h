@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app_options.h"
-#include "platform/headless/headless_host.h"
+#include "backends/headless/headless_host.h"
 
 namespace app {
 

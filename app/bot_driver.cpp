@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "hub/system_manager.h"
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "engine/log.h"
+#include "engine/ui.h"
 
 namespace app {
 

@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/headless/headless_host.h"
+#include "backends/headless/headless_host.h"
 
 namespace engine {
 class Button;

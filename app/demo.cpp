@@ -16,10 +16,10 @@
 #include "gameplay/ui_manager.h"
 #include "gameplay_screen.h"
 #include "hub/system_manager.h"
-#include "platform/camera.h"
-#include "platform/log.h"
-#include "platform/preferences.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/ui.h"
 
 namespace app {
 

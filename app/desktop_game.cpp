@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "game_app.h"
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/sdl/desktop_host.h"
-#include "platform/log.h"
+#include "backends/desktop/desktop_services.h"
+#include "backends/sdl/desktop_host.h"
+#include "engine/log.h"
 
 namespace app {
 

@@ -10,8 +10,8 @@
 
 #include "editor_session.h"
 #include "game_app.h"
-#include "platform/desktop/sdl/desktop_host.h"
-#include "platform/log.h"
+#include "backends/sdl/desktop_host.h"
+#include "engine/log.h"
 
 namespace app {
 

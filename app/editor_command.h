@@ -11,7 +11,7 @@
 #include <ostream>
 
 #include "app_options.h"
-#include "platform/desktop/sdl/desktop_host.h"
+#include "backends/sdl/desktop_host.h"
 
 namespace app {
 

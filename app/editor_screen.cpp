@@ -6,8 +6,8 @@
 #include "gameplay/editor_tool.h"
 #include "gameplay/level_editor_manager.h"
 #include "gameplay_screen.h"
-#include "platform/camera.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "engine/ui.h"
 
 namespace app {
 

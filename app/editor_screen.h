@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "gameplay/level_data.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace engine {
 class Button;

@@ -9,7 +9,7 @@
 #include "gameplay/game_manager.h"
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
-#include "platform/preferences.h"
+#include "engine/preferences.h"
 
 namespace app {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/desktop/desktop_services.h"
-#include "platform/desktop/event_store.h"
+#include "backends/desktop/desktop_services.h"
+#include "backends/desktop/event_store.h"
 
 namespace app {
 namespace {

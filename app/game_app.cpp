@@ -1,6 +1,6 @@
 #include "game_app.h"
 
-#include "platform/log.h"
+#include "engine/log.h"
 
 namespace app {
 

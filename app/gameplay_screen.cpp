@@ -9,9 +9,9 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/level_manager.h"
 #include "gameplay/ui_manager.h"
-#include "platform/camera.h"
-#include "platform/collider.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "engine/collider.h"
+#include "engine/ui.h"
 
 namespace app {
 

@@ -15,7 +15,7 @@
 
 #include "gameplay/level_data.h"
 #include "gameplay/level_pack.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace engine {
 class Button;

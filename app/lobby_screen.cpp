@@ -3,8 +3,8 @@
 #include <string>
 
 #include "gameplay_screen.h"
-#include "platform/camera.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "engine/ui.h"
 #include "settings/types.h"
 #include "ui/lobby_menu.h"
 #include "ui/setting_toggle.h"

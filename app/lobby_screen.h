@@ -6,7 +6,7 @@
 // switches in a column below it.
 #pragma once
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace engine {
 class Button;

@@ -14,8 +14,8 @@
 #include "editor_command.h"
 #include "events_command.h"
 #include "game_app.h"
-#include "platform/desktop/sdl/desktop_host.h"
-#include "platform/sqlite_preferences.h"
+#include "backends/sdl/desktop_host.h"
+#include "backends/sqlite/sqlite_preferences.h"
 #include "version.h"
 
 int main(int argc, char** argv) {

@@ -15,7 +15,7 @@
 #include "analytics/game_analytics_sdk.h"
 #include "bot_driver.h"
 #include "modules.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "remote/bundled_defaults.h"
 #include "remote/remote_manager.h"
 

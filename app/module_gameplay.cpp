@@ -16,10 +16,10 @@
 #include "gameplay/ui_manager.h"
 #include "gameplay_screen.h"
 #include "modules.h"
-#include "platform/camera.h"
-#include "platform/collider.h"
-#include "platform/preferences.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "engine/collider.h"
+#include "engine/preferences.h"
+#include "engine/ui.h"
 
 namespace app {
 

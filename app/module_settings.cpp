@@ -9,8 +9,8 @@
 
 #include "bot_driver.h"
 #include "modules.h"
-#include "platform/node.h"
-#include "platform/preferences.h"
+#include "engine/node.h"
+#include "engine/preferences.h"
 #include "settings/cue_list.h"
 #include "settings/setting_manager.h"
 #include "util/shake_detector.h"

@@ -11,8 +11,8 @@
 
 #include "bot_driver.h"
 #include "modules.h"
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 #include "scenes/scene_controller.h"
 #include "ui/toast_message.h"
 #include "util/memory_check.h"

@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "counting_allocator.h"
-#include "platform/contacts.h"
+#include "engine/contacts.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/platform/desktop/sdl/child_process.h"
+#include "../tests/backends/sdl/child_process.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <map>
 #include <string>
 
-#include "platform/desktop/event_store.h"
-#include "platform/sqlite_preferences.h"
+#include "backends/desktop/event_store.h"
+#include "backends/sqlite/sqlite_preferences.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/collider.h"
-#include "platform/engine.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "engine/collider.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
 
 
 namespace {

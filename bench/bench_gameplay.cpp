@@ -20,9 +20,9 @@
 
 #include "gameplay/gameplay_manager.h"
 #include "gameplay_screen.h"
-#include "platform/camera.h"
-#include "platform/headless/headless_host.h"
-#include "platform/tween.h"
+#include "engine/camera.h"
+#include "backends/headless/headless_host.h"
+#include "engine/tween.h"
 
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "counting_allocator.h"
-#include "platform/tween.h"
+#include "engine/tween.h"
 
 
 namespace {

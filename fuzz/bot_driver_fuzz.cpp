@@ -13,8 +13,8 @@
 
 #include "bot_driver.h"
 #include "fuzz_target.h"
-#include "platform/camera.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "engine/ui.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// The event store's params column (platform/desktop/event_store.h): text from a database file
+// The event store's params column (backends/desktop/event_store.h): text from a database file
 // that anyone may edit. Refusals are std::runtime_error. A decoded list must encode and decode
 // back to itself.
 #include <stdexcept>
 
 #include "fuzz_target.h"
-#include "platform/desktop/event_store.h"
+#include "backends/desktop/event_store.h"
 
 ONESTROKE_FUZZ_TARGET(event_params) {
   std::vector<engine::EventParam> params;

@@ -1,4 +1,4 @@
-// Picture files (platform/desktop/sdl/picture_decoder.h): a level pack from --levels names
+// Picture files (backends/sdl/picture_decoder.h): a level pack from --levels names
 // pictures the game did not make. Every input must decode to RGBA pixels within the size
 // limits or be refused with std::runtime_error, before any decoder sees a PNG that declares
 // more than the limits allow.
@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "fuzz_target.h"
-#include "platform/desktop/sdl/picture_decoder.h"
+#include "backends/sdl/picture_decoder.h"
 
 #ifdef ONESTROKE_LIBFUZZER
 // SDL_image 2.6's SVG parser leaks 16 bytes on some malformed documents (allocated through

@@ -1,9 +1,9 @@
-// The desktop remote config's server document (platform/desktop/desktop_remote_config.h):
+// The desktop remote config's server document (backends/desktop/desktop_remote_config.h):
 // text from a server. Refusals are std::runtime_error.
 #include <stdexcept>
 
 #include "fuzz_target.h"
-#include "platform/desktop/desktop_remote_config.h"
+#include "backends/desktop/desktop_remote_config.h"
 
 ONESTROKE_FUZZ_TARGET(remote_document) {
   try {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "platform/headless/headless_host.h"
+#include "backends/headless/headless_host.h"
 #include "remote/remote_manager.h"
 
 namespace {

@@ -1,9 +1,9 @@
-// The URL policy (platform/url_policy.h): what may reach the system's opener, and the form of
+// The URL policy (engine/url_policy.h): what may reach the system's opener, and the form of
 // an address in a log line. Neither throws.
 #include <cctype>
 
 #include "fuzz_target.h"
-#include "platform/url_policy.h"
+#include "engine/url_policy.h"
 
 namespace {
 

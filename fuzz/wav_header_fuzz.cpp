@@ -1,11 +1,11 @@
-// The WAV header reader (platform/headless/wav_header.h). The input is the file's head; its
+// The WAV header reader (backends/headless/wav_header.h). The input is the file's head; its
 // declared full size is the input's size, or (when the input says so in its last byte) a
 // little more, so headers whose data lies beyond the head are reached too.
 #include <cmath>
 #include <stdexcept>
 
 #include "fuzz_target.h"
-#include "platform/headless/wav_header.h"
+#include "backends/headless/wav_header.h"
 
 ONESTROKE_FUZZ_TARGET(wav_header) {
   std::string_view head = fuzz::Text(data, size);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "hub/types.h"
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace SDK::Analytics {
 

@@ -1,7 +1,7 @@
 #include "analytics/firebase_push_notification.h"
 
 #include "analytics/firebase_sdk.h"
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 namespace SDK::Analytics {
 

@@ -3,8 +3,8 @@
 // left for whoever wants to act on them.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/services/analytics_platform.h"
+#include "engine/component.h"
+#include "engine/services/analytics_platform_service.h"
 
 namespace SDK::Analytics {
 

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "analytics/tarvo_event.h"
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/services/analytics_platform.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/services/analytics_platform_service.h"
 
 namespace SDK::Analytics {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "analytics/tarvo_analytics.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "engine/engine.h"
+#include "engine/log.h"
 
 namespace SDK::Analytics {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "analytics/tarvo_event.h"
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace SDK::Analytics {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "analytics/tarvo_event.h"
-#include "platform/event.h"
+#include "engine/event.h"
 
 namespace Tarvo::SDK::Internal {
 

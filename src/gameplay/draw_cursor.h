@@ -3,8 +3,8 @@
 // means (the level controller hides a touched marker so it counts once per stroke).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/event.h"
+#include "engine/component.h"
+#include "engine/event.h"
 
 namespace engine {
 class Node;

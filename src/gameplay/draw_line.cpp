@@ -1,6 +1,6 @@
 #include "gameplay/draw_line.h"
 
-#include "platform/ui.h"
+#include "engine/ui.h"
 
 void DrawLine::Awake() {
   drawPoints.reserve(kReservedPoints);

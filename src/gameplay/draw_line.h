@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/math.h"
+#include "engine/component.h"
+#include "engine/math.h"
 
 namespace engine {
 class Polyline;

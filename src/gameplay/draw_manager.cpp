@@ -2,8 +2,8 @@
 
 #include "gameplay/draw_cursor.h"
 #include "gameplay/draw_line.h"
-#include "platform/camera.h"
-#include "platform/node.h"
+#include "engine/camera.h"
+#include "engine/node.h"
 
 using CursorListener = engine::Delegate<void(engine::Node&)>;
 

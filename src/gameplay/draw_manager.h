@@ -15,9 +15,9 @@
 // instance is made at start and reused for every stroke.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/event.h"
+#include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/event.h"
 
 namespace engine {
 class Camera;

@@ -5,10 +5,10 @@
 #include <exception>
 
 #include "gameplay/level_editor_manager.h"
-#include "platform/camera.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/node.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
 #include "ui/toast_message.h"
 
 namespace {

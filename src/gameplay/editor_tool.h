@@ -15,8 +15,8 @@
 #include <string>
 
 #include "gameplay/level_data.h"
-#include "platform/component.h"
-#include "platform/math.h"
+#include "engine/component.h"
+#include "engine/math.h"
 
 namespace engine {
 class Camera;

@@ -7,10 +7,10 @@
 #include "gameplay/level_manager.h"
 #include "gameplay/ui_manager.h"
 #include "hub/system_manager.h"
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/preferences.h"
-#include "platform/tween.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/tween.h"
 
 using CustomSystem::SystemManager;
 using NodeListener = engine::Delegate<void(engine::Node&)>;

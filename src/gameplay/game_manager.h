@@ -19,7 +19,7 @@
 #include <string_view>
 
 #include "hub/types.h"
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace engine {
 class Node;

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/node.h"
+#include "engine/node.h"
 
 void GameplayManager::Setup(const std::vector<engine::Vec2>& pointPositions,
                             const engine::Sprite& questionSprite,

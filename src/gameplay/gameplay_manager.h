@@ -10,10 +10,10 @@
 
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/engine.h"
-#include "platform/math.h"
-#include "platform/ui.h"
+#include "engine/component.h"
+#include "engine/engine.h"
+#include "engine/math.h"
+#include "engine/ui.h"
 
 class GameplayManager : public engine::Component {
  public:

@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "platform/math.h"
-#include "platform/ui.h"
+#include "engine/math.h"
+#include "engine/ui.h"
 
 struct LevelData {
   engine::Sprite questionSprite;  // shown while the level is played

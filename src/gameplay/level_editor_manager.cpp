@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "gameplay/level_pack.h"
-#include "platform/node.h"
-#include "platform/ui.h"
+#include "engine/node.h"
+#include "engine/ui.h"
 
 void LevelEditorManager::ResetData() {
   if (questionImage) questionImage->sprite = {};

@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "gameplay/level_data.h"
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace engine {
 class Image;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "gameplay/level_data.h"
-#include "platform/component.h"
+#include "engine/component.h"
 
 class LevelManager : public engine::Component {
  public:

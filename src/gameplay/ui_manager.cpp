@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "platform/engine.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
 
 using Click = engine::Delegate<void()>;
 

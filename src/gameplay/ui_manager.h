@@ -12,8 +12,8 @@
 #include <string>
 
 #include "hub/types.h"
-#include "platform/component.h"
-#include "platform/event.h"
+#include "engine/component.h"
+#include "engine/event.h"
 
 namespace engine {
 class Button;

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "hub/types.h"
-#include "platform/event.h"
+#include "engine/event.h"
 
 namespace CustomSystem {
 

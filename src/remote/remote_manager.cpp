@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "analytics/firebase_sdk.h"
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "engine/engine.h"
+#include "engine/log.h"
 
 using SDK::Analytics::FirebaseSdk;
 

@@ -28,11 +28,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/routine.h"
-#include "platform/services/remote_config.h"
-#include "platform/task.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/routine.h"
+#include "engine/services/remote_config_service.h"
+#include "engine/task.h"
 #include "remote/json_record.h"
 
 struct RemoteInfo {

@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/engine.h"
-#include "platform/tween.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
 
 namespace {
 

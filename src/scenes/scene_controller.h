@@ -18,8 +18,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
-#include "platform/event.h"
+#include "engine/component.h"
+#include "engine/event.h"
 #include "scenes/scene_data.h"
 
 class SceneController : public engine::Component {

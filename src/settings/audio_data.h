@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "platform/services/audio.h"
-#include "platform/services/haptics.h"
+#include "engine/services/audio_service.h"
+#include "engine/services/haptics_service.h"
 #include "settings/types.h"
 
 struct AudioData {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/services/audio.h"
+#include "engine/services/audio_service.h"
 #include "settings/audio_data.h"
 #include "settings/setting_data.h"
 

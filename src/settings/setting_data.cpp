@@ -1,6 +1,6 @@
 #include "settings/setting_data.h"
 
-#include "platform/preferences.h"
+#include "engine/preferences.h"
 
 bool SettingData::IsOn(const engine::Preferences& prefs) {
   m_IsOn = prefs.GetInt(keyName, defaultValue) == 1;

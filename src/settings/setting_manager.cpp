@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/engine.h"
-#include "platform/log.h"
-#include "platform/preferences.h"
-#include "platform/tween.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/tween.h"
 
 void SettingManager::Awake() {
   Instance = this;

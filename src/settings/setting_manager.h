@@ -16,8 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/component.h"
-#include "platform/event.h"
+#include "engine/component.h"
+#include "engine/event.h"
 #include "settings/audio_data.h"
 #include "settings/setting_data.h"
 #include "settings/types.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/services/haptics.h"
+#include "engine/services/haptics_service.h"
 
 enum class SettingType : int32_t { NONE = 0, SOUND = 1, MUSIC = 2, VIBRATION = 3 };
 

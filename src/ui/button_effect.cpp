@@ -1,7 +1,7 @@
 #include "ui/button_effect.h"
 
-#include "platform/engine.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
 
 void ButtonEffect::Start() {
   if (holder == nullptr) holder = &node();

@@ -3,8 +3,8 @@
 // running scale animation where it is, so a quick release starts from the current scale.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/tween.h"
+#include "engine/component.h"
+#include "engine/tween.h"
 
 namespace engine {
 class Node;

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/engine.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace engine {
 class Node;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/node.h"
-#include "platform/ui.h"
+#include "engine/node.h"
+#include "engine/ui.h"
 #include "scenes/scene_controller.h"
 
 namespace {

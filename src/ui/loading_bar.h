@@ -7,8 +7,8 @@
 // `fullWidth` times progress / 100 (the builder gives it a left pivot).
 #pragma once
 
-#include "platform/component.h"
-#include "platform/event.h"
+#include "engine/component.h"
+#include "engine/event.h"
 
 namespace engine {
 class Node;

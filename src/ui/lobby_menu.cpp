@@ -1,6 +1,6 @@
 #include "ui/lobby_menu.h"
 
-#include "platform/ui.h"
+#include "engine/ui.h"
 #include "scenes/scene_controller.h"
 #include "settings/setting_manager.h"
 

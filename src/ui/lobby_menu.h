@@ -3,7 +3,7 @@
 // would start a second screen change.
 #pragma once
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 namespace engine {
 class Button;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/node.h"
-#include "platform/ui.h"
+#include "engine/node.h"
+#include "engine/ui.h"
 
 void RateStart::Start() {
   if (button == nullptr) return;

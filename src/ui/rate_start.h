@@ -6,8 +6,8 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/component.h"
-#include "platform/event.h"
+#include "engine/component.h"
+#include "engine/event.h"
 
 namespace engine {
 class Button;

@@ -1,6 +1,6 @@
 #include "ui/setting_toggle.h"
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 #include "settings/setting_manager.h"
 
 namespace {

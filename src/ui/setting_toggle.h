@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/ui.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/ui.h"
 #include "settings/types.h"
 
 class SettingToggle : public engine::Component {

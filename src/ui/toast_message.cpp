@@ -1,8 +1,8 @@
 #include "ui/toast_message.h"
 
-#include "platform/engine.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
+#include "engine/engine.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
 
 namespace {
 constexpr float kFadeIn = 0.2f;

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/math.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/math.h"
 
 namespace engine {
 class Node;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/node.h"
+#include "engine/node.h"
 
 void ExampleSpinner::Awake() { Instance = this; }
 

@@ -8,8 +8,8 @@
 // others subscribe to.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/event.h"
+#include "engine/component.h"
+#include "engine/event.h"
 
 namespace engine {
 class Node;

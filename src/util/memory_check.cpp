@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "platform/services.h"
+#include "engine/services.h"
 
 namespace {
 const engine::Services* g_services = nullptr;

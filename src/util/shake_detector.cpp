@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/engine.h"
+#include "engine/engine.h"
 
 void ShakeDetector::SetActive(bool active) {
   if (Instance != nullptr) Instance->isActive = active;

@@ -8,9 +8,9 @@
 // times. Off until switched on; while off nothing is read and the filter keeps its value.
 #pragma once
 
-#include "platform/component.h"
-#include "platform/event.h"
-#include "platform/math.h"
+#include "engine/component.h"
+#include "engine/event.h"
+#include "engine/math.h"
 
 class ShakeDetector : public engine::Component {
  public:

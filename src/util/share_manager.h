@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 struct ShareData {
   std::string subject;

@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "platform/engine.h"
-#include "platform/log.h"
+#include "engine/engine.h"
+#include "engine/log.h"
 #include "settings/setting_manager.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/component.h"
+#include "engine/component.h"
 
 enum class UrlType : int32_t {
   NONE = 0,

@@ -7,7 +7,7 @@
 #include "analytics/analytics_manager.h"
 #include "analytics/tarvo_analytics.h"
 #include "hub/system_manager.h"
-#include "platform/headless/headless_host.h"
+#include "backends/headless/headless_host.h"
 
 namespace {
 

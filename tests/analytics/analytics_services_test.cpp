@@ -12,8 +12,8 @@
 #include "analytics/game_analytics_sdk.h"
 #include "analytics/tarvo_analytics.h"
 #include "hub/system_manager.h"
-#include "platform/headless/headless_host.h"
-#include "platform/log.h"
+#include "backends/headless/headless_host.h"
+#include "engine/log.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 
 #include "gameplay/draw_cursor.h"
 #include "gameplay/draw_line.h"
-#include "platform/camera.h"
-#include "platform/collider.h"
-#include "platform/headless/headless_host.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "engine/collider.h"
+#include "backends/headless/headless_host.h"
+#include "engine/ui.h"
 
 namespace {
 

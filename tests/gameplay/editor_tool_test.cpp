@@ -19,10 +19,10 @@
 #include "gameplay/level_editor_manager.h"
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
-#include "platform/camera.h"
-#include "platform/headless/headless_host.h"
-#include "platform/log.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "backends/headless/headless_host.h"
+#include "engine/log.h"
+#include "engine/ui.h"
 #include "ui/toast_message.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "gameplay/level_pack.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay_screen.h"
-#include "platform/desktop/sdl/sdl_test_util.h"
+#include "backends/sdl/sdl_test_util.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "gameplay_fixture.h"
-#include "platform/log.h"
-#include "platform/tween.h"
+#include "engine/log.h"
+#include "engine/tween.h"
 
 namespace gameplay_test {
 namespace {

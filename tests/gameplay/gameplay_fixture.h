@@ -17,9 +17,9 @@
 #include "gameplay/ui_manager.h"
 #include "gameplay_screen.h"
 #include "hub/system_manager.h"
-#include "platform/camera.h"
-#include "platform/headless/headless_host.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "backends/headless/headless_host.h"
+#include "engine/ui.h"
 
 namespace gameplay_test {
 

@@ -11,8 +11,8 @@
 
 #include "editor_screen.h"
 #include "gameplay/level_pack.h"
-#include "platform/headless/headless_host.h"
-#include "platform/ui.h"
+#include "backends/headless/headless_host.h"
+#include "engine/ui.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "analytics/firebase_sdk.h"
-#include "platform/headless/headless_host.h"
-#include "platform/log.h"
+#include "backends/headless/headless_host.h"
+#include "engine/log.h"
 #include "remote/scoped_listener.h"
 
 namespace remote_manager_test {

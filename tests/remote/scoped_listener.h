@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/event.h"
+#include "engine/event.h"
 
 template <typename... A>
 class ScopedListener {

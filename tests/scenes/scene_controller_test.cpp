@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
-#include "platform/log.h"
+#include "backends/headless/headless_host.h"
+#include "engine/log.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/headless/audio.h"
+#include "backends/headless/audio.h"
 
 namespace {
 

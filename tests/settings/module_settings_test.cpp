@@ -9,7 +9,7 @@
 
 #include "bot_driver.h"
 #include "modules.h"
-#include "platform/headless/headless_host.h"
+#include "backends/headless/headless_host.h"
 #include "settings/setting_manager.h"
 #include "util/shake_detector.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "backends/headless/headless_host.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_host.h"
-#include "platform/tween.h"
+#include "backends/headless/headless_host.h"
+#include "engine/tween.h"
 
 namespace {
 

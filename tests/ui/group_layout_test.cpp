@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
-#include "platform/tween.h"
+#include "backends/headless/headless_host.h"
+#include "engine/tween.h"
 
 namespace {
 

@@ -16,11 +16,11 @@
 #include "gameplay/level_editor_manager.h"
 #include "gameplay/level_pack.h"
 #include "lobby_screen.h"
-#include "platform/camera.h"
-#include "platform/desktop/sdl/sdl_renderer.h"
-#include "platform/desktop/sdl/sdl_test_util.h"
-#include "platform/headless/headless_host.h"
-#include "platform/ui.h"
+#include "engine/camera.h"
+#include "backends/sdl/sdl_renderer.h"
+#include "backends/sdl/sdl_test_util.h"
+#include "backends/headless/headless_host.h"
+#include "engine/ui.h"
 #include "ui/loading_bar.h"
 
 namespace {

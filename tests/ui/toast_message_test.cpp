@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "platform/headless/headless_host.h"
-#include "platform/ui.h"
+#include "backends/headless/headless_host.h"
+#include "engine/ui.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "backends/headless/headless_host.h"
 
 namespace {
 

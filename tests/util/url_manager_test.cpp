@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
+#include "backends/headless/headless_host.h"
 #include "settings/setting_manager.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/math.h"
+#include "engine/math.h"
 
 namespace levelgen {
 

@@ -1,0 +1,318 @@
+#include "backends/desktop/curl_http.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+bool HasWebScheme(const std::string& url) {
+  auto startsWith = [&](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      char c = url[i];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c != prefix[i]) return false;
+    }
+    return true;
+  };
+  return startsWith("http://") || startsWith("https://");
+}
+
+bool IsHttps(const std::string& url) { return HasWebScheme(url) && url[4] != ':'; }
+
+// Loopback never goes through a proxy; whatever the user set in no_proxy still holds.
+std::string NoProxyList() {
+  std::string list = "localhost,127.0.0.1,::1";
+  for (const char* name : {"no_proxy", "NO_PROXY"}) {
+    if (const char* value = std::getenv(name); value != nullptr && *value != '\0') {
+      return std::string(value) + "," + list;
+    }
+  }
+  return list;
+}
+
+HttpResponse Failed(HttpResult result, std::string error, int status = 0) {
+  HttpResponse response;
+  response.result = result;
+  response.status = status;
+  response.error = std::move(error);
+  return response;
+}
+
+long Milliseconds(double seconds) {
+  return static_cast<long>(std::clamp(std::ceil(seconds * 1000.0), 1.0, 86'400'000.0));
+}
+
+}  // namespace
+
+void EnsureCurlInitialized() {
+  // Other libraries in the process may use libcurl too, so it is never cleaned up.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+      throw std::runtime_error("libcurl could not be initialised");
+  });
+}
+
+std::string CheckServiceAddress(std::string_view url) {
+  const std::string text(url);
+  if (!HasWebScheme(text)) return "only http and https addresses are accepted";
+  const bool https = IsHttps(text);
+  std::string_view rest = url.substr(https ? 8 : 7);
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (authority.find('@') != std::string_view::npos)
+    return "credentials in the address are not accepted";
+  std::string_view host = authority;
+  if (host.starts_with('[')) {
+    host =
+        host.substr(0, host.find(']') == std::string_view::npos ? host.size() : host.find(']') + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  if (host.empty() || host == "[]") return "the address names no host";
+  if (https) return {};
+  std::string lower(host);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool loopback =
+      lower == "localhost" || lower == "[::1]" ||
+      (lower.starts_with("127.") && lower.find_first_not_of("0123456789.") == std::string::npos);
+  if (!loopback) return "plain http is accepted only to this machine; use https";
+  return {};
+}
+
+struct CurlHttpClient::Worker {
+  struct Request {
+    std::string url;
+    long timeoutMs = 0;
+    std::size_t maxBytes = 0;
+    TaskSource<HttpResponse> source;
+    CURL* easy = nullptr;
+    std::string body;
+    bool overflow = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+  };
+
+  Worker(Dispatcher& dispatcher, const CurlHttpOptions& options)
+      : dispatcher(dispatcher), options(options), noProxy(NoProxyList()) {
+    multi = curl_multi_init();
+    if (multi == nullptr) throw std::runtime_error("libcurl: cannot create a transfer set");
+    thread = std::thread([this] { Run(); });
+  }
+
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+      curl_multi_wakeup(multi);
+    }
+    thread.join();
+    for (auto& [easy, request] : active) {
+      curl_multi_remove_handle(multi, easy);
+      curl_easy_cleanup(easy);
+    }
+    curl_multi_cleanup(multi);
+  }
+
+  // Returns false once stopping: the request was not taken.
+  bool Enqueue(std::unique_ptr<Request> request) {
+    std::lock_guard lock(mutex);
+    if (stop) return false;
+    queue.push_back(std::move(request));
+    // Under the lock: the worker frees the multi handle only after seeing `stop` here.
+    curl_multi_wakeup(multi);
+    return true;
+  }
+
+  void Run() {
+    for (;;) {
+      std::deque<std::unique_ptr<Request>> starting;
+      {
+        std::lock_guard lock(mutex);
+        if (stop) return;
+        while (!queue.empty() && active.size() + starting.size() < options.maxConcurrent) {
+          starting.push_back(std::move(queue.front()));
+          queue.pop_front();
+        }
+      }
+      for (auto& request : starting) Start(std::move(request));
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE) Finish(message->easy_handle, message->data.result);
+      }
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  static std::size_t Write(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* request = static_cast<Request*>(user);
+    const std::size_t bytes = size * count;
+    if (bytes > request->maxBytes - request->body.size()) {
+      request->overflow = true;
+      return 0;  // aborts the transfer with CURLE_WRITE_ERROR
+    }
+    request->body.append(data, bytes);
+    return bytes;
+  }
+
+  void Start(std::unique_ptr<Request> request) {
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+      Deliver(*request, Failed(HttpResult::ConnectionError, "libcurl: cannot create a request"));
+      return;
+    }
+    request->easy = easy;
+    const long connectMs =
+        std::min(Milliseconds(options.connectTimeoutSeconds), request->timeoutMs);
+    // An https request stays on https: a redirect must not drop TLS.
+    const char* redirectProtocols = IsHttps(request->url) ? "https" : "http,https";
+    CURLcode rc = CURLE_OK;
+    auto set = [&](CURLoption option, auto value) {
+      if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
+    };
+    set(CURLOPT_URL, request->url.c_str());
+    set(CURLOPT_HTTPGET, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "http,https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols);
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, options.maxRedirects);
+    set(CURLOPT_TIMEOUT_MS, request->timeoutMs);
+    set(CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->maxBytes));
+    set(CURLOPT_WRITEFUNCTION, &Worker::Write);
+    set(CURLOPT_WRITEDATA, request.get());
+    set(CURLOPT_ERRORBUFFER, request->errorText);
+    set(CURLOPT_NOPROXY, noProxy.c_str());
+    set(CURLOPT_USERAGENT, options.userAgent.c_str());
+    if (rc != CURLE_OK) {
+      Deliver(*request,
+              Failed(HttpResult::ConnectionError,
+                     std::string("libcurl: cannot set up the request: ") + curl_easy_strerror(rc)));
+      curl_easy_cleanup(easy);
+      return;
+    }
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+      Deliver(*request, Failed(HttpResult::ConnectionError, "libcurl: cannot start the request"));
+      curl_easy_cleanup(easy);
+      return;
+    }
+    active.emplace(easy, std::move(request));
+  }
+
+  void Finish(CURL* easy, CURLcode code) {
+    auto it = active.find(easy);
+    if (it == active.end()) return;
+    std::unique_ptr<Request> request = std::move(it->second);
+    active.erase(it);
+    curl_multi_remove_handle(multi, easy);
+
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    HttpResponse response;
+    response.status = static_cast<int>(status);
+    std::string detail = request->errorText[0] != '\0' ? request->errorText : "";
+    auto describe = [&] {
+      std::string text = curl_easy_strerror(code);
+      if (!detail.empty()) text += ": " + detail;
+      return text;
+    };
+    if (code == CURLE_OK) {
+      response.body = std::move(request->body);
+      if (status >= 400) {
+        response.result = HttpResult::ProtocolError;
+        response.error = "HTTP status " + std::to_string(status);
+      } else {
+        response.result = HttpResult::Success;
+      }
+    } else if (request->overflow || code == CURLE_FILESIZE_EXCEEDED) {
+      response.result = HttpResult::DataProcessingError;
+      response.error = "body exceeds " + std::to_string(request->maxBytes) + " bytes";
+    } else if (code == CURLE_PARTIAL_FILE || code == CURLE_BAD_CONTENT_ENCODING ||
+               code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_WRITE_ERROR ||
+               (code == CURLE_RECV_ERROR && status != 0) ||
+               (code == CURLE_UNSUPPORTED_PROTOCOL && status == 0)) {
+      // The server answered, but what arrived is not a usable reply. (The address was checked
+      // to be http or https, so an unsupported protocol without any status means the reply
+      // was not HTTP; after a status it is a redirect to another scheme, a redirect failure.)
+      response.result = HttpResult::DataProcessingError;
+      response.error = describe();
+    } else {
+      response.result = HttpResult::ConnectionError;
+      response.error = describe();
+    }
+    curl_easy_cleanup(easy);
+    Deliver(*request, std::move(response));
+  }
+
+  void Deliver(Request& request, HttpResponse response) {
+    dispatcher.Post([source = request.source, response = std::move(response)]() mutable {
+      source.SetResult(std::move(response));
+    });
+  }
+
+  Dispatcher& dispatcher;
+  const CurlHttpOptions options;
+  const std::string noProxy;
+  CURLM* multi = nullptr;
+  std::mutex mutex;
+  bool stop = false;                                 // guarded by mutex
+  std::deque<std::unique_ptr<Request>> queue;        // guarded by mutex
+  std::map<CURL*, std::unique_ptr<Request>> active;  // worker thread only
+  std::thread thread;
+};
+
+CurlHttpClient::CurlHttpClient(Dispatcher& dispatcher, CurlHttpOptions options)
+    : dispatcher_(dispatcher), options_(std::move(options)) {
+  EnsureCurlInitialized();
+  if (options_.maxConcurrent == 0) options_.maxConcurrent = 1;
+  if (options_.defaultMaxBodyBytes == 0) options_.defaultMaxBodyBytes = 1;
+  worker_ = std::make_unique<Worker>(dispatcher_, options_);
+}
+
+CurlHttpClient::~CurlHttpClient() { Shutdown(); }
+
+void CurlHttpClient::Shutdown() { worker_.reset(); }
+
+Task<HttpResponse> CurlHttpClient::Get(const std::string& url, const HttpRequestOptions& options) {
+  if (!worker_) {
+    return Task<HttpResponse>::FromResult(
+        Failed(HttpResult::ConnectionError, "the HTTP client has been shut down"));
+  }
+  auto request = std::make_unique<Worker::Request>();
+  Task<HttpResponse> task = request->source.GetTask();
+  if (!HasWebScheme(url)) {
+    // Refused before libcurl sees it, and still answered through the main thread.
+    worker_->Deliver(
+        *request, Failed(HttpResult::ConnectionError, "only http and https addresses are fetched"));
+    return task;
+  }
+  request->url = url;
+  request->timeoutMs = Milliseconds(options.timeoutSeconds > 0 ? options.timeoutSeconds
+                                                               : options_.defaultTimeoutSeconds);
+  request->maxBytes =
+      options.maxBodyBytes > 0 ? options.maxBodyBytes : options_.defaultMaxBodyBytes;
+  if (!worker_->Enqueue(std::move(request))) {
+    return Task<HttpResponse>::FromResult(
+        Failed(HttpResult::ConnectionError, "the HTTP client has been shut down"));
+  }
+  return task;
+}
+
+}  // namespace engine

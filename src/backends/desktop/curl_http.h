@@ -1,0 +1,67 @@
+// HTTP GET over libcurl for the desktop.
+//
+// One worker thread drives every transfer through a curl multi handle, so a slow server
+// delays only its own request. Each transfer is bounded in every direction: a total and a
+// connect timeout, at most a few redirects, http/https only (https requests may only be
+// redirected to https), a byte cap checked in the write callback (libcurl does not enforce
+// a size limit on bodies without a declared length), TLS peer and host verification on,
+// no signals. Results are handed to the main thread through the dispatcher, so a task's
+// continuations never run on the worker.
+//
+// Shutdown (or the destructor) aborts whatever is still in flight and joins the worker.
+// Tasks of aborted requests never complete: nothing is posted after shutdown, so the
+// dispatcher may be destroyed right after. The dispatcher must outlive this client.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/dispatcher.h"
+#include "engine/services/http_service.h"
+
+namespace engine {
+
+struct CurlHttpOptions {
+  double defaultTimeoutSeconds = 15;  // when a request names none
+  double connectTimeoutSeconds = 5;   // never longer than the request's own timeout
+  std::size_t defaultMaxBodyBytes = 4 << 20;
+  long maxRedirects = 3;
+  std::size_t maxConcurrent = 8;  // further requests wait in a queue
+  std::string userAgent = "onestroke";
+};
+
+// Checks an address that the game is configured to talk to (remote config, collector):
+// http or https with a host, no credentials in it, and plain http only to this machine
+// (localhost, 127.0.0.0/8, [::1]) since anything else could be read or changed on the way.
+// Returns why it is refused, or empty text when it is fine.
+std::string CheckServiceAddress(std::string_view url);
+
+// curl_global_init, once per process (it is not thread-safe in every libcurl build) and never
+// undone. Throws std::runtime_error when libcurl cannot start.
+void EnsureCurlInitialized();
+
+class CurlHttpClient : public HttpClient {
+ public:
+  explicit CurlHttpClient(Dispatcher& dispatcher, CurlHttpOptions options = {});
+  ~CurlHttpClient() override;
+  CurlHttpClient(const CurlHttpClient&) = delete;
+  CurlHttpClient& operator=(const CurlHttpClient&) = delete;
+
+  // Any thread. The task completes on the main thread, in the dispatcher's drain.
+  Task<HttpResponse> Get(const std::string& url, const HttpRequestOptions& options) override;
+
+  // Aborts the requests in flight and joins the worker; a Get after it returns a task that
+  // has already ended as ConnectionError. Idempotent. Call it from the owning thread while
+  // no other thread calls Get.
+  void Shutdown();
+
+ private:
+  struct Worker;
+  Dispatcher& dispatcher_;
+  CurlHttpOptions options_;
+  std::unique_ptr<Worker> worker_;
+};
+
+}  // namespace engine

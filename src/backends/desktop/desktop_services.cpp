@@ -1,0 +1,79 @@
+#include "backends/desktop/desktop_services.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace engine {
+
+std::filesystem::path DefaultDataDir() {
+  // The XDG base directory rules say a relative XDG_DATA_HOME is to be ignored.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/')
+    return std::filesystem::path(xdg) / "onestroke";
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+    return std::filesystem::path(home) / ".local" / "share" / "onestroke";
+  throw std::runtime_error(
+      "no data directory: neither XDG_DATA_HOME nor HOME is an absolute path; use --data-dir");
+}
+
+DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem::path assetsDir,
+                                 Dispatcher& dispatcher, DesktopServicesOptions options)
+    : dataDir_(std::move(dataDir)) {
+  std::error_code error;
+  std::filesystem::create_directories(dataDir_, error);
+  if (error) {
+    throw std::runtime_error("data directory \"" + dataDir_.string() +
+                             "\" cannot be made: " + error.message());
+  }
+  http_ = std::make_unique<CurlHttpClient>(dispatcher, options.http);
+  try {
+    store_ = EventStore::OpenOrSetAside(dataDir_ / "events.db");
+  } catch (const std::exception& e) {
+    Log::Error(std::string(e.what()) + "; analytics events are not kept in this run");
+  }
+  analytics_ = std::make_unique<DesktopAnalyticsService>(store_.get());
+  second_ = std::make_unique<DesktopSecondAnalytics>(store_.get(), dispatcher, &headless_.ads);
+
+  DesktopRemoteConfigOptions remote;
+  remote.address = options.remoteAddress;
+  remote.embeddedFile = assetsDir / "remote_server.json";
+  remote.stateFile = dataDir_ / "remote_config.json";
+  remote_ = std::make_unique<DesktopRemoteConfig>(dispatcher, http_.get(), std::move(remote));
+
+  platform_ = std::make_unique<DesktopAnalyticsPlatform>(dispatcher, options.analyticsDependencies);
+
+  if (!options.collectorAddress.empty()) {
+    if (!store_) {
+      Log::Error("event export to \"" + options.collectorAddress +
+                 "\" is off: there is no event store");
+    } else {
+      options.exporter.address = options.collectorAddress;
+      exporter_ = std::make_unique<EventExporter>(*store_, std::move(options.exporter));
+    }
+  }
+}
+
+DesktopServices::~DesktopServices() { Shutdown(); }
+
+void DesktopServices::Shutdown() {
+  // Workers first, so nothing they run reaches a service that is already gone.
+  if (exporter_) exporter_->Shutdown();
+  platform_->Shutdown();  // joins the dependency check, whose continuation uses the services
+  http_->Shutdown();
+}
+
+Services DesktopServices::services() {
+  Services s = headless_.services();
+  s.http = http_.get();
+  s.remoteConfig = remote_.get();
+  s.analyticsPlatform = platform_.get();
+  s.analytics = analytics_.get();
+  s.secondAnalytics = second_.get();
+  return s;
+}
+
+void DesktopServices::Advance(float realDelta) { headless_.Advance(realDelta); }
+
+}  // namespace engine

@@ -1,0 +1,410 @@
+#include "backends/desktop/event_store.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kBusyTimeoutMs = 500;
+constexpr int kMaxParamsDepth = 4;  // array > object > value; anything deeper is not ours
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  // An empty view may carry a null pointer, which SQLite would bind as NULL.
+  sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(),
+                    static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+  if (text == nullptr) return {};
+  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
+}
+
+json DoubleToJson(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  return value;
+}
+
+double DoubleFromJson(const json& value) {
+  if (value.is_number()) return value.get<double>();
+  if (value.is_string()) {
+    const auto& text = value.get_ref<const std::string&>();
+    if (text == "NaN") return std::numeric_limits<double>::quiet_NaN();
+    if (text == "Infinity") return std::numeric_limits<double>::infinity();
+    if (text == "-Infinity") return -std::numeric_limits<double>::infinity();
+  }
+  throw std::runtime_error("a double parameter holds " + value.dump());
+}
+
+std::int64_t IntegerFromJson(const json& value, std::int64_t low, std::int64_t high) {
+  std::int64_t n;
+  if (value.is_number_unsigned()) {
+    const auto u = value.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      throw std::runtime_error("an integer parameter is out of range");
+    n = static_cast<std::int64_t>(u);
+  } else if (value.is_number_integer()) {
+    n = value.get<std::int64_t>();
+  } else {
+    throw std::runtime_error("an integer parameter holds " + value.dump());
+  }
+  if (n < low || n > high) throw std::runtime_error("an integer parameter is out of range");
+  return n;
+}
+
+}  // namespace
+
+const char* EventValueKind(const EventValue& value) {
+  switch (value.index()) {
+    case 0:
+      return "none";
+    case 1:
+      return "text";
+    case 2:
+      return "int32";
+    case 3:
+      return "int64";
+    default:
+      return "double";
+  }
+}
+
+std::string EncodeEventParams(const std::vector<EventParam>& params) {
+  json array = json::array();
+  for (const auto& param : params) {
+    json value;
+    if (const auto* text = std::get_if<std::string>(&param.value)) {
+      value = *text;
+    } else if (const auto* i32 = std::get_if<std::int32_t>(&param.value)) {
+      value = *i32;
+    } else if (const auto* i64 = std::get_if<std::int64_t>(&param.value)) {
+      value = *i64;
+    } else if (const auto* d = std::get_if<double>(&param.value)) {
+      value = DoubleToJson(*d);
+    }
+    array.push_back(
+        {{"name", param.name}, {"type", EventValueKind(param.value)}, {"value", value}});
+  }
+  return array.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::vector<EventParam> DecodeEventParams(std::string_view text) {
+  json array;
+  try {
+    array = json::parse(text, [](int depth, json::parse_event_t, json&) {
+      if (depth > kMaxParamsDepth) throw std::runtime_error("parameters nested too deeply");
+      return true;
+    });
+    if (!array.is_array()) throw std::runtime_error("parameters are not a JSON array");
+    std::vector<EventParam> params;
+    params.reserve(array.size());
+    for (const auto& entry : array) {
+      if (!entry.is_object() || !entry.contains("name") || !entry.contains("type") ||
+          !entry["name"].is_string() || !entry["type"].is_string()) {
+        throw std::runtime_error("a parameter lacks its name or type");
+      }
+      EventParam param;
+      param.name = entry["name"].get<std::string>();
+      const auto& type = entry["type"].get_ref<const std::string&>();
+      const json value = entry.value("value", json());
+      if (type == "none") {
+        param.value = std::monostate{};
+      } else if (type == "text") {
+        if (!value.is_string()) throw std::runtime_error("a text parameter holds " + value.dump());
+        param.value = value.get<std::string>();
+      } else if (type == "int32") {
+        param.value = static_cast<std::int32_t>(
+            IntegerFromJson(value, std::numeric_limits<std::int32_t>::min(),
+                            std::numeric_limits<std::int32_t>::max()));
+      } else if (type == "int64") {
+        param.value = IntegerFromJson(value, std::numeric_limits<std::int64_t>::min(),
+                                      std::numeric_limits<std::int64_t>::max());
+      } else if (type == "double") {
+        param.value = DoubleFromJson(value);
+      } else {
+        throw std::runtime_error("unknown parameter type " + Quoted(type));
+      }
+      params.push_back(std::move(param));
+    }
+    return params;
+  } catch (const json::exception& e) {
+    throw std::runtime_error(std::string("parameters are not valid JSON: ") + e.what());
+  }
+}
+
+EventStore::EventStore(std::filesystem::path file, Access access) : file_(std::move(file)) {
+  // An absolute path never reads as a "file:" URI, whose parameters could pick another VFS.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(file_, error);
+  if (error) {
+    throw std::runtime_error("event store " + Quoted(file_.string()) +
+                             " cannot be opened: " + error.message());
+  }
+  const bool readOnly = access == Access::ReadOnly;
+  if (readOnly && !std::filesystem::exists(absolute, error)) {
+    throw std::runtime_error("event store " + Quoted(file_.string()) + " does not exist");
+  }
+  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
+                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
+  int rc = sqlite3_open_v2(absolute.c_str(), &db_, flags, nullptr);
+  try {
+    if (rc != SQLITE_OK) Fail("cannot be opened");
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    CheckIntegrity();  // before anything below writes to the file
+    const bool existing = CheckSchema();
+    if (!readOnly) {
+      if (sqlite3_db_readonly(db_, "main") == 1) Fail("is read-only");
+      Exec("PRAGMA journal_mode=WAL");
+      Exec("PRAGMA synchronous=NORMAL");
+      if (!existing) {
+        Exec(
+            "CREATE TABLE events(id INTEGER PRIMARY KEY, time REAL NOT NULL, "
+            "service TEXT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL, "
+            "exported INTEGER NOT NULL DEFAULT 0)");
+        Exec("CREATE INDEX events_unexported ON events(id) WHERE exported = 0");
+        Exec("PRAGMA user_version=1");
+      }
+      sqlite3_stmt* prune =
+          Prepare("DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?1");
+      sqlite3_bind_int64(prune, 1, kMaxRows);
+      rc = sqlite3_step(prune);
+      sqlite3_finalize(prune);
+      if (rc != SQLITE_DONE) Fail("cannot be trimmed");
+      insert_ = Prepare("INSERT INTO events(time, service, name, params) VALUES(?1, ?2, ?3, ?4)");
+      markExported_ = Prepare("UPDATE events SET exported = 1 WHERE id = ?1");
+    }
+    if (existing || !readOnly) {
+      last_ = Prepare(
+          "SELECT id, time, service, name, params, exported FROM "
+          "(SELECT * FROM events ORDER BY id DESC LIMIT ?1) ORDER BY id ASC");
+      count_ = Prepare("SELECT COUNT(*) FROM events");
+      unexported_ = Prepare(
+          "SELECT id, time, service, name, params, exported FROM events "
+          "WHERE exported = 0 ORDER BY id ASC LIMIT ?1");
+      unexportedCount_ = Prepare("SELECT COUNT(*) FROM events WHERE exported = 0");
+    }
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+EventStore::~EventStore() { Close(); }
+
+void EventStore::Close() noexcept {
+  for (sqlite3_stmt** statement :
+       {&insert_, &last_, &count_, &unexported_, &unexportedCount_, &markExported_}) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+  }
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+std::unique_ptr<EventStore> EventStore::OpenOrSetAside(const std::filesystem::path& file) {
+  try {
+    return std::make_unique<EventStore>(file);
+  } catch (const EventStoreDamaged& e) {
+    std::filesystem::path aside = file;
+    aside += ".bad";
+    std::filesystem::path wal = file, walAside = file, shm = file;
+    wal += "-wal";
+    walAside += ".bad-wal";
+    shm += "-shm";
+    std::error_code error;
+    std::filesystem::rename(file, aside, error);
+    if (error) throw;  // cannot move it: the original error says what is wrong
+    if (std::filesystem::exists(wal, error)) std::filesystem::rename(wal, walAside, error);
+    std::filesystem::remove(shm, error);
+    Log::Warning(std::string(e.what()) + "; kept as " + Quoted(aside.string()) +
+                 ", starting an empty event store");
+    return std::make_unique<EventStore>(file);
+  }
+}
+
+void EventStore::Fail(std::string_view what) const {
+  std::string message = "event store " + Quoted(file_.string()) + " " + std::string(what) + ": ";
+  message += db_ ? sqlite3_errmsg(db_) : "out of memory";
+  throw std::runtime_error(message);
+}
+
+void EventStore::Exec(const char* sql) {
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail("cannot be set up");
+}
+
+sqlite3_stmt* EventStore::Prepare(const char* sql) const {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+      SQLITE_OK) {
+    Fail("does not hold a valid event table");
+  }
+  return statement;
+}
+
+void EventStore::CheckIntegrity() {
+  sqlite3_stmt* check = nullptr;
+  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_step(check);
+  if (rc != SQLITE_ROW) {
+    const int code = sqlite3_errcode(db_) & 0xff;  // the primary code of an extended one
+    std::string message = "event store " + Quoted(file_.string()) +
+                          " is not a valid database: " + sqlite3_errmsg(db_);
+    sqlite3_finalize(check);
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) throw EventStoreDamaged(message);
+    throw std::runtime_error(message);
+  }
+  std::string verdict = ColumnText(check, 0);
+  sqlite3_finalize(check);
+  if (verdict != "ok") {
+    throw EventStoreDamaged("event store " + Quoted(file_.string()) + " is damaged: " + verdict);
+  }
+}
+
+bool EventStore::CheckSchema() {
+  sqlite3_stmt* info = Prepare("SELECT name FROM pragma_table_info('events')");
+  std::set<std::string> columns;
+  int rc;
+  while ((rc = sqlite3_step(info)) == SQLITE_ROW) columns.insert(ColumnText(info, 0));
+  sqlite3_finalize(info);
+  if (rc != SQLITE_DONE) Fail("cannot be read");
+  if (columns.empty()) return false;
+  for (const char* needed : {"id", "time", "service", "name", "params", "exported"}) {
+    if (!columns.contains(needed)) {
+      throw EventStoreDamaged("event store " + Quoted(file_.string()) +
+                              " holds an events table without the column " + Quoted(needed));
+    }
+  }
+  return true;
+}
+
+double EventStore::Now() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+void EventStore::Append(std::string_view service, std::string_view name,
+                        const std::vector<EventParam>& params) {
+  AppendAt(Now(), service, name, params);
+}
+
+void EventStore::AppendAt(double unixTime, std::string_view service, std::string_view name,
+                          const std::vector<EventParam>& params) {
+  const std::string encoded = EncodeEventParams(params);
+  std::lock_guard lock(mutex_);
+  if (insert_ == nullptr) {
+    throw std::runtime_error("event store " + Quoted(file_.string()) + ": cannot append event " +
+                             Quoted(name) + ": it is open read-only");
+  }
+  sqlite3_bind_double(insert_, 1, unixTime);
+  BindText(insert_, 2, service);
+  BindText(insert_, 3, name);
+  BindText(insert_, 4, encoded);
+  const int rc = sqlite3_step(insert_);
+  const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+  sqlite3_reset(insert_);
+  sqlite3_clear_bindings(insert_);
+  if (rc != SQLITE_DONE) {
+    throw std::runtime_error("event store " + Quoted(file_.string()) + ": cannot append event " +
+                             Quoted(name) + ": " + error);
+  }
+}
+
+std::vector<StoredEvent> EventStore::Select(sqlite3_stmt* statement, std::int64_t bound) const {
+  std::vector<StoredEvent> events;
+  if (statement == nullptr) return events;  // read-only and no table yet
+  sqlite3_bind_int64(statement, 1, bound);
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    StoredEvent event;
+    event.id = sqlite3_column_int64(statement, 0);
+    event.time = sqlite3_column_double(statement, 1);
+    event.service = ColumnText(statement, 2);
+    event.name = ColumnText(statement, 3);
+    event.paramsJson = ColumnText(statement, 4);
+    event.exported = sqlite3_column_int64(statement, 5) != 0;
+    try {
+      event.params = DecodeEventParams(event.paramsJson);
+    } catch (const std::exception& e) {
+      event.paramsError = e.what();
+    }
+    events.push_back(std::move(event));
+  }
+  const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+  sqlite3_reset(statement);
+  if (rc != SQLITE_DONE) {
+    throw std::runtime_error("event store " + Quoted(file_.string()) + " cannot be read: " + error);
+  }
+  return events;
+}
+
+std::int64_t EventStore::Scalar(sqlite3_stmt* statement) const {
+  if (statement == nullptr) return 0;
+  const int rc = sqlite3_step(statement);
+  const std::int64_t value = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
+  const std::string error = rc == SQLITE_ROW ? std::string() : sqlite3_errmsg(db_);
+  sqlite3_reset(statement);
+  if (rc != SQLITE_ROW) {
+    throw std::runtime_error("event store " + Quoted(file_.string()) + " cannot be read: " + error);
+  }
+  return value;
+}
+
+std::vector<StoredEvent> EventStore::Last(std::size_t count) const {
+  std::lock_guard lock(mutex_);
+  return Select(last_, static_cast<std::int64_t>(std::min<std::size_t>(count, INT64_MAX)));
+}
+
+std::int64_t EventStore::Count() const {
+  std::lock_guard lock(mutex_);
+  return Scalar(count_);
+}
+
+std::vector<StoredEvent> EventStore::Unexported(std::size_t limit) const {
+  std::lock_guard lock(mutex_);
+  return Select(unexported_, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
+}
+
+std::int64_t EventStore::UnexportedCount() const {
+  std::lock_guard lock(mutex_);
+  return Scalar(unexportedCount_);
+}
+
+void EventStore::MarkExported(const std::vector<std::int64_t>& ids) {
+  std::lock_guard lock(mutex_);
+  if (markExported_ == nullptr) Fail("is open read-only");
+  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("cannot mark rows");
+  for (std::int64_t id : ids) {
+    sqlite3_bind_int64(markExported_, 1, id);
+    const int rc = sqlite3_step(markExported_);
+    sqlite3_reset(markExported_);
+    if (rc != SQLITE_DONE) {
+      const std::string error = sqlite3_errmsg(db_);
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      throw std::runtime_error("event store " + Quoted(file_.string()) +
+                               ": cannot mark rows exported: " + error);
+    }
+  }
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const std::string error = sqlite3_errmsg(db_);
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    throw std::runtime_error("event store " + Quoted(file_.string()) +
+                             ": cannot mark rows exported: " + error);
+  }
+}
+
+}  // namespace engine

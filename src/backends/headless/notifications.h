@@ -1,0 +1,51 @@
+// Headless local notifications: channels and posted notifications are kept as the device
+// would. A notification is scheduled until the device's local clock reaches its fire time,
+// then delivered (shown) until cancelled.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "backends/headless/scheduler.h"
+#include "engine/services/device_service.h"
+#include "engine/services/notifications_service.h"
+
+namespace engine {
+
+struct PostedNotification {
+  int id = 0;
+  std::string channelId;
+  LocalNotification notification;
+};
+
+class HeadlessNotifications : public Notifications {
+ public:
+  explicit HeadlessNotifications(const Device& device) : device_(device) {}
+
+  void CancelAll() override;
+  void RegisterChannel(const NotificationChannel& channel) override;
+  // Throws std::invalid_argument when the channel was never registered.
+  int Send(const LocalNotification& notification, const std::string& channelId) override;
+  NotificationStatus Status(int id) const override;
+  void Cancel(int id) override;
+
+  void SetStatusUnavailable(bool unavailable) { statusUnavailable_ = unavailable; }
+
+  const CallLog& calls() const { return calls_; }
+  const std::map<std::string, NotificationChannel>& channels() const { return channels_; }
+  std::vector<PostedNotification> Scheduled() const;  // not yet due, in posting order
+  std::vector<PostedNotification> Shown() const;      // due and not cancelled
+
+ private:
+  bool Due(const PostedNotification& posted) const;
+
+  const Device& device_;
+  mutable CallLog calls_;
+  std::map<std::string, NotificationChannel> channels_;
+  std::vector<PostedNotification> posted_;  // not cancelled
+  int nextId_ = 1;
+  bool statusUnavailable_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+// Scripted input for headless runs: what a test or the bot driver says the pointer
+// and the accelerometer did, folded into the next frame's input.
+#pragma once
+
+#include "engine/input.h"
+
+namespace engine {
+
+class ScriptedInput : public InputSource {
+ public:
+  // Screen coordinates in pixels, origin at the bottom left.
+  void Down(Vec2 screen) {
+    down_ = true;
+    holding_ = true;
+    position_ = screen;
+  }
+  void Move(Vec2 screen) { position_ = screen; }
+  void Up() {
+    if (!holding_ && !down_) return;
+    up_ = true;
+    holding_ = false;
+  }
+  void SetAcceleration(Vec3 g) { acceleration_ = g; }
+  bool holding() const { return holding_; }
+
+  void Poll(Input& input) override {
+    input.pointer.down = down_;
+    input.pointer.up = up_;
+    input.pointer.held = holding_;
+    input.pointer.position = position_;
+    input.acceleration = acceleration_;
+    down_ = up_ = false;
+  }
+
+ private:
+  bool down_ = false;
+  bool up_ = false;
+  bool holding_ = false;
+  Vec2 position_;
+  Vec3 acceleration_{0, 0, -1};
+};
+
+}  // namespace engine

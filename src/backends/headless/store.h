@@ -1,0 +1,40 @@
+// Headless app store: scripted answers to the review and update flows. Each client made
+// is numbered, and every call records the number of the client it came through.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "backends/headless/scheduler.h"
+#include "engine/services/store_service.h"
+
+namespace engine {
+
+struct StoreError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class HeadlessAppStore : public AppStore {
+ public:
+  explicit HeadlessAppStore(HeadlessScheduler& scheduler);
+
+  std::shared_ptr<ReviewClient> CreateReviewClient() override;
+  std::shared_ptr<UpdateClient> CreateUpdateClient() override;
+
+  void SetReviewOutcome(ReviewErrorCode error);
+  // The update information the store reports; nullopt: the request fails.
+  void SetUpdateInfo(std::optional<AppUpdateInfo> info);
+
+  // Ops: CreateReviewClient, RequestReviewFlow, LaunchReviewFlow, CreateUpdateClient,
+  // RequestUpdateInfo, StartUpdate; detail "client N" (StartUpdate adds the options).
+  const CallLog& calls() const;
+
+  struct State;
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace engine

@@ -1,0 +1,252 @@
+#include "backends/sdl/desktop_host.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <stdexcept>
+#include <thread>
+
+#include "backends/sdl/sdl_audio.h"
+#include "engine/log.h"
+#include "backends/sqlite/sqlite_preferences.h"
+
+namespace engine {
+
+namespace {
+
+bool Set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+}  // namespace
+
+bool DesktopDisplayAvailable(std::string* why) {
+  if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
+    if (why) *why = "DISPLAY and WAYLAND_DISPLAY are unset";
+    return false;
+  }
+  // Started once for the process and left running: the window that follows opens on the same
+  // connection instead of making a second one (tens of milliseconds on an X server).
+  static const std::string error = [] {
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? std::string()
+                                                  : std::string("video cannot start: ") +
+                                                        SDL_GetError();
+  }();
+  if (!error.empty() && why) *why = error;
+  return error.empty();
+}
+
+DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(options)) {
+  startCounter_ = SDL_GetPerformanceCounter();
+  try {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+      throw std::runtime_error(std::string("video cannot start: ") + SDL_GetError());
+    videoStarted_ = true;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options_.windowWidth,
+                               options_.windowHeight, SDL_WINDOW_RESIZABLE);
+    if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
+    if (!options_.softwareRenderer) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+      if (!renderer_)
+        Log::Warning(std::string("no accelerated renderer (") + SDL_GetError() +
+                     "); drawing in software");
+    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
+
+    if (options_.audio) {
+      std::string error;
+      audio_ = SdlAudioSystem::Open(&error);
+      if (!audio_) Log::Warning("audio: " + error + "; sounds are not played");
+    }
+
+    std::unique_ptr<Preferences> prefs;
+    if (!options_.dataDir.empty()) {
+      std::filesystem::create_directories(options_.dataDir);
+      prefs = std::make_unique<SqlitePreferences>(options_.dataDir / "prefs.db");
+    }
+    core_ = std::make_unique<HeadlessHost>(std::move(prefs));
+    Engine& e = core_->engine;
+
+    SdlRendererOptions drawing;
+    drawing.pictureDir = options_.assetsDir / "ui";
+    drawing.fontFile = options_.fontFile;
+    drawing.decodeOnWorker = options_.decodeOnWorker;
+    const auto labels = drawing.pictureDir / "labels.json";
+    std::error_code missing;
+    if (!options_.assetsDir.empty() && std::filesystem::exists(labels, missing)) {
+      try {
+        drawing.labels = ReadPictureLabels(labels);
+      } catch (const std::exception& error) {
+        Log::Error(std::string(error.what()) + "; buttons are drawn without their labels");
+      }
+    }
+    scene_ = std::make_unique<SdlSceneRenderer>(renderer_, std::move(drawing));
+    input_ = std::make_unique<SdlInput>(e.display());
+
+    e.SetInputSource(input_.get());
+    e.SetRenderer(scene_.get());
+    Services services = core_->services.services();
+    if (options_.desktopServices && !options_.dataDir.empty()) {
+      DesktopServicesOptions real;
+      real.remoteAddress = options_.remoteAddress;
+      real.collectorAddress = options_.collectorAddress;
+      desktop_ = std::make_unique<DesktopServices>(options_.dataDir, options_.assetsDir,
+                                                   e.dispatcher(), real);
+      services = desktop_->services();
+      urls_ = std::make_unique<DesktopUrlOpener>();
+      services.urlOpener = urls_.get();
+    }
+    if (audio_) services.audio = audio_.get();
+    e.SetServices(services);
+  } catch (...) {
+    if (desktop_) desktop_->Shutdown();
+    core_.reset();
+    desktop_.reset();
+    scene_.reset();
+    audio_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw;
+  }
+}
+
+DesktopHost::~DesktopHost() {
+  if (desktop_) desktop_->Shutdown();  // no worker posts to the engine from here on
+  core_.reset();  // components (and their audio channels) first
+  desktop_.reset();
+  input_.reset();
+  scene_.reset();
+  audio_.reset();
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void DesktopHost::HandleEvent(const SDL_Event& event) {
+  if (input_->HandleEvent(event)) return;
+  switch (event.type) {
+    case SDL_QUIT:
+      Quit();
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.keysym.sym == SDLK_q && (event.key.keysym.mod & KMOD_CTRL)) Quit();
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.windowID != SDL_GetWindowID(window_)) break;
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          SetPaused(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+          SetPaused(false);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          // No frames run while paused; the last picture is drawn again for the window.
+          if (engine().paused() && !quit_) {
+            scene_->Render(engine());
+            Present();
+          }
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          Quit();
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void DesktopHost::SetPaused(bool paused) {
+  if (paused == engine().paused()) return;
+  if (paused) {
+    input_->Release();
+    engine().SetPaused(true);  // handlers still hear the sound as it was
+    if (audio_) audio_->SetAppPaused(true);
+  } else {
+    if (audio_) audio_->SetAppPaused(false);
+    engine().SetPaused(false);
+  }
+}
+
+void DesktopHost::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  engine().Quit();
+}
+
+bool DesktopHost::Step(float realDelta) {
+  SDL_Event event;
+  while (!quit_ && SDL_PollEvent(&event)) HandleEvent(event);
+  if (engine().quitRequested()) quit_ = true;  // the game asked to quit
+  if (quit_) return false;
+  if (engine().paused()) return true;
+  core_->services.Advance(realDelta);
+  if (desktop_) desktop_->Advance(realDelta);
+  engine().Frame(realDelta);
+  buttons_.Update(engine());
+  Present();
+  if (engine().quitRequested()) quit_ = true;
+  return !quit_;
+}
+
+void DesktopHost::Present() {
+  SDL_RenderPresent(renderer_);
+  if (presented_++ == 0) {
+    firstPresent_ = static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) /
+                    static_cast<double>(SDL_GetPerformanceFrequency());
+    char text[64];
+    std::snprintf(text, sizeof text, "first frame presented after %.1f ms", firstPresent_ * 1000);
+    Log::Info(text);
+  }
+}
+
+std::size_t DesktopHost::decodedAssetBytes() const {
+  return scene_->decodedBytes() + (audio_ ? audio_->decodedBytes() : 0);
+}
+
+int DesktopHost::Run() {
+  using Clock = std::chrono::steady_clock;
+  const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+  std::uint64_t last = SDL_GetPerformanceCounter();
+  float delta = 1.0f / 60;
+  Clock::time_point deadline = Clock::now();
+  for (;;) {
+    if (!Step(delta)) break;
+    if (engine().paused()) {
+      SDL_WaitEventTimeout(nullptr, 100);
+      last = SDL_GetPerformanceCounter();  // the pause is not a frame's worth of time
+      deadline = Clock::now();
+      delta = 1.0f / 60;
+      continue;
+    }
+    const int rate = engine().app().targetFrameRate > 0 ? engine().app().targetFrameRate : 60;
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / rate));
+    deadline += period;
+    const auto now = Clock::now();
+    if (deadline > now)
+      std::this_thread::sleep_until(deadline);
+    else if (now - deadline > period)
+      deadline = now;  // too late to catch up: start the rhythm again from here
+    const std::uint64_t counter = SDL_GetPerformanceCounter();
+    const double seconds = static_cast<double>(counter - last) / frequency;
+    last = counter;
+    delta = static_cast<float>(seconds < kMaxFrameDelta ? seconds : kMaxFrameDelta);
+  }
+  return 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+// Textures for pictures, keyed by file and raster size. Reading and decoding a file happens on
+// one worker thread, so a frame never waits on the disk: the first frames that ask for a
+// picture get nothing to draw, and the frame after the worker finished gets the texture
+// (textures are made on the thread that renders). Without the worker (tests, tools) a picture
+// decodes in the call that first asks for it.
+//
+// A failed picture stays failed (it is not retried every frame); entries not asked for in a
+// while are dropped, so resizing the window does not pile up rasters of old sizes.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backends/sdl/picture_decoder.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class PictureCache {
+ public:
+  PictureCache(SDL_Renderer* renderer, PictureLimits limits, bool decodeOnWorker);
+  ~PictureCache();
+  PictureCache(const PictureCache&) = delete;
+  PictureCache& operator=(const PictureCache&) = delete;
+
+  struct Picture {
+    SDL_Texture* texture = nullptr;  // null while decoding or when failed
+    bool failed = false;
+    const std::string* error = nullptr;  // set when failed
+  };
+
+  // The picture of `file` rasterised for `width` x `height` pixels (SVG; PNG keeps its size).
+  Picture Get(const std::filesystem::path& file, int width, int height);
+
+  // Main thread, once per frame: turns finished decodes into textures and drops entries that
+  // were not asked for in the last `keepFrames` frames.
+  void EndFrame(std::uint64_t keepFrames = 300);
+  // Blocks until the worker has decoded everything asked for so far, then makes the textures.
+  void WaitIdle();
+
+  std::size_t pending() const;
+  std::size_t textureBytes() const { return textureBytes_; }  // decoded pixels held
+
+ private:
+  struct Entry;
+  struct Job {
+    std::string key;
+    std::filesystem::path file;
+    int width, height;
+  };
+  struct Result {
+    std::string key;
+    SurfacePtr surface;
+    std::string error;
+  };
+
+  void Upload(Entry& entry, SurfacePtr surface, std::string error);
+  void CollectResults();
+  void WorkerLoop();
+
+  SDL_Renderer* renderer_;
+  PictureLimits limits_;
+  std::map<std::string, std::unique_ptr<Entry>, std::less<>> entries_;
+  std::uint64_t frame_ = 0;
+  std::size_t textureBytes_ = 0;
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Job> jobs_;
+  std::vector<Result> results_;
+  int busy_ = 0;  // jobs taken by the worker and not yet in results_
+  bool stop_ = false;
+  std::thread worker_;
+};
+
+}  // namespace engine

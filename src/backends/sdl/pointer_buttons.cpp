@@ -1,0 +1,63 @@
+#include "backends/sdl/pointer_buttons.h"
+
+#include <exception>
+#include <string>
+
+#include "engine/camera.h"
+#include "backends/sdl/scene_layout.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/screens.h"
+#include "engine/ui.h"
+
+namespace engine {
+
+namespace {
+
+// Depth first in drawing order; the last hit is the topmost.
+void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Button*& hit) {
+  if (!node.activeSelf()) return;
+  const NodePlacement placement = NodePlacement::Of(node, parent);
+  if (const auto* group = node.GetComponent<UIGroup>(); group && !group->blocksRaycasts)
+    blocked = true;
+  if (!blocked)
+    if (auto* button = node.GetComponent<Button>())
+      if (placement.Rect(node, node.size()).Contains(world)) hit = button;
+  for (const auto& child : node.children()) Search(*child, &placement, blocked, world, hit);
+}
+
+}  // namespace
+
+Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) {
+  Vec2 world;
+  if (const Camera* camera = FindCamera(engine)) {
+    const Vec3 w = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
+    world = {w.x, w.y};
+  } else {
+    const Display& d = engine.display();
+    const float ppu = d.height / (2 * kFallbackOrthographicSize);
+    world = {(screen.x - d.width * 0.5f) / ppu, (screen.y - d.height * 0.5f) / ppu};
+  }
+  Button* hit = nullptr;
+  for (const auto& s : engine.screens().loaded())
+    for (const auto& root : s->roots()) Search(*root, nullptr, false, world, hit);
+  return hit;
+}
+
+void PointerButtons::Update(Engine& engine) {
+  const PointerState& pointer = engine.input().pointer;
+  if (pointer.down) pressed_ = ButtonAt(engine, pointer.position);
+  if (!pointer.up) return;
+  Button* released = pressed_ ? ButtonAt(engine, pointer.position) : nullptr;
+  const bool same = released && released == pressed_;
+  pressed_ = nullptr;
+  if (!same) return;
+  try {
+    released->Click();
+  } catch (const std::exception& e) {
+    Log::Error(std::string("button click: ") + e.what());
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+// Pointer input from SDL events: the left mouse button is the primary pointer, and on a device
+// with a touch screen the first finger is. One pointer only: while one source holds it, the
+// other's presses are ignored, as are further fingers and the mouse events SDL synthesises
+// from touches.
+//
+// Coordinates: the SDL renderer with a logical size (the letterboxed display) converts pointer
+// events to that size as they are queued, mouse positions to logical pixels and finger
+// positions to fractions of the logical area; this class only flips y to the engine's origin
+// at the bottom left. A pointer over a letterbox bar lies outside 0..display.
+//
+// Between two polls, a press and a release both show (down and up in one frame, held false);
+// the last position of the frame wins.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/engine.h"
+#include "engine/input.h"
+
+union SDL_Event;
+
+namespace engine {
+
+class SdlInput : public InputSource {
+ public:
+  // `display` is read at each event, so a changed display size takes effect at once.
+  explicit SdlInput(const Display& display) : display_(display) {}
+
+  // Takes one SDL event; true when it was a pointer event this class used.
+  bool HandleEvent(const SDL_Event& event);
+  // The window lost focus: a held pointer is released, so no stroke stays stuck.
+  void Release();
+
+  void Poll(Input& input) override;
+
+  bool holding() const { return holding_; }
+
+ private:
+  enum class Source { None, Mouse, Touch };
+  void Press(Source source, Vec2 position);
+  void Lift(Vec2 position);
+
+  const Display& display_;
+  Source owner_ = Source::None;
+  std::int64_t finger_ = 0;
+  bool down_ = false;
+  bool up_ = false;
+  bool holding_ = false;
+  Vec2 position_;
+};
+
+}  // namespace engine

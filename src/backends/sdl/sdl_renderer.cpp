@@ -1,0 +1,436 @@
+#include "backends/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/camera.h"
+#include "backends/sdl/picture_cache.h"
+#include "backends/sdl/scene_layout.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/screens.h"
+#include "engine/ui.h"
+
+namespace engine {
+
+std::map<std::string, std::string, std::less<>> ReadPictureLabels(
+    const std::filesystem::path& file) {
+  const std::string name = file.string();
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(name + ": cannot be opened");
+  constexpr std::size_t kMaxBytes = 64 * 1024;
+  std::string text(kMaxBytes + 1, '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (text.size() > kMaxBytes) throw std::runtime_error(name + ": larger than 64 KiB");
+  std::map<std::string, std::string, std::less<>> labels;
+  try {
+    // Flat by design: anything nested deeper than the one object is refused while parsing.
+    const auto json = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t,
+                                                     nlohmann::json&) { return depth <= 2; });
+    if (!json.is_object()) throw std::runtime_error(name + ": expected an object of texts");
+    for (const auto& [key, value] : json.items()) {
+      if (!value.is_string())
+        throw std::runtime_error(name + ": \"" + key + "\" must be a text");
+      labels.emplace(key, value.get<std::string>());
+    }
+  } catch (const nlohmann::json::exception& e) {
+    throw std::runtime_error(name + ": " + e.what());
+  }
+  return labels;
+}
+
+namespace {
+
+constexpr float kMinAlpha = 1.0f / 512;
+constexpr std::size_t kMaxTextBytes = 512;
+constexpr int kMaxFontPixels = 512;
+constexpr int kConfettiPieces = 60;
+constexpr int kJointSegments = 12;
+
+Uint8 Channel(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+}
+
+SDL_Color ToSdl(Color c, float alpha) {
+  return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)};
+}
+
+std::uint32_t Fnv1a(std::string_view text) {
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : text) h = (h ^ c) * 16777619u;
+  return h;
+}
+
+// A small deterministic generator (splitmix32): confetti looks the same every run.
+struct Random {
+  std::uint32_t state;
+  float Next() {
+    std::uint32_t z = (state += 0x9E3779B9u);
+    z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
+    z = (z ^ (z >> 13)) * 0xC2B2AE35u;
+    z ^= z >> 16;
+    return static_cast<float>(z >> 8) / static_cast<float>(1u << 24);
+  }
+  float Between(float a, float b) { return a + (b - a) * Next(); }
+};
+
+constexpr Color kConfettiColours[] = {
+    {0.98f, 0.25f, 0.27f, 1}, {0.95f, 0.45f, 0.17f, 1}, {0.98f, 0.78f, 0.31f, 1},
+    {0.56f, 0.75f, 0.43f, 1}, {0.26f, 0.67f, 0.55f, 1}, {0.34f, 0.46f, 0.56f, 1},
+    {0.95f, 0.36f, 0.71f, 1}};
+
+}  // namespace
+
+struct SdlSceneRenderer::Impl {
+  struct TextEntry {
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;
+    std::uint64_t lastUsed = 0;
+  };
+
+  struct View {
+    Camera* camera = nullptr;
+    Display display;
+    float ppu = 1;  // display pixels per world unit
+    float outScale = 1;  // output pixels per display pixel
+
+    SDL_FPoint ToScreen(Vec2 world) const {
+      float sx, sy;
+      if (camera) {
+        const Vec3 s = camera->WorldToScreenPoint({world.x, world.y, 0});
+        sx = s.x;
+        sy = s.y;
+      } else {
+        sx = world.x * ppu + display.width * 0.5f;
+        sy = world.y * ppu + display.height * 0.5f;
+      }
+      return {sx, static_cast<float>(display.height) - sy};
+    }
+    SDL_FRect ToScreen(const WorldRect& r) const {
+      const SDL_FPoint topLeft = ToScreen(Vec2{r.left, r.top});
+      return {topLeft.x, topLeft.y, r.width() * ppu, r.height() * ppu};
+    }
+  };
+
+  Impl(SDL_Renderer* r, SdlRendererOptions o)
+      : renderer(r), options(std::move(o)), pictures(r, options.limits, options.decodeOnWorker) {
+    // Loaders that SDL_image brings up lazily are brought up here, on the rendering thread,
+    // before the worker may need them.
+    IMG_Init(IMG_INIT_PNG);
+    if (TTF_Init() != 0) {
+      Log::Error(std::string("text rendering unavailable: ") + TTF_GetError());
+      return;
+    }
+    ttfStarted = true;
+    font = TTF_OpenFont(options.fontFile.string().c_str(), 32);
+    if (!font)
+      Log::Error("font '" + options.fontFile.string() + "' cannot be opened: " + TTF_GetError() +
+                 "; text is not drawn");
+  }
+
+  ~Impl() {
+    for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.texture);
+    if (font) TTF_CloseFont(font);
+    if (ttfStarted) TTF_Quit();
+  }
+
+  void Render(Engine& engine) {
+    ++frame;
+    const Display display = engine.display();
+    if (display.width <= 0 || display.height <= 0) return;
+    int lw = 0, lh = 0;
+    SDL_RenderGetLogicalSize(renderer, &lw, &lh);
+    if (lw != display.width || lh != display.height)
+      SDL_RenderSetLogicalSize(renderer, display.width, display.height);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+
+    view.display = display;
+    view.outScale = sy > 0 ? sy : 1;
+    view.camera = FindCamera(engine);
+    const float halfHeight =
+        view.camera ? view.camera->orthographicSize : kFallbackOrthographicSize;
+    view.ppu = halfHeight > 0 ? display.height / (2 * halfHeight) : 1;
+
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // the letterbox bars
+    SDL_RenderClear(renderer);
+    const SDL_Color bg = ToSdl(options.background, 1);
+    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+    const SDL_FRect all{0, 0, static_cast<float>(display.width),
+                        static_cast<float>(display.height)};
+    SDL_RenderFillRectF(renderer, &all);
+
+    for (const auto& screen : engine.screens().loaded())
+      for (const auto& root : screen->roots()) DrawNode(*root, nullptr, 1);
+
+    pictures.EndFrame();
+    if (frame % 60 == 0) TrimTexts();
+  }
+
+  void DrawNode(const Node& node, const NodePlacement* parent, float alpha) {
+    if (!node.activeSelf()) return;
+    const NodePlacement placement = NodePlacement::Of(node, parent);
+    for (const auto& c : node.components())
+      if (!c->destroyed())
+        if (const auto* group = dynamic_cast<const UIGroup*>(c.get())) alpha *= group->alpha;
+    if (alpha < kMinAlpha) return;  // nothing below it can show
+    for (const auto& c : node.components()) {
+      if (c->destroyed()) continue;
+      Component* component = c.get();
+      if (auto* image = dynamic_cast<Image*>(component)) {
+        DrawImage(*image, placement, alpha);
+      } else if (auto* text = dynamic_cast<Text*>(component)) {
+        DrawText(text->text, placement.rectCentre, text->fontSize * placement.scale, text->color,
+                 alpha);
+      } else if (auto* line = dynamic_cast<Polyline*>(component)) {
+        DrawPolyline(*line, alpha);
+      } else if (auto* effect = dynamic_cast<ParticleEffect*>(component)) {
+        DrawConfetti(*effect, placement, alpha);
+      }
+    }
+    for (const auto& child : node.children()) DrawNode(*child, &placement, alpha);
+  }
+
+  void DrawImage(const Image& image, const NodePlacement& placement, float alpha) {
+    const float a = image.color.a * alpha;
+    if (a < kMinAlpha) return;
+    const Node& node = image.node();
+    const Sprite& sprite = image.sprite;
+    const Vec2 extent = sprite.width > 0 && sprite.height > 0 ? Vec2{sprite.width, sprite.height}
+                                                              : node.size();
+    const WorldRect rect = placement.Rect(node, extent);
+    const SDL_FRect dst = view.ToScreen(rect);
+    if (sprite.empty()) {
+      FillRect(dst, ToSdl(image.color, alpha));
+      return;
+    }
+    // Rasterised at the sprite's own size in output pixels; the node's scale (a pulsing
+    // button) stretches the texture instead of decoding the picture again.
+    const int limit = options.limits.maxSide;
+    const int w = std::clamp(static_cast<int>(std::lround(extent.x * view.ppu * view.outScale)), 1, limit);
+    const int h = std::clamp(static_cast<int>(std::lround(extent.y * view.ppu * view.outScale)), 1, limit);
+    const PictureCache::Picture picture = pictures.Get(Resolve(sprite.name), w, h);
+    if (picture.texture) {
+      const SDL_Color c = ToSdl(image.color, alpha);
+      SDL_SetTextureColorMod(picture.texture, c.r, c.g, c.b);
+      SDL_SetTextureAlphaMod(picture.texture, c.a);
+      SDL_RenderCopyF(renderer, picture.texture, nullptr, &dst);
+    } else if (picture.failed) {
+      DrawPlaceholder(dst, a);
+      if (reported.insert(sprite.name).second)
+        Log::Warning("picture '" + sprite.name + "' not drawn: " + *picture.error);
+    }
+    if (auto label = options.labels.find(sprite.name); label != options.labels.end())
+      DrawText(label->second, rect.centre(), 0.45f * rect.height(), options.labelColor, a);
+  }
+
+  const std::filesystem::path& Resolve(const std::string& name) {
+    auto it = resolved.find(name);
+    if (it != resolved.end()) return it->second;
+    std::filesystem::path path(name);
+    // A bare name is one of the game's own pictures; anything else is a file path.
+    if (!path.has_extension() && !path.has_parent_path())
+      path = options.pictureDir / (name + ".svg");
+    return resolved.emplace(name, path).first->second;
+  }
+
+  void FillRect(const SDL_FRect& dst, SDL_Color c) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderFillRectF(renderer, &dst);
+  }
+
+  void DrawPlaceholder(const SDL_FRect& dst, float alpha) {
+    FillRect(dst, ToSdl({1, 0, 1, 1}, alpha));
+    SDL_SetRenderDrawColor(renderer, 40, 0, 40, Channel(alpha));
+    SDL_RenderDrawRectF(renderer, &dst);
+    SDL_RenderDrawLineF(renderer, dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
+    SDL_RenderDrawLineF(renderer, dst.x + dst.w, dst.y, dst.x, dst.y + dst.h);
+  }
+
+  void DrawText(const std::string& text, Vec2 centre, float worldSize, Color color, float alpha) {
+    const float a = color.a * alpha;
+    if (!font || text.empty() || a < kMinAlpha) return;
+    const int px = static_cast<int>(std::lround(worldSize * view.ppu * view.outScale));
+    if (px < 2) return;
+    TextEntry* entry = TextTexture(text, std::min(px, kMaxFontPixels));
+    if (!entry) return;
+    const SDL_FPoint c = view.ToScreen(centre);
+    const float w = entry->width / view.outScale, h = entry->height / view.outScale;
+    const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+    const SDL_Color tint = ToSdl(color, alpha);
+    SDL_SetTextureColorMod(entry->texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(entry->texture, tint.a);
+    SDL_RenderCopyF(renderer, entry->texture, nullptr, &dst);
+  }
+
+  TextEntry* TextTexture(const std::string& text, int px) {
+    std::string key = std::to_string(px);
+    key += '\n';
+    key.append(text, 0, kMaxTextBytes);
+    auto it = texts.find(key);
+    if (it == texts.end()) {
+      TTF_SetFontSize(font, px);
+      const std::string shown = key.substr(key.find('\n') + 1);
+      SDL_Surface* surface = TTF_RenderUTF8_Blended(font, shown.c_str(), {255, 255, 255, 255});
+      TextEntry entry;
+      if (surface) {
+        entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
+        entry.width = surface->w;
+        entry.height = surface->h;
+        SDL_FreeSurface(surface);
+      }
+      if (!entry.texture) {
+        if (reported.insert("text:" + shown).second)
+          Log::Warning("text '" + shown + "' not drawn: " + SDL_GetError());
+        return nullptr;
+      }
+      SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+      textBytes += static_cast<std::size_t>(entry.width) * entry.height * 4;
+      it = texts.emplace(std::move(key), entry).first;
+    }
+    it->second.lastUsed = frame;
+    return &it->second;
+  }
+
+  void TrimTexts() {
+    for (auto it = texts.begin(); it != texts.end();) {
+      if (frame - it->second.lastUsed > 300) {
+        textBytes -= static_cast<std::size_t>(it->second.width) * it->second.height * 4;
+        SDL_DestroyTexture(it->second.texture);
+        it = texts.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void AddVertex(SDL_FPoint p, SDL_Color c) { vertices.push_back({p, c, {0, 0}}); }
+
+  void DrawPolyline(const Polyline& line, float alpha) {
+    const auto& positions = line.positions();
+    const float half = line.width * view.ppu / 2;
+    if (positions.empty() || half <= 0) return;
+    const SDL_Color c = ToSdl(line.color, alpha);
+    if (c.a == 0) return;
+    vertices.clear();
+    indices.clear();
+    points.clear();
+    for (const Vec3& p : positions) points.push_back(view.ToScreen(Vec2{p.x, p.y}));
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      const SDL_FPoint a = points[i], b = points[i + 1];
+      const float dx = b.x - a.x, dy = b.y - a.y;
+      const float length = std::hypot(dx, dy);
+      if (length < 1e-4f) continue;
+      const float nx = -dy / length * half, ny = dx / length * half;
+      const int base = static_cast<int>(vertices.size());
+      AddVertex({a.x + nx, a.y + ny}, c);
+      AddVertex({a.x - nx, a.y - ny}, c);
+      AddVertex({b.x - nx, b.y - ny}, c);
+      AddVertex({b.x + nx, b.y + ny}, c);
+      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+    }
+    // Round joints and ends, so turns have no notches and a single point shows as a dot.
+    for (const SDL_FPoint& p : points) {
+      const int centre = static_cast<int>(vertices.size());
+      AddVertex(p, c);
+      for (int k = 0; k < kJointSegments; ++k) {
+        const float t = 2 * static_cast<float>(M_PI) * k / kJointSegments;
+        AddVertex({p.x + half * std::cos(t), p.y + half * std::sin(t)}, c);
+      }
+      for (int k = 0; k < kJointSegments; ++k) {
+        indices.push_back(centre);
+        indices.push_back(centre + 1 + k);
+        indices.push_back(centre + 1 + (k + 1) % kJointSegments);
+      }
+    }
+    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
+  }
+
+  // A burst from the effect's rectangle: pieces thrown up and out, falling back, turning and
+  // fluttering, fading over the last third of the effect's duration.
+  void DrawConfetti(const ParticleEffect& effect, const NodePlacement& placement, float alpha) {
+    if (!effect.isPlaying()) return;
+    const float life = effect.duration > 0 ? effect.duration : 2;
+    float t = effect.elapsed();
+    if (effect.loop) t = std::fmod(t, life);
+    const float fade = t < 0.67f * life ? 1 : std::max(0.0f, (life - t) / (0.33f * life));
+    if (fade * alpha < kMinAlpha) return;
+    const Node& node = effect.node();
+    const WorldRect rect = placement.Rect(node, node.size());
+    const float s = placement.scale;
+    const std::uint32_t seed = Fnv1a(node.name());
+    vertices.clear();
+    indices.clear();
+    for (int i = 0; i < kConfettiPieces; ++i) {
+      Random r{seed ^ (static_cast<std::uint32_t>(i) * 0x27D4EB2Du)};
+      const Color colour = kConfettiColours[static_cast<int>(r.Next() * 7) % 7];
+      const float x0 = rect.centre().x + r.Between(-0.25f, 0.25f) * rect.width();
+      const float y0 = rect.centre().y + r.Between(-0.2f, 0.2f) * rect.height();
+      const float vx = r.Between(-0.5f, 0.5f) * rect.width() * 1.1f;
+      const float vy = r.Between(0.4f, 1.6f) * rect.height() * 1.2f;
+      const float gravity = -2.2f * rect.height();
+      const float flutter = r.Between(0.05f, 0.2f) * s * std::sin(r.Between(4, 9) * t + 6 * r.Next());
+      const float x = x0 + vx * t + flutter;
+      const float y = y0 + vy * t + 0.5f * gravity * t * t;
+      const float size = r.Between(0.12f, 0.24f) * s * view.ppu;
+      const float angle = r.Between(-8, 8) * t + 6.28f * r.Next();
+      const SDL_FPoint c = view.ToScreen(Vec2{x, y});
+      const float ux = std::cos(angle) * size / 2, uy = std::sin(angle) * size / 2;
+      const float vxp = -uy * 0.55f, vyp = ux * 0.55f;  // the short side
+      const SDL_Color col = ToSdl(colour, alpha * fade);
+      const int base = static_cast<int>(vertices.size());
+      AddVertex({c.x - ux - vxp, c.y - uy - vyp}, col);
+      AddVertex({c.x + ux - vxp, c.y + uy - vyp}, col);
+      AddVertex({c.x + ux + vxp, c.y + uy + vyp}, col);
+      AddVertex({c.x - ux + vxp, c.y - uy + vyp}, col);
+      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+    }
+    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
+  }
+
+  SDL_Renderer* renderer;
+  SdlRendererOptions options;
+  PictureCache pictures;
+  TTF_Font* font = nullptr;
+  bool ttfStarted = false;
+  View view;
+  std::uint64_t frame = 0;
+  std::map<std::string, TextEntry, std::less<>> texts;
+  std::size_t textBytes = 0;
+  std::map<std::string, std::filesystem::path, std::less<>> resolved;
+  std::set<std::string, std::less<>> reported;
+  std::vector<SDL_Vertex> vertices;  // reused by every strip and burst
+  std::vector<int> indices;
+  std::vector<SDL_FPoint> points;
+};
+
+SdlSceneRenderer::SdlSceneRenderer(SDL_Renderer* renderer, SdlRendererOptions options)
+    : impl_(std::make_unique<Impl>(renderer, std::move(options))) {}
+
+SdlSceneRenderer::~SdlSceneRenderer() = default;
+
+void SdlSceneRenderer::Render(Engine& engine) { impl_->Render(engine); }
+void SdlSceneRenderer::WaitForPictures() { impl_->pictures.WaitIdle(); }
+std::size_t SdlSceneRenderer::pendingPictures() const { return impl_->pictures.pending(); }
+std::size_t SdlSceneRenderer::decodedBytes() const {
+  return impl_->pictures.textureBytes() + impl_->textBytes;
+}
+std::uint64_t SdlSceneRenderer::renderCount() const { return impl_->frame; }
+SDL_Renderer* SdlSceneRenderer::sdlRenderer() const { return impl_->renderer; }
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+// The desktop renderer: draws the engine's node tree with an SDL_Renderer, either a window's or
+// a software renderer on a surface (screenshot tests). It owns no window and never presents;
+// the host presents after the frame.
+//
+// What it draws, each frame (the engine's frame step 10):
+//   - every loaded screen in load order; in a screen its roots, and in a node its components
+//     and then its children, in order, so later siblings are on top; hidden subtrees skipped;
+//   - through the first camera on a shown node (world -> screen with the camera's own
+//     conversion; screen pixels have their origin bottom left, SDL's top left); without a
+//     camera, the fallback view of scene_layout.h;
+//   - Image: its picture (Sprite::name: a file path, or a bare name found as
+//     <pictureDir>/<name>.svg), sprite width x height x world scale with the node's
+//     pivot on its anchor (scene_layout.h); no picture name fills the rectangle with the colour.
+//     Tinted by the colour; alpha x every UI group's alpha on the way up. A picture that cannot
+//     be drawn shows a magenta placeholder and is logged once. Pictures with a label (labels)
+//     get the label's text drawn across them;
+//   - Text: one line, centred on the node's rectangle, font size in world units;
+//   - Polyline: a strip of the given width (world units) through its world positions, with
+//     round joints;
+//   - ParticleEffect: confetti while playing, the same for the same node name and time;
+//   - a node with a rectangle but nothing to draw draws nothing.
+// The display (engine.display(), 540 x 960 by default) is the logical size: the output is
+// letterboxed to keep the portrait layout whatever the window's shape, and pictures and text
+// are rasterised at the output's real pixel size, so a large window stays sharp.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "backends/sdl/picture_decoder.h"
+#include "backends/sdl/scene_layout.h"
+#include "engine/engine.h"
+#include "engine/math.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+inline constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+struct SdlRendererOptions {
+  std::filesystem::path pictureDir;  // where bare picture names are found
+  std::filesystem::path fontFile = kDefaultFontFile;
+  std::map<std::string, std::string, std::less<>> labels;  // picture name -> text on it
+  bool decodeOnWorker = true;  // false: a picture decodes in the frame that first draws it
+  PictureLimits limits;
+  Color background{0.16f, 0.22f, 0.29f, 1};  // behind the scene, inside the letterbox
+  Color labelColor{1, 1, 1, 1};
+};
+
+// Reads a labels file: one JSON object of picture name -> label text. Throws
+// std::runtime_error naming the file (and the key) when it is missing, not JSON, or holds
+// something other than texts.
+std::map<std::string, std::string, std::less<>> ReadPictureLabels(
+    const std::filesystem::path& file);
+
+class SdlSceneRenderer : public Renderer {
+ public:
+  // `renderer` must outlive this object. A font that cannot be opened is logged as an error;
+  // text then draws nothing.
+  SdlSceneRenderer(SDL_Renderer* renderer, SdlRendererOptions options = {});
+  ~SdlSceneRenderer() override;
+  SdlSceneRenderer(const SdlSceneRenderer&) = delete;
+  SdlSceneRenderer& operator=(const SdlSceneRenderer&) = delete;
+
+  // Clears and draws the whole scene; does not present.
+  void Render(Engine& engine) override;
+
+  // Blocks until every picture asked for so far has decoded (tests, benchmarks).
+  void WaitForPictures();
+  std::size_t pendingPictures() const;
+  // Bytes of decoded pixels held in picture and text textures.
+  std::size_t decodedBytes() const;
+  std::uint64_t renderCount() const;
+  SDL_Renderer* sdlRenderer() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,374 @@
+#include "engine/engine.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "engine/collider.h"
+#include "engine/contacts.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/tween.h"
+
+namespace engine {
+
+namespace {
+
+// Every handler runs behind this boundary: an error ends that handler, is logged
+// with its message, and the frame goes on.
+template <class F>
+void Guarded(const char* what, const Component& c, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(what) + " failed on '" + c.node().name() + "': " + e.what());
+  } catch (...) {
+    Log::Error(std::string(what) + " failed on '" + c.node().name() + "'");
+  }
+}
+
+template <class T>
+void NullOut(std::vector<T*>& list, const T* item) {
+  for (auto& p : list)
+    if (p == item) p = nullptr;
+}
+
+}  // namespace
+
+void RegisterComponent(Engine& engine, Component& component) { engine.Register(component); }
+
+Engine::Engine()
+    : tweens_(std::make_unique<TweenService>()),
+      contacts_(std::make_unique<ContactDetector>()),
+      routines_(clock_),
+      screens_(*this) {}
+
+Engine::~Engine() {
+  screens_.UnloadAll();
+  FlushDestroys();
+}
+
+Preferences& Engine::prefs() {
+  if (!prefs_) throw std::logic_error("no preferences store is set on the engine");
+  return *prefs_;
+}
+
+// --- the frame ---------------------------------------------------------------------
+
+void Engine::Frame(float realDelta) {
+  if (!(realDelta >= 0)) realDelta = 0;  // also catches NaN
+  clock_.Advance(realDelta);
+
+  input_.pointer.down = false;
+  input_.pointer.up = false;
+  if (inputSource_) inputSource_->Poll(input_);
+
+  auto step = [this](auto&& body) {
+    ++walking_;
+    body();
+    --walking_;
+    FlushDestroys();
+  };
+  step([&] { RunStarts(); });
+  step([&] { RunUpdates(); });
+  step([&] {
+    routines_.Step();
+    RunInvocations();
+  });
+  step([&] { tweens_->Advance(clock_.deltaTime, clock_.realDeltaTime); });
+  step([&] { StepContacts(); });
+  step([&] { dispatcher_.Drain(); });
+  step([&] { screens_.Advance(); });
+  CompactComponents();
+  if (renderer_) renderer_->Render(*this);
+  if (onFrameEnd) onFrameEnd();
+}
+
+void Engine::RunStarts() {
+  const std::size_t count = pendingStart_.size();
+  std::size_t keep = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = pendingStart_[i];
+    if (!c || c->destroyed_) continue;
+    if (!c->awoken_ || !c->node().activeInHierarchy()) {
+      pendingStart_[keep++] = c;  // starts once its node is shown
+      continue;
+    }
+    c->started_ = true;
+    Guarded("Start", *c, [&] { c->Start(); });
+  }
+  // Components created by Start handlers stay queued for the next frame.
+  pendingStart_.erase(pendingStart_.begin() + keep, pendingStart_.begin() + count);
+}
+
+void Engine::RunUpdates() {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || c->destroyed_ || !c->node().activeInHierarchy()) continue;
+    Guarded("Update", *c, [&] { c->Update(); });
+  }
+}
+
+void Engine::RunInvocations() {
+  const std::size_t count = invocations_.size();
+  bool any = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (invocations_[i].cancelled) {
+      any = true;
+      continue;
+    }
+    if (clock_.frameCount <= invocations_[i].frame || clock_.time < invocations_[i].until)
+      continue;
+    invocations_[i].cancelled = true;
+    any = true;
+    auto call = std::move(invocations_[i].call);  // the call may add invocations
+    Component* owner = invocations_[i].owner;
+    Guarded("Invoke", *owner, [&] { call(); });
+  }
+  if (any)
+    invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
+                                      [](const Invocation& inv) { return inv.cancelled; }),
+                       invocations_.end());
+}
+
+void Engine::StepContacts() {
+  for (CircleCollider* col : colliders_) {
+    if (!col) continue;
+    const bool enabled = !col->destroyed_ && col->node().activeInHierarchy();
+    if (enabled != col->wasEnabled_) {
+      contacts_->SetEnabled(col->id_, enabled);
+      col->wasEnabled_ = enabled;
+    }
+    if (!enabled) continue;
+    const Vec3 p = col->node().WorldPosition();
+    contacts_->SetPosition(col->id_, p.x, p.y);
+  }
+  contacts_->Step([this](const ContactBegin& c) {
+    auto* a = static_cast<CircleCollider*>(c.ownerA);
+    auto* b = static_cast<CircleCollider*>(c.ownerB);
+    Node& na = a->node();
+    Node& nb = b->node();
+    for (std::size_t i = 0; i < na.components_.size(); ++i) {
+      Component& comp = *na.components_[i];
+      if (comp.destroyed_ || !comp.awoken_) continue;
+      Guarded("OnContactBegin", comp, [&] { comp.OnContactBegin(nb); });
+    }
+    for (std::size_t i = 0; i < nb.components_.size(); ++i) {
+      Component& comp = *nb.components_[i];
+      if (comp.destroyed_ || !comp.awoken_) continue;
+      Guarded("OnContactBegin", comp, [&] { comp.OnContactBegin(na); });
+    }
+  });
+}
+
+// --- creation and destruction ------------------------------------------------------------
+
+void Engine::Register(Component& c) {
+  components_.push_back(&c);
+  pendingStart_.push_back(&c);
+  if (creationDepth_ > 0)
+    pendingAwake_.push_back(&c);
+  else
+    Wake(c);
+}
+
+void Engine::Wake(Component& c) {
+  c.awoken_ = true;
+  Guarded("Awake", c, [&] { c.Awake(); });
+}
+
+void Engine::EndCreation() {
+  if (creationDepth_ == 0 || --creationDepth_ > 0) return;
+  for (std::size_t i = 0; i < pendingAwake_.size(); ++i) {
+    Component* c = pendingAwake_[i];
+    if (c && !c->destroyed_ && !c->awoken_) Wake(*c);
+  }
+  pendingAwake_.clear();
+}
+
+Node& Engine::Instantiate(const Template& make, Node& parent) {
+  BeginCreation();
+  Node* made = nullptr;
+  try {
+    made = &make(parent);
+  } catch (...) {
+    EndCreation();
+    throw;
+  }
+  EndCreation();
+  return *made;
+}
+
+void Engine::Destroy(Node& node) {
+  if (node.destroyRequested_) return;
+  if (walking_ > 0) {
+    node.destroyRequested_ = true;
+    pendingDestroy_.push_back(&node);
+    return;
+  }
+  DestroyNow(node);
+  FlushDestroys();
+}
+
+void Engine::FlushDestroys() {
+  while (!pendingDestroy_.empty()) {
+    Node* node = pendingDestroy_.back();
+    pendingDestroy_.pop_back();
+    // A node whose ancestor is also queued goes with it; DestroyNow drops it from the
+    // queue when its subtree is destroyed first.
+    DestroyNow(*node);
+  }
+}
+
+void Engine::DestroyNow(Node& node) {
+  // Destroy handlers that destroy other nodes queue them: nothing is freed while this
+  // node's lists are walked.
+  ++walking_;
+  node.destroyRequested_ = true;
+  while (!node.children_.empty()) DestroyNow(*node.children_.back());
+  for (auto& c : node.components_) TearDown(*c);
+  tweens_->Kill(&node);
+  NullOut(pendingDestroy_, &node);
+  pendingDestroy_.erase(std::remove(pendingDestroy_.begin(), pendingDestroy_.end(), nullptr),
+                        pendingDestroy_.end());
+  auto& siblings = node.parent_ ? node.parent_->children_ : node.screen_->roots_;
+  auto it = std::find_if(siblings.begin(), siblings.end(),
+                         [&](const auto& n) { return n.get() == &node; });
+  --walking_;
+  if (it != siblings.end()) siblings.erase(it);  // frees the node and its components
+}
+
+void Engine::TearDown(Component& c) {
+  if (c.destroyed_) return;
+  routines_.StopAll(&c);
+  for (auto& inv : invocations_)
+    if (inv.owner == &c) inv.cancelled = true;
+  tweens_->Kill(&c);
+  if (c.awoken_) Guarded("OnDestroy", c, [&] { c.OnDestroy(); });
+  c.destroyed_ = true;
+  NullOut(components_, &c);
+  NullOut(pendingStart_, &c);
+  NullOut(pendingAwake_, &c);
+  componentsDirty_ = true;
+}
+
+void Engine::OnHidden(Node& node) {
+  for (auto& c : node.components_) routines_.StopAll(c.get());
+  for (auto& child : node.children_)
+    if (child->activeSelf_) OnHidden(*child);
+}
+
+void Engine::CompactComponents() {
+  if (!componentsDirty_) return;
+  componentsDirty_ = false;
+  auto drop = [](std::vector<Component*>& v) {
+    v.erase(std::remove(v.begin(), v.end(), nullptr), v.end());
+  };
+  drop(components_);
+  drop(pendingStart_);
+  colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), nullptr), colliders_.end());
+}
+
+std::size_t Engine::ComponentCount() const {
+  return std::count_if(components_.begin(), components_.end(),
+                       [](const Component* c) { return c != nullptr; });
+}
+
+Node* Engine::FindNode(std::string_view path) const {
+  const auto slash = path.find('/');
+  Screen* screen = screens_.Find(path.substr(0, slash));
+  if (!screen || slash == std::string_view::npos) return nullptr;
+  return screen->Find(path.substr(slash + 1));
+}
+
+// --- app lifecycle -------------------------------------------------------------------------
+
+void Engine::SetPaused(bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  ++walking_;
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (!c || c->destroyed_ || !c->awoken_) continue;
+    Guarded("OnApplicationPause", *c, [&] { c->OnApplicationPause(paused); });
+  }
+  --walking_;
+  FlushDestroys();
+}
+
+void Engine::Quit() {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  ++walking_;
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (!c || c->destroyed_ || !c->awoken_) continue;
+    Guarded("OnApplicationQuit", *c, [&] { c->OnApplicationQuit(); });
+  }
+  --walking_;
+  FlushDestroys();
+}
+
+// --- component services --------------------------------------------------------------------
+
+RoutineId Component::StartRoutine(Routine routine) {
+  if (destroyed_) return 0;
+  if (!node_->activeInHierarchy()) {
+    Log::Warning("routine not started: '" + node_->name() + "' is hidden");
+    return 0;
+  }
+  return engine_->routines_.Start(this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineId id) { engine_->routines_.Stop(id); }
+void Component::StopAllRoutines() { engine_->routines_.StopAll(this); }
+
+void Component::Invoke(std::string name, float seconds, std::function<void()> call) {
+  if (destroyed_) return;
+  const Clock& clock = engine_->clock_;
+  engine_->invocations_.push_back(
+      {this, std::move(name), clock.time + seconds, clock.frameCount, std::move(call)});
+}
+
+void Component::CancelInvoke(std::string_view name) {
+  for (auto& inv : engine_->invocations_)
+    if (inv.owner == this && inv.name == name) inv.cancelled = true;
+}
+
+void Component::CancelInvoke() {
+  for (auto& inv : engine_->invocations_)
+    if (inv.owner == this) inv.cancelled = true;
+}
+
+bool Component::IsInvoking(std::string_view name) const {
+  return std::any_of(engine_->invocations_.begin(), engine_->invocations_.end(),
+                     [&](const auto& inv) {
+                       return inv.owner == this && !inv.cancelled && inv.name == name;
+                     });
+}
+
+// --- colliders -------------------------------------------------------------------------------
+
+void CircleCollider::Awake() {
+  const Vec3 p = node().WorldPosition();
+  id_ = engine().contacts().Add(this, p.x, p.y, radius_ * node().WorldScale(), moving_);
+  wasEnabled_ = true;
+  engine().colliders_.push_back(this);
+}
+
+void CircleCollider::OnDestroy() {
+  engine().contacts().Remove(id_);
+  NullOut(engine().colliders_, this);
+  engine().componentsDirty_ = true;
+}
+
+void CircleCollider::SetRadius(float radius) {
+  radius_ = radius;
+  if (!id_.IsNull()) engine().contacts().SetRadius(id_, radius_ * node().WorldScale());
+}
+
+}  // namespace engine

@@ -1,0 +1,164 @@
+// The engine: owns the clocks, the screens and everything that runs per frame.
+// The host (a back end) owns time and input: it calls Frame(realDelta) and fills the
+// input through an InputSource. One frame runs, in this order:
+//   1 clocks   2 input   3 start   4 update   5 routines and delayed calls
+//   6 tweens   7 contacts   8 main-thread dispatcher   9 screen operations   10 render
+// Destruction requested during a step happens at the end of that step.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/component.h"
+#include "engine/dispatcher.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/routine.h"
+#include "engine/screens.h"
+#include "engine/services.h"
+
+namespace engine {
+
+class TweenService;
+class ContactDetector;
+class Preferences;
+class CircleCollider;
+
+// A template makes a subtree under the given parent and returns its root.
+using Template = std::function<Node&(Node& parent)>;
+
+enum class SleepTimeout { SystemSetting, NeverSleep };
+
+// Runtime options that a game sets at start and a back end honours.
+struct AppSettings {
+  int targetFrameRate = -1;
+  SleepTimeout sleepTimeout = SleepTimeout::SystemSetting;
+};
+
+struct Display {
+  int width = 540;  // pixels
+  int height = 960;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void Render(Engine& engine) = 0;
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  void Frame(float realDelta);
+
+  const Clock& clock() const { return clock_; }
+  float time() const { return static_cast<float>(clock_.time); }
+  float realTime() const { return static_cast<float>(clock_.realTime); }
+  float deltaTime() const { return clock_.deltaTime; }
+  float timeScale() const { return clock_.timeScale; }
+  void SetTimeScale(float scale) { clock_.timeScale = scale < 0 ? 0 : scale; }
+  std::uint64_t frameCount() const { return clock_.frameCount; }
+
+  Input& input() { return input_; }
+  void SetInputSource(InputSource* source) { inputSource_ = source; }
+  AppSettings& app() { return app_; }
+  Display& display() { return display_; }
+  Dispatcher& dispatcher() { return dispatcher_; }
+  TweenService& tweens() { return *tweens_; }
+  ContactDetector& contacts() { return *contacts_; }
+  ScreenManager& screens() { return screens_; }
+  RoutineScheduler& routines() { return routines_; }
+
+  // Back-end services; each pointer may be null where a back end lacks the service.
+  Services& services() { return services_; }
+  void SetServices(const Services& services) { services_ = services; }
+  Preferences& prefs();  // throws when no store is set
+  void SetPreferences(Preferences* prefs) { prefs_ = prefs; }
+  void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
+
+  // App lifecycle, reaching every component's handlers in creation order.
+  void SetPaused(bool paused);
+  bool paused() const { return paused_; }
+  void Quit();
+  bool quitRequested() const { return quitRequested_; }
+
+  // Makes a template's subtree; its components wake after the whole template ran.
+  Node& Instantiate(const Template& make, Node& parent);
+  // Components created between Begin and End wake (Awake) together at End.
+  void BeginCreation() { ++creationDepth_; }
+  void EndCreation();
+
+  void Destroy(Node& node);
+  std::size_t ComponentCount() const;
+  // Finds a node across loaded screens by "screen/root/child" path.
+  Node* FindNode(std::string_view path) const;
+
+  // Observers of the frame for tools (bot driver, tests); called at the frame's end.
+  std::function<void()> onFrameEnd;
+
+ private:
+  friend void RegisterComponent(Engine&, Component&);
+  friend class Component;
+  friend class Node;
+  friend class Screen;
+  friend class ScreenManager;
+  friend class CircleCollider;
+
+  struct Invocation {
+    Component* owner;
+    std::string name;
+    double until;
+    std::uint64_t frame;
+    std::function<void()> call;
+    bool cancelled = false;
+  };
+
+  void Register(Component& component);
+  void Wake(Component& component);
+  void RunStarts();
+  void RunUpdates();
+  void RunInvocations();
+  void StepContacts();
+  void FlushDestroys();
+  void DestroyNow(Node& node);
+  void TearDown(Component& component);
+  void OnHidden(Node& node);  // a subtree left the hierarchy's shown state
+  void CompactComponents();
+
+  Clock clock_;
+  Input input_;
+  InputSource* inputSource_ = nullptr;
+  AppSettings app_;
+  Display display_;
+  Dispatcher dispatcher_;
+  std::unique_ptr<TweenService> tweens_;
+  std::unique_ptr<ContactDetector> contacts_;
+  RoutineScheduler routines_;
+  ScreenManager screens_;
+  Services services_;
+  Preferences* prefs_ = nullptr;
+  Renderer* renderer_ = nullptr;
+
+  std::vector<Component*> components_;  // creation order; null once destroyed
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> pendingAwake_;
+  std::vector<CircleCollider*> colliders_;
+  std::vector<Invocation> invocations_;
+  std::vector<Node*> pendingDestroy_;
+  int creationDepth_ = 0;
+  int walking_ = 0;
+  bool componentsDirty_ = false;
+  bool paused_ = false;
+  bool quitRequested_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#include "engine/url_policy.h"
+
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string UrlRefusal(std::string_view url) {
+  if (url.empty()) return "empty address";
+  if (url.front() == '-') return "address starts with '-'";
+  for (unsigned char c : url) {
+    if (c < 0x20 || c == 0x7f) return "address contains a control character";
+    if (c == ' ') return "address contains whitespace";
+  }
+  std::size_t rest = 0;
+  if (StartsWithNoCase(url, "https://"))
+    rest = 8;
+  else if (StartsWithNoCase(url, "http://"))
+    rest = 7;
+  else
+    return "only http and https addresses are opened";
+  if (url.size() == rest) return "address has no host";
+  return {};
+}
+
+std::string PrintableUrl(std::string_view url) {
+  constexpr std::size_t kMax = 200;
+  std::string out;
+  for (unsigned char c : url) {
+    if (out.size() >= kMax) {
+      out += "...";
+      break;
+    }
+    if (c < 0x20 || c >= 0x7f) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,265 @@
+#include "backends/desktop/desktop_remote_config.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "backends/desktop/curl_http.h"
+#include "backends/desktop/desktop_test_util.h"
+#include "backends/desktop/test_http_server.h"
+#include "engine/log.h"
+
+namespace {
+
+using engine::FetchStatus;
+using Values = std::map<std::string, std::string>;
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+class DesktopRemoteConfigTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<engine::DesktopRemoteConfig> Make(std::string address,
+                                                    double timeoutSeconds = 5) {
+    engine::DesktopRemoteConfigOptions options;
+    options.address = std::move(address);
+    options.embeddedFile = dir.path() / "remote_server.json";
+    options.stateFile = dir.path() / "remote_config.json";
+    options.timeoutSeconds = timeoutSeconds;
+    options.clock = [this] { return now; };
+    return std::make_unique<engine::DesktopRemoteConfig>(dispatcher, &http, std::move(options));
+  }
+
+  // Fetches and waits; returns the status the service reports afterwards.
+  FetchStatus FetchAndWait(engine::DesktopRemoteConfig& config, double cacheExpiry = 0) {
+    auto task = config.Fetch(cacheExpiry);
+    EXPECT_TRUE(desktoptest::DrainUntil(dispatcher, task));
+    EXPECT_EQ(task.IsFaulted(), config.LastFetchStatus() != FetchStatus::Success);
+    return config.LastFetchStatus();
+  }
+
+  bool ActivateAndWait(engine::DesktopRemoteConfig& config) {
+    auto task = config.Activate();
+    EXPECT_FALSE(task.IsCompleted());  // answered through the dispatcher
+    EXPECT_TRUE(desktoptest::DrainUntil(dispatcher, task));
+    return task.Result();
+  }
+
+  desktoptest::TempDir dir;
+  engine::Dispatcher dispatcher;
+  engine::CurlHttpClient http{dispatcher};
+  testhttp::TestHttpServer server;
+  double now = 1000;
+};
+
+TEST_F(DesktopRemoteConfigTest, FetchActivatePersistAndReadBackWithoutNetwork) {
+  server.Route("/config",
+               testhttp::Ok(R"({"greeting": "hello", "ads_data": "{\"adsActive\":true}"})"));
+  auto config = Make(server.Url("/config"));
+  EXPECT_EQ(config->LastFetchStatus(), FetchStatus::Pending);
+  auto defaults = config->SetDefaults({{"greeting", "default"}, {"only_default", "d"}});
+  EXPECT_TRUE(desktoptest::DrainUntil(dispatcher, defaults));
+
+  auto fetch = config->Fetch(0);
+  EXPECT_EQ(config->LastFetchStatus(), FetchStatus::Pending);
+  ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, fetch));
+  EXPECT_FALSE(fetch.IsFaulted());
+  EXPECT_EQ(config->LastFetchStatus(), FetchStatus::Success);
+  EXPECT_EQ(config->Value("greeting"), "default");  // fetched, not yet active
+
+  EXPECT_TRUE(ActivateAndWait(*config));
+  EXPECT_EQ(config->Value("greeting"), "hello");
+  EXPECT_EQ(config->Value("ads_data"), R"({"adsActive":true})");
+  EXPECT_EQ(config->Value("only_default"), "d");
+  EXPECT_EQ(config->Value("missing"), "");
+  EXPECT_EQ(config->Keys(), (std::vector<std::string>{"ads_data", "greeting", "only_default"}));
+  EXPECT_FALSE(ActivateAndWait(*config));  // nothing new
+
+  const Values persisted = engine::DesktopRemoteConfig::ParseDocument(
+      ReadFile(dir.path() / "remote_config.json"), 1 << 20);
+  EXPECT_EQ(persisted, (Values{{"ads_data", R"({"adsActive":true})"}, {"greeting", "hello"}}));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "remote_config.json.tmp"));
+
+  // The next run, with the server gone: the last activated values are in use at once.
+  config.reset();
+  const std::string gone = server.Url("/config");
+  server.Stop();
+  auto offline = Make(gone);
+  EXPECT_EQ(offline->Value("greeting"), "hello");
+  EXPECT_EQ(FetchAndWait(*offline), FetchStatus::Failure);
+  EXPECT_FALSE(ActivateAndWait(*offline));
+  EXPECT_EQ(offline->Value("greeting"), "hello");
+}
+
+struct FailureCase {
+  const char* name;
+  testhttp::Reply reply;
+  FetchStatus status;
+  const char* logged;  // a fragment of the warning
+};
+
+TEST_F(DesktopRemoteConfigTest, UnusableAnswersFailAndKeepTheActiveValues) {
+  server.Route("/good", testhttp::Ok(R"({"k": "active"})"));
+  {
+    auto config = Make(server.Url("/good"));
+    ASSERT_EQ(FetchAndWait(*config), FetchStatus::Success);
+    ASSERT_TRUE(ActivateAndWait(*config));
+  }
+  const FailureCase cases[] = {
+      {"not found", testhttp::Status(404), FetchStatus::Failure, "HTTP status 404"},
+      {"unavailable", testhttp::Status(503), FetchStatus::Failure, "HTTP status 503"},
+      {"hanging", testhttp::Hang(), FetchStatus::Failure, "ConnectionError"},
+      {"oversized", testhttp::Streamed(std::string(300 * 1024, ' ') + "{}"), FetchStatus::Failure,
+       "DataProcessingError"},
+      {"not json", testhttp::Ok("{\"k\": "), FetchStatus::Failure, "not valid JSON"},
+      {"array", testhttp::Ok("[\"k\", \"v\"]"), FetchStatus::Failure, "an array"},
+      {"number value", testhttp::Ok(R"({"k": "v", "n": 3})"), FetchStatus::Failure,
+       "key \"n\" holds a number"},
+      {"nested value", testhttp::Ok(R"({"k": {"inner": "v"}})"), FetchStatus::Failure, "nested"},
+      {"deep nesting", testhttp::Ok(std::string(100000, '[')), FetchStatus::Failure, "nested"},
+      {"empty body", testhttp::Ok(""), FetchStatus::Failure, "not valid JSON"},
+      {"throttled", testhttp::Status(429), FetchStatus::Throttled, "HTTP 429"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "/case/" + std::to_string(&c - cases);
+    server.Route(path, c.reply);
+    auto config = Make(server.Url(path), /*timeoutSeconds=*/1);
+    engine::LogCapture log;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(engine::FetchStatusName(FetchAndWait(*config)),
+              std::string(engine::FetchStatusName(c.status)));
+    EXPECT_LT(desktoptest::SecondsSince(start), 5.0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, c.logged)) << c.logged;
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, server.Url(path)));
+    EXPECT_FALSE(ActivateAndWait(*config));
+    EXPECT_EQ(config->Value("k"), "active");
+  }
+}
+
+TEST_F(DesktopRemoteConfigTest, ThrottledServerIsNotAskedAgainWithinTheWindow) {
+  server.Route("/config", testhttp::Status(429));
+  auto config = Make(server.Url("/config"));
+  EXPECT_EQ(FetchAndWait(*config), FetchStatus::Throttled);
+  now += 30;
+  EXPECT_EQ(FetchAndWait(*config), FetchStatus::Throttled);
+  EXPECT_EQ(server.Count("/config"), 1u);
+  now += 31;
+  server.Route("/config", testhttp::Ok(R"({"k": "v"})"));
+  EXPECT_EQ(FetchAndWait(*config), FetchStatus::Success);
+  EXPECT_EQ(server.Count("/config"), 2u);
+}
+
+TEST_F(DesktopRemoteConfigTest, CacheExpiryReusesARecentFetchAndZeroAlwaysAsks) {
+  server.Route("/config", testhttp::Ok(R"({"k": "v"})"));
+  auto config = Make(server.Url("/config"));
+  EXPECT_EQ(FetchAndWait(*config, 0), FetchStatus::Success);
+  now += 10;
+  EXPECT_EQ(FetchAndWait(*config, 100), FetchStatus::Success);
+  EXPECT_EQ(server.Count("/config"), 1u);
+  EXPECT_EQ(FetchAndWait(*config, 5), FetchStatus::Success);  // older than 5 s: asks
+  EXPECT_EQ(FetchAndWait(*config, 0), FetchStatus::Success);
+  EXPECT_EQ(server.Count("/config"), 3u);
+}
+
+TEST_F(DesktopRemoteConfigTest, FetchesWhileOneIsInFlightJoinIt) {
+  server.Route("/config", testhttp::Delayed(0.3, R"({"k": "v"})"));
+  auto config = Make(server.Url("/config"));
+  auto first = config->Fetch(0);
+  auto second = config->Fetch(0);
+  ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, second));
+  EXPECT_TRUE(first.IsCompleted());
+  EXPECT_EQ(server.Count("/config"), 1u);
+}
+
+TEST_F(DesktopRemoteConfigTest, BrokenStateFileIsSetAsideAndDefaultsServe) {
+  const std::string broken = "{\"k\": \"half-written";
+  WriteFile(dir.path() / "remote_config.json", broken);
+  engine::LogCapture log;
+  auto config = Make("");
+  EXPECT_TRUE(
+      log.Contains(engine::LogLevel::Warning, (dir.path() / "remote_config.json").string()));
+  EXPECT_EQ(ReadFile(dir.path() / "remote_config.json.bad"), broken);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "remote_config.json"));
+  EXPECT_TRUE(config->Keys().empty());
+  auto defaults = config->SetDefaults({{"k", "default"}});
+  ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, defaults));
+  EXPECT_EQ(config->Value("k"), "default");
+}
+
+TEST_F(DesktopRemoteConfigTest, WithoutAnAddressTheEmbeddedServerAnswers) {
+  {
+    engine::LogCapture log;
+    auto config = Make("");
+    EXPECT_EQ(FetchAndWait(*config), FetchStatus::Failure);  // no file yet
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Warning, (dir.path() / "remote_server.json").string()));
+  }
+  WriteFile(dir.path() / "remote_server.json", R"({"k": "embedded"})");
+  auto config = Make("");
+  EXPECT_EQ(FetchAndWait(*config), FetchStatus::Success);
+  EXPECT_TRUE(ActivateAndWait(*config));
+  EXPECT_EQ(config->Value("k"), "embedded");
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(DesktopRemoteConfigTest, ActivationThatCannotBeSavedStillTakesEffect) {
+  server.Route("/config", testhttp::Ok(R"({"k": "v"})"));
+  engine::DesktopRemoteConfigOptions options;
+  options.address = server.Url("/config");
+  options.stateFile = dir.path() / "no such dir" / "remote_config.json";
+  engine::DesktopRemoteConfig config(dispatcher, &http, options);
+  ASSERT_EQ(FetchAndWait(config), FetchStatus::Success);
+  engine::LogCapture log;
+  EXPECT_TRUE(ActivateAndWait(config));
+  EXPECT_EQ(config.Value("k"), "v");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, options.stateFile.string()));
+}
+
+TEST(DesktopRemoteConfigAddressTest, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisMachine) {
+  engine::Dispatcher dispatcher;
+  for (const char* refused : {"http://example.com/config", "ftp://127.0.0.1/config",
+                              "https://user:secret@example.com/config", "https:///config",
+                              "http://127.0.0.1.evil.example/config", "config.json"}) {
+    SCOPED_TRACE(refused);
+    engine::DesktopRemoteConfigOptions options;
+    options.address = refused;
+    EXPECT_THROW(engine::DesktopRemoteConfig(dispatcher, nullptr, options), std::invalid_argument);
+  }
+  for (const char* accepted :
+       {"https://config.example.com/v1?app=onestroke", "HTTPS://config.example.com",
+        "http://127.0.0.1:8080/config", "http://localhost/config", "http://[::1]:9000/config"}) {
+    EXPECT_EQ(engine::CheckServiceAddress(accepted), "") << accepted;
+  }
+}
+
+// The embedded server answers what the bundled defaults say, so an offline run behaves as
+// one with the defaults. After editing assets/remote/<key>.json, write the same record
+// (compact) as the key's text in assets/remote_server.json.
+TEST(DesktopRemoteConfigAssetsTest, EmbeddedServerDocumentMatchesTheBundledDefaults) {
+  const std::filesystem::path assets = ONESTROKE_ASSETS_DIR;
+  const Values values = engine::DesktopRemoteConfig::ParseDocument(
+      ReadFile(assets / "remote_server.json"), 256 * 1024);
+  for (const char* key : {"ads_data", "local_notification", "cross_promo"}) {
+    SCOPED_TRACE(key);
+    ASSERT_TRUE(values.contains(key));
+    const auto record = nlohmann::json::parse(values.at(key));
+    EXPECT_TRUE(record.is_object());
+    const auto defaults = assets / "remote" / (std::string(key) + ".json");
+    if (std::filesystem::exists(defaults)) {
+      EXPECT_EQ(record, nlohmann::json::parse(ReadFile(defaults)));
+    }
+  }
+}
+
+}  // namespace

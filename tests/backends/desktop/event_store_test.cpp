@@ -1,0 +1,185 @@
+#include "backends/desktop/event_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include "backends/desktop/desktop_test_util.h"
+#include "engine/log.h"
+
+namespace {
+
+using engine::EventParam;
+using engine::EventStore;
+
+std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(DesktopEventStoreTest, KeepsEveryKindOfParameterAcrossReopening) {
+  desktoptest::TempDir dir;
+  const auto file = dir.path() / "events.db";
+  const std::vector<EventParam> params = {
+      {"event_type", std::string("level")},
+      {"level", std::int32_t{-1}},
+      {"i32_low", std::numeric_limits<std::int32_t>::min()},
+      {"i32_high", std::numeric_limits<std::int32_t>::max()},
+      {"i64_low", std::numeric_limits<std::int64_t>::min()},
+      {"i64_high", std::numeric_limits<std::int64_t>::max()},
+      {"value", 0.1},
+      {"negative_zero", -0.0},
+      {"absent", std::monostate{}},
+      {"quote", std::string("it's \"quoted\"'); DROP TABLE events;--")},
+      {"unicode", std::string("caf\xc3\xa9 \xe2\x9c\x93")},
+      {"", std::string()},
+      {"same", std::int64_t{1}},
+      {"same", std::int64_t{2}},  // the store keeps what it is given, duplicates included
+  };
+  {
+    EventStore store(file);
+    store.AppendAt(1700000000.25, "first", "level_start", params);
+    store.Append("second", "it's; DROP TABLE events", {});
+  }
+  EventStore reopened(file);
+  const auto events = reopened.Last(10);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].service, "first");
+  EXPECT_EQ(events[0].name, "level_start");
+  EXPECT_DOUBLE_EQ(events[0].time, 1700000000.25);
+  EXPECT_EQ(events[0].params, params);
+  EXPECT_TRUE(std::signbit(std::get<double>(events[0].params[7].value)));
+  EXPECT_TRUE(events[0].paramsError.empty());
+  EXPECT_EQ(events[1].name, "it's; DROP TABLE events");
+  EXPECT_TRUE(events[1].params.empty());
+  EXPECT_LT(std::abs(events[1].time - EventStore::Now()), 60.0);
+  EXPECT_EQ(reopened.Count(), 2);
+}
+
+TEST(DesktopEventStoreTest, ValuesJsonCannotHoldStillComeBack) {
+  desktoptest::TempDir dir;
+  EventStore store(dir.path() / "events.db");
+  const double inf = std::numeric_limits<double>::infinity();
+  store.Append("first", "odd",
+               {{"nan", std::numeric_limits<double>::quiet_NaN()},
+                {"inf", inf},
+                {"minus_inf", -inf},
+                {"bad_utf8", std::string("ab\xff\xfe"
+                                         "cd")},
+                {"nan_text", std::string("NaN")}});
+  const auto params = store.Last(1).at(0).params;
+  ASSERT_EQ(params.size(), 5u);
+  EXPECT_TRUE(std::isnan(std::get<double>(params[0].value)));
+  EXPECT_EQ(std::get<double>(params[1].value), inf);
+  EXPECT_EQ(std::get<double>(params[2].value), -inf);
+  EXPECT_EQ(std::get<std::string>(params[3].value),
+            "ab\xef\xbf\xbd\xef\xbf\xbd"
+            "cd");
+  EXPECT_EQ(std::get<std::string>(params[4].value), "NaN");  // a text stays a text
+}
+
+TEST(DesktopEventStoreTest, LastGivesTheNewestEventsOldestFirst) {
+  desktoptest::TempDir dir;
+  EventStore store(dir.path() / "events.db");
+  for (int i = 1; i <= 5; ++i) store.Append("first", "e" + std::to_string(i), {});
+  auto names = [](const std::vector<engine::StoredEvent>& events) {
+    std::string joined;
+    for (const auto& e : events) joined += e.name + " ";
+    return joined;
+  };
+  EXPECT_EQ(names(store.Last(3)), "e3 e4 e5 ");
+  EXPECT_EQ(names(store.Last(50)), "e1 e2 e3 e4 e5 ");
+  EXPECT_TRUE(store.Last(0).empty());
+}
+
+TEST(DesktopEventStoreTest, ExportQueueSurvivesReopening) {
+  desktoptest::TempDir dir;
+  const auto file = dir.path() / "events.db";
+  {
+    EventStore store(file);
+    for (int i = 1; i <= 4; ++i) store.Append("first", "e" + std::to_string(i), {});
+    const auto batch = store.Unexported(2);
+    ASSERT_EQ(batch.size(), 2u);
+    store.MarkExported({batch[0].id, batch[1].id});
+  }
+  EventStore store(file);
+  EXPECT_EQ(store.UnexportedCount(), 2);
+  const auto rest = store.Unexported(10);
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_EQ(rest[0].name, "e3");
+  EXPECT_TRUE(store.Last(4)[0].exported);
+  EXPECT_FALSE(store.Last(4)[3].exported);
+}
+
+TEST(DesktopEventStoreTest, RefusesFilesThatAreNoEventStoreAndSetsThemAside) {
+  desktoptest::TempDir dir;
+  const auto text = dir.path() / "text.db";
+  { std::ofstream(text) << "this is not a database, it is a note that must survive\n"; }
+  const auto foreign = dir.path() / "foreign.db";
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(foreign.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE events(a, b); INSERT INTO events VALUES(1, 2)", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+  }
+  for (const auto& file : {text, foreign}) {
+    SCOPED_TRACE(file.string());
+    const std::string before = ReadFile(file);
+    try {
+      EventStore store(file);
+      ADD_FAILURE() << "opened";
+    } catch (const engine::EventStoreDamaged& e) {
+      EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFile(file), before);  // refused before anything was written
+
+    engine::LogCapture log;
+    auto store = EventStore::OpenOrSetAside(file);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, file.string())) << file;
+    std::filesystem::path aside = file;
+    aside += ".bad";
+    EXPECT_EQ(ReadFile(aside), before);
+    store->Append("first", "after", {});
+    EXPECT_EQ(store->Count(), 1);
+  }
+}
+
+TEST(DesktopEventStoreTest, ReadOnlyOpeningChangesNothing) {
+  desktoptest::TempDir dir;
+  const auto file = dir.path() / "events.db";
+  EXPECT_THROW(EventStore(file, EventStore::Access::ReadOnly), std::runtime_error);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  { EventStore(file).Append("first", "kept", {}); }
+  EventStore reader(file, EventStore::Access::ReadOnly);
+  EXPECT_EQ(reader.Last(5).at(0).name, "kept");
+  EXPECT_THROW(reader.Append("first", "x", {}), std::runtime_error);
+}
+
+TEST(DesktopEventStoreTest, DecodingRefusesParameterTextsItDidNotWrite) {
+  const char* bad[] = {
+      "",
+      "{}",
+      "[1]",
+      "[{\"name\":\"a\"}]",
+      "[{\"name\":\"a\",\"type\":\"text\",\"value\":3}]",
+      "[{\"name\":\"a\",\"type\":\"int32\",\"value\":2147483648}]",
+      "[{\"name\":\"a\",\"type\":\"int64\",\"value\":9223372036854775808}]",
+      "[{\"name\":\"a\",\"type\":\"int64\",\"value\":1.5}]",
+      "[{\"name\":\"a\",\"type\":\"double\",\"value\":\"many\"}]",
+      "[{\"name\":\"a\",\"type\":\"bool\",\"value\":true}]",
+      "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]",
+  };
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(engine::DecodeEventParams(text), std::runtime_error);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,249 @@
+// The desktop host on SDL's dummy video driver: a real (invisible) window and renderer, events
+// pushed through SDL's queue, frames stepped by hand.
+#include "backends/sdl/desktop_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/camera.h"
+#include "backends/desktop/desktop_test_util.h"
+#include "backends/sdl/sdl_test_util.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/ui.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+// Records the app lifecycle as its handlers see it, and the frames' real deltas.
+class LifecycleProbe : public engine::Component {
+ public:
+  std::vector<std::string>* notes = nullptr;
+  std::vector<float>* deltas = nullptr;
+  int sleepMillisecondsOnce = 0;
+  void Update() override {
+    if (deltas) deltas->push_back(engine().deltaTime());
+    if (sleepMillisecondsOnce > 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(sleepMillisecondsOnce));
+      sleepMillisecondsOnce = 0;
+    }
+  }
+  void OnApplicationPause(bool paused) override {
+    notes->push_back(paused ? "pause" : "resume");
+  }
+  void OnApplicationQuit() override { notes->push_back("quit"); }
+};
+
+// Draws the pointer's path into a polyline, a point per frame, the way the stroke's line does.
+class Trail : public engine::Component {
+ public:
+  engine::Camera* camera = nullptr;
+  engine::Polyline* line = nullptr;
+  void Update() override {
+    const auto& p = engine().input().pointer;
+    if (!p.held) return;
+    const Vec3 w = camera->ScreenToWorldPoint({p.position.x, p.position.y, 0});
+    line->SetPositionCount(line->positionCount() + 1);
+    line->SetPosition(line->positionCount() - 1, w);
+  }
+};
+
+class DesktopHostTest : public ::testing::Test {
+ protected:
+  static engine::DesktopHostOptions Options() {
+    engine::DesktopHostOptions o;
+    o.assetsDir = sdltest::AssetsDir();
+    o.decodeOnWorker = false;
+    return o;
+  }
+  explicit DesktopHostTest(engine::DesktopHostOptions options = Options()) : host(options) {
+    host.engine().screens().Register("Scene", [this](engine::Screen& s) {
+      camera = &s.CreateRoot("Camera").AddComponent<engine::Camera>(8);
+      auto& probe = s.CreateRoot("Probe").AddComponent<LifecycleProbe>();
+      probe.notes = &notes;
+      probe.deltas = &deltas;
+      this->probe = &probe;
+    });
+    host.engine().screens().LoadNow("Scene");
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+
+  void Window(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = SDL_GetWindowID(host.window());
+    e.window.event = static_cast<Uint8>(id);
+    SDL_PushEvent(&e);
+  }
+  void Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = SDL_GetWindowID(host.window());
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.windowID = SDL_GetWindowID(host.window());
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    SDL_PushEvent(&e);
+  }
+  // The window's pixel at window coordinates (the window is as large as the display).
+  sdltest::Rgb Pixel(int x, int y) {
+    Uint8 px[4] = {};
+    SDL_Rect one{x, y, 1, 1};
+    SDL_RenderReadPixels(host.renderer(), &one, SDL_PIXELFORMAT_RGBA32, px, 4);
+    return {px[0], px[1], px[2]};
+  }
+
+  sdltest::DummyVideo video;
+  engine::DesktopHost host;
+  engine::Camera* camera = nullptr;
+  LifecycleProbe* probe = nullptr;
+  std::vector<std::string> notes;
+  std::vector<float> deltas;
+};
+
+TEST_F(DesktopHostTest, FocusAndMinimisingPauseTheAppClosingQuitsIt) {
+  const float dt = 1.0f / 60;
+  ASSERT_TRUE(host.Step(dt));
+  const auto frames = host.engine().frameCount();
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);
+  ASSERT_TRUE(host.Step(dt));
+  EXPECT_TRUE(host.engine().paused());
+  ASSERT_TRUE(host.Step(dt));
+  EXPECT_EQ(host.engine().frameCount(), frames) << "no frames run while paused";
+  Window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  ASSERT_TRUE(host.Step(dt));
+  EXPECT_FALSE(host.engine().paused());
+  EXPECT_EQ(host.engine().frameCount(), frames + 1);
+  Window(SDL_WINDOWEVENT_MINIMIZED);
+  Window(SDL_WINDOWEVENT_FOCUS_LOST);  // a second pause is no news to the components
+  ASSERT_TRUE(host.Step(dt));
+  Window(SDL_WINDOWEVENT_RESTORED);
+  ASSERT_TRUE(host.Step(dt));
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(host.Step(dt));
+  EXPECT_TRUE(host.quit());
+  EXPECT_FALSE(host.Step(dt));
+  EXPECT_EQ(notes, (std::vector<std::string>{"pause", "resume", "pause", "resume", "quit"}));
+}
+
+TEST_F(DesktopHostTest, CtrlQQuitsAndRunEndsWhenTheGameQuits) {
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = SDL_GetWindowID(host.window());
+  key.key.keysym.sym = SDLK_q;
+  key.key.keysym.mod = KMOD_LCTRL;
+  SDL_PushEvent(&key);
+  EXPECT_EQ(host.Run(), 0);
+  EXPECT_EQ(notes, (std::vector<std::string>{"quit"}));
+}
+
+TEST_F(DesktopHostTest, AStallDoesNotFastForwardTheGame) {
+  // Frames run paced by Run; one stalls for 300 ms; the game then quits by itself.
+  probe->sleepMillisecondsOnce = 300;
+  host.engine().screens().Find("Scene")->CreateRoot("Quitter");
+  struct Quitter : engine::Component {
+    int frames = 0;
+    void Update() override {
+      if (++frames == 5) engine().Quit();
+    }
+  };
+  host.engine().screens().Find("Scene")->Find("Quitter")->AddComponent<Quitter>();
+  EXPECT_EQ(host.Run(), 0);
+  ASSERT_GE(deltas.size(), 3u);
+  for (float d : deltas) EXPECT_LE(d, engine::DesktopHost::kMaxFrameDelta);
+  EXPECT_EQ(deltas[1], engine::DesktopHost::kMaxFrameDelta) << "the frame after the stall";
+}
+
+TEST_F(DesktopHostTest, TheNewestPointerPositionIsDrawnInTheFrameItArrived) {
+  engine::Screen& scene = *host.engine().screens().Find("Scene");
+  auto& line = scene.CreateRoot("Line").AddComponent<engine::Polyline>();
+  line.width = 0.3f;
+  line.color = {1, 0, 0, 1};
+  auto& trail = scene.CreateRoot("Trail").AddComponent<Trail>();
+  trail.camera = camera;
+  trail.line = &line;
+  ASSERT_TRUE(host.Step(1.0f / 60));
+
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
+  ASSERT_TRUE(host.Step(1.0f / 60));
+  EXPECT_EQ(Pixel(100, 200), (sdltest::Rgb{255, 0, 0}));
+  for (int x : {200, 300, 400}) {
+    Mouse(SDL_MOUSEMOTION, x, 200 + x / 2);
+    ASSERT_TRUE(host.Step(1.0f / 60));
+    EXPECT_EQ(Pixel(x, 200 + x / 2), (sdltest::Rgb{255, 0, 0})) << "at " << x;
+  }
+}
+
+TEST_F(DesktopHostTest, AButtonClicksWhenPressedAndReleasedOnIt) {
+  engine::Node& node = host.engine().screens().Find("Scene")->CreateRoot("Next");
+  node.SetLocalPosition({0, -6, 0});  // window pixels 180..360 x 804..876
+  node.SetSize({3, 1.2f});
+  node.AddComponent<engine::Image>().sprite = {"button_next", 3, 1.2f};
+  int clicks = 0;
+  node.AddComponent<engine::Button>().onClick.Subscribe([&clicks] { ++clicks; });
+  const struct {
+    Vec2 down, up;
+    int clicks;
+  } cases[] = {
+      {{270, 840}, {270, 840}, 1},  // a tap
+      {{190, 810}, {350, 870}, 1},  // a press that moves but stays on it
+      {{270, 840}, {270, 700}, 0},  // slid off
+      {{270, 700}, {270, 840}, 0},  // slid on
+      {{170, 840}, {170, 840}, 0},  // beside it
+  };
+  for (const auto& c : cases) {
+    clicks = 0;
+    Mouse(SDL_MOUSEBUTTONDOWN, static_cast<int>(c.down.x), static_cast<int>(c.down.y));
+    ASSERT_TRUE(host.Step(1.0f / 60));
+    Mouse(SDL_MOUSEBUTTONUP, static_cast<int>(c.up.x), static_cast<int>(c.up.y));
+    ASSERT_TRUE(host.Step(1.0f / 60));
+    EXPECT_EQ(clicks, c.clicks) << c.down.x << "," << c.down.y << " -> " << c.up.x << "," << c.up.y;
+  }
+}
+
+TEST(DesktopHostStart, WithoutASoundCardTheGameRunsOnTheHeadlessAudioAndSaysSo) {
+  sdltest::DummyVideo video;
+  ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+  engine::LogCapture log;
+  engine::DesktopHostOptions o;
+  o.assetsDir = sdltest::AssetsDir();
+  engine::DesktopHost host(o);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  EXPECT_FALSE(host.audioDevice());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "sounds are not played"));
+  EXPECT_EQ(host.engine().services().audio, &host.core().services.audio);
+}
+
+TEST(DesktopHostStart, PreferencesLiveInTheDataDirectoryAcrossRuns) {
+  sdltest::DummyVideo video;
+  desktoptest::TempDir dir;
+  engine::DesktopHostOptions o;
+  o.assetsDir = sdltest::AssetsDir();
+  o.dataDir = dir.path() / "data" / "onestroke";
+  o.audio = false;
+  {
+    engine::DesktopHost host(o);
+    EXPECT_NE(host.engine().services().audio, nullptr);
+    host.engine().prefs().SetInt("game_level", 4);
+  }
+  EXPECT_TRUE(std::filesystem::exists(o.dataDir / "prefs.db"));
+  engine::DesktopHost again(o);
+  EXPECT_EQ(again.engine().prefs().GetInt("game_level", 1), 4);
+}
+
+}  // namespace

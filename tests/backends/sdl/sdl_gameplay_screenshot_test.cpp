@@ -1,0 +1,150 @@
+// The real game (every module, the bundled first level) drawn by the desktop renderer into a
+// surface, checked where a player would look: the question picture with its missing part,
+// markers that only a hint shows, the line under a stroke, and the answer picture with the
+// Next button once the stroke solved the level.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "app_options.h"
+#include "game_app.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/ui_manager.h"
+#include "gameplay_screen.h"
+#include "engine/camera.h"
+#include "backends/sdl/sdl_renderer.h"
+#include "backends/sdl/sdl_test_util.h"
+#include "backends/headless/headless_host.h"
+#include "engine/ui.h"
+#include "ui/toast_message.h"
+
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+using sdltest::Near;
+using sdltest::Rgb;
+
+const Rgb kCream{255, 248, 236};      // the pictures' paper
+const Rgb kOutline{51, 48, 46};       // the pictures' ink, the missing part's too
+const Rgb kLine{26, 26, 26};          // the stroke's line
+const Rgb kMarker{242, 77, 64};       // a shown marker's centre
+const Rgb kHintFace{244, 166, 42};    // the Hint button
+const Rgb kNextFace{63, 174, 90};     // the Next button
+
+class SdlGameplayScreenshot : public ::testing::Test {
+ protected:
+  SdlGameplayScreenshot() : canvas(540, 960), renderer(canvas.renderer(), Options()) {
+    options.assetsDir = sdltest::AssetsDir();
+    game = std::make_unique<app::GameApp>(host, options);
+    game->Configure();
+    game->Start();
+    if (!game->RunUntilReady()) throw std::runtime_error("the game did not start");
+    host.engine.SetRenderer(&renderer);
+    parts = app::FindGameplay(host.engine);
+    for (const engine::Image* m : parts.board->currentPoints) {
+      const Vec3 p = m->node().WorldPosition();
+      points.push_back({p.x, p.y});
+    }
+  }
+
+  static engine::SdlRendererOptions Options() {
+    engine::SdlRendererOptions o;
+    o.pictureDir = sdltest::AssetsDir() / "ui";
+    o.labels = engine::ReadPictureLabels(o.pictureDir / "labels.json");
+    o.decodeOnWorker = false;
+    return o;
+  }
+
+  Rgb At(Vec2 world) const { return canvas.AtWorld(*parts.camera, world); }
+  Vec2 Screen(Vec2 world) const {
+    const Vec3 s = parts.camera->WorldToScreenPoint({world.x, world.y, 0});
+    return {s.x, s.y};
+  }
+  // The pointer dragged from points[from] to points[to], in steps of at most 0.1 units.
+  void Drag(std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Vec2 a = points[i], b = points[i + 1];
+      const int steps = std::max(1, static_cast<int>(std::ceil(engine::Distance(a, b) / 0.1f)));
+      for (int k = 1; k <= steps; ++k) {
+        const float t = static_cast<float>(k) / steps;
+        host.input.Move(Screen({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}));
+        host.Frame();
+      }
+    }
+  }
+  Vec2 Midpoint(std::size_t i) const {
+    return {(points[i].x + points[i + 1].x) / 2, (points[i].y + points[i + 1].y) / 2};
+  }
+
+  sdltest::DummyVideo video;
+  sdltest::Canvas canvas;
+  engine::SdlSceneRenderer renderer;
+  engine::HeadlessHost host;
+  app::AppOptions options;
+  std::unique_ptr<app::GameApp> game;
+  app::GameplayParts parts;
+  std::vector<Vec2> points;
+};
+
+TEST_F(SdlGameplayScreenshot, QuestionHintStrokeThenAnswerWithNext) {
+  ASSERT_GE(points.size(), 5u);
+  host.Frame();
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_question.png");
+  // The question: paper where the missing part goes; the markers on it cannot be seen.
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    EXPECT_TRUE(Near(At(Midpoint(i)), kCream, 12)) << "midpoint " << i << " " << At(Midpoint(i));
+  for (Vec2 p : points) EXPECT_FALSE(Near(At(p), kMarker, 40)) << At(p);
+  EXPECT_TRUE(Near(At({-1.2f, -6}), kHintFace, 8)) << "the Hint button " << At({-1.2f, -6});
+
+  parts.board->ShowHint();  // what a rewarded ad's reward does
+  host.Seconds(0.2f);
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_hint.png");
+  for (Vec2 p : points) EXPECT_TRUE(Near(At(p), kMarker, 8)) << "after the hint " << At(p);
+
+  // Halfway through the stroke: the line lies along the part already drawn.
+  const std::size_t half = points.size() / 2;
+  host.input.Down(Screen(points[0]));
+  host.Frame();
+  Drag(0, half);
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_stroke.png");
+  for (std::size_t i = 0; i < half; ++i)
+    EXPECT_TRUE(Near(At(Midpoint(i)), kLine, 12)) << "under the line " << i << " " << At(Midpoint(i));
+  EXPECT_FALSE(Near(At(Midpoint(half + 1)), kLine, 60)) << "not drawn yet";
+
+  Drag(half, points.size() - 1);
+  host.input.Up();
+  host.Frame();
+  host.Seconds(1.5f);  // the complete menu after 0.3 s, Next pops in after 0.5 s more
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_answer.png");
+  ASSERT_TRUE(parts.board->answerImage->node().activeInHierarchy());
+  // The answer: the missing part drawn in ink where the paper was; the Next button in place
+  // of the Hint button.
+  for (std::size_t i = 0; i + 1 < points.size(); ++i)
+    EXPECT_TRUE(Near(At(Midpoint(i)), kOutline, 30)) << "answer " << i << " " << At(Midpoint(i));
+  EXPECT_TRUE(Near(At({-1.2f, -6}), kNextFace, 8)) << "the Next button " << At({-1.2f, -6});
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SdlGameplayScreenshot, AToastSlidesInFromTheTopEdgeOverTheGame) {
+  host.Frame();
+  // The panel hangs above the screen's top edge until a toast slides it in.
+  const Rgb before = canvas.At(270, 20);
+  ToastMessage::Show("Ads Break!", {1, 1, 1, 1}, 1.0f, 0.3f);
+  host.Seconds(0.5f);
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_toast.png");
+  // A dark panel 1.2 units (72 pixels) high under the edge, its text white on it.
+  const Rgb panel = canvas.At(60, 36);
+  EXPECT_LT(panel.r + panel.g + panel.b, before.r + before.g + before.b) << panel;
+  EXPECT_TRUE(Near(canvas.At(60, 90), before, 6)) << "below the panel, the game as it was";
+  EXPECT_GT(canvas.Count(150, 10, 390, 62, Rgb{255, 255, 255}, 60), 150) << "the message";
+  host.Seconds(2.0f);
+  EXPECT_TRUE(Near(canvas.At(60, 36), canvas.At(60, 90), 6)) << "gone again";
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# The layer rules, checked on every #include of the project's own sources (CTest layer_rules):
+#   src/engine/            includes only the engine
+#   src/backends/<name>/   includes the engine and its own back end, never another back end
+#   src/<subsystem>/       the system: includes the engine and the system, never a back end;
+#                          gameplay includes no widget (ui/)
+# and neither the engine nor the system includes SQLite, libcurl or SDL headers.
+# Prints each include that crosses a line, with its file and line; exits 1 when there is one.
+set -euo pipefail
+root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
+cd "$root/src"
+
+# Includes that are known to cross a line and are being moved; each one must go.
+allowed=(
+  "backends/desktop/desktop_services.h:backends/headless/services.h"
+  "backends/sdl/desktop_host.h:backends/desktop/desktop_services.h"
+  "backends/sdl/desktop_host.h:backends/desktop/url_opener.h"
+  "backends/sdl/desktop_host.h:backends/headless/headless_host.h"
+  "backends/sdl/desktop_host.cpp:backends/sqlite/sqlite_preferences.h"
+  "gameplay/editor_tool.cpp:ui/toast_message.h"
+)
+
+status=0
+report() {  # FILE LINE INCLUDE WHY
+  local key="$1:$3" a
+  for a in "${allowed[@]}"; do [[ "$a" == "$key" ]] && return 0; done
+  printf '%s:%s: includes "%s": %s\n' "src/$1" "$2" "$3" "$4"
+  status=1
+}
+
+library_header='^(sqlite3\.h|curl/|SDL|SDL2/)'
+quoted_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)"'
+angled_include='^[[:space:]]*#[[:space:]]*include[[:space:]]*<([^>]*)>'
+while IFS=: read -r file line text; do
+  quoted="" angled=""
+  if [[ "$text" =~ $quoted_include ]]; then quoted=${BASH_REMATCH[1]}; fi
+  if [[ "$text" =~ $angled_include ]]; then angled=${BASH_REMATCH[1]}; fi
+  layer=${file%%/*}
+  case "$layer" in
+    engine)
+      [[ -n "$quoted" && "$quoted" != engine/* ]] &&
+        report "$file" "$line" "$quoted" "the engine includes only the engine"
+      [[ -n "$angled" && "$angled" =~ $library_header ]] &&
+        report "$file" "$line" "$angled" "the engine uses no SQLite, libcurl or SDL"
+      ;;
+    backends)
+      own=${file#backends/}
+      own=${own%%/*}
+      if [[ -n "$quoted" && "$quoted" == */* && "$quoted" != engine/* && "$quoted" != backends/$own/* ]]; then
+        report "$file" "$line" "$quoted" "a back end includes the engine and itself only"
+      fi
+      ;;
+    *)
+      [[ -n "$quoted" && "$quoted" == backends/* ]] &&
+        report "$file" "$line" "$quoted" "the system reaches back ends through engine interfaces only"
+      [[ -n "$angled" && "$angled" =~ $library_header ]] &&
+        report "$file" "$line" "$angled" "the system uses no SQLite, libcurl or SDL"
+      [[ "$layer" == gameplay && -n "$quoted" && "$quoted" == ui/* ]] &&
+        report "$file" "$line" "$quoted" "gameplay raises notices; app/ wires them to widgets"
+      ;;
+  esac
+done < <(grep -rn --include='*.h' --include='*.cpp' -E '^[[:space:]]*#[[:space:]]*include' .  | sed 's|^\./||')
+
+if ((status == 0)); then echo "layer rules hold"; fi
+exit "$status"
