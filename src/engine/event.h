@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -238,7 +239,89 @@ class Sink {
   typename Event<Args...>::List Listeners() const { return event_->Listeners(); }
 
  private:
+  friend class Connection;
   Event<Args...>* event_;
+};
+
+// One subscription that lasts as long as this object: made subscribed, unsubscribed when it is
+// destroyed, reset or assigned over. Movable, not copyable, and it allocates nothing of its own.
+// A component keeps one per listener as a member, so it neither tracks a "subscribed" flag nor
+// writes the listener twice. The event must outlive the connection (class-wide events do; a
+// member event of another component is fine while that component outlives the holder).
+//
+//   engine::Connection onTap_{Button::OnClick(), Listener::Bind<&Lobby::OnTap>(this)};
+class Connection {
+ public:
+  Connection() noexcept = default;
+  template <typename... Args>
+  Connection(Sink<Args...> sink, typename Event<Args...>::Listener listener)
+      : Connection(*sink.event_, std::move(listener)) {}
+  template <typename... Args>
+  Connection(Event<Args...>& event, typename Event<Args...>::Listener listener) {
+    using Listener = typename Event<Args...>::Listener;
+    static_assert(sizeof(Listener) <= sizeof(storage_) && alignof(Listener) <= alignof(Storage));
+    if (!listener) return;
+    event.Subscribe(listener);
+    new (storage_) Listener(std::move(listener));
+    event_ = &event;
+    ops_ = &kOps<Args...>;
+  }
+  Connection(Connection&& other) noexcept { Take(other); }
+  Connection& operator=(Connection&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      Take(other);
+    }
+    return *this;
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  ~Connection() { Reset(); }
+
+  // Unsubscribes now; later calls do nothing.
+  void Reset() noexcept {
+    if (ops_ == nullptr) return;
+    const Ops* ops = std::exchange(ops_, nullptr);
+    ops->drop(std::exchange(event_, nullptr), storage_);
+  }
+  bool connected() const noexcept { return ops_ != nullptr; }
+
+ private:
+  using Storage = Delegate<void()>;  // every delegate has this size and alignment
+  struct Ops {
+    void (*drop)(void* event, void* listener) noexcept;  // unsubscribe and destroy the listener
+    void (*move)(void* from, void* to) noexcept;         // move-construct, destroy the source
+  };
+  template <typename... Args>
+  static void Drop(void* event, void* listener) noexcept {
+    using Listener = typename Event<Args...>::Listener;
+    auto* l = std::launder(static_cast<Listener*>(listener));
+    try {
+      static_cast<Event<Args...>*>(event)->Unsubscribe(*l);
+    } catch (...) {  // only a failed allocation of the new list; the entry then stays
+    }
+    l->~Listener();
+  }
+  template <typename... Args>
+  static void Move(void* from, void* to) noexcept {
+    using Listener = typename Event<Args...>::Listener;
+    auto* l = std::launder(static_cast<Listener*>(from));
+    new (to) Listener(std::move(*l));
+    l->~Listener();
+  }
+  template <typename... Args>
+  static constexpr Ops kOps{&Drop<Args...>, &Move<Args...>};
+
+  void Take(Connection& other) noexcept {
+    if (other.ops_ == nullptr) return;
+    other.ops_->move(other.storage_, storage_);
+    event_ = std::exchange(other.event_, nullptr);
+    ops_ = std::exchange(other.ops_, nullptr);
+  }
+
+  void* event_ = nullptr;
+  const Ops* ops_ = nullptr;
+  alignas(Storage) unsigned char storage_[sizeof(Storage)];
 };
 
 }  // namespace engine

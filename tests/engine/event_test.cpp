@@ -240,6 +240,39 @@ TEST(EventBasics, SinkSubscribesButLeavesRaisingToTheOwner) {
   EXPECT_TRUE(sink.Empty());
 }
 
+// A connection holds exactly one subscription: moved, the subscription goes with it; reset,
+// assigned over or destroyed, it is gone, and an equal listener subscribed elsewhere stays.
+TEST(EventConnection, OwnsOneSubscriptionThroughMovesAndResets) {
+  Event<int> event;
+  engine::Sink<int> sink(event);
+  Probe probe;
+  const auto hit = Delegate<void(int)>::Bind<&Probe::Hit>(&probe);
+  event.Subscribe(hit);  // someone else's equal entry, added first
+  {
+    engine::Connection a(sink, hit);
+    EXPECT_TRUE(a.connected());
+    EXPECT_EQ(event.Count(), 2u);
+    engine::Connection b(std::move(a));
+    EXPECT_FALSE(a.connected());
+    EXPECT_EQ(event.Count(), 2u);
+    event.Raise(1);
+    EXPECT_EQ(probe.hits, 2);
+    engine::Connection c;
+    c = std::move(b);
+    EXPECT_EQ(event.Count(), 2u);
+    c = engine::Connection(event, Delegate<void(int)>::Bind<&Probe::HitToo>(&probe));
+    EXPECT_EQ(event.Count(), 2u);  // the assigned-over one let go of its subscription
+    c.Reset();
+    c.Reset();
+    EXPECT_EQ(event.Count(), 1u);
+    engine::Connection d(sink, Delegate<void(int)>::From([&](int v) { probe.other += v; }));
+    event.Raise(3);
+    EXPECT_EQ(probe.other, 3);
+  }
+  EXPECT_EQ(event.Count(), 1u);  // only the entry subscribed by hand remains
+  EXPECT_EQ(engine::Connection(sink, {}).connected(), false);
+}
+
 // Several threads subscribe and unsubscribe their own listeners while the main thread raises.
 // Every listener object outlives the run, so whatever snapshot a raise holds is safe to call.
 TEST(EventThreaded, ConcurrentSubscribeWhileRaising) {
