@@ -25,7 +25,11 @@ int RunDesktopGame(const AppOptions& options) {
   GameApp game(host.core(), options);
   // A player starts at the catalogue's start screen; headless runs go straight into play.
   game.context().startSceneOverride.clear();
+  game.context().windowed = true;
   game.Configure();
+  // Ad revenue goes to the second analytics service from the ad network the game is bound to.
+  if (engine::DesktopServices* services = host.desktopServices())
+    services->secondAnalytics().SetAdSource(game.context().engine().services().ads);
   game.Start();
   const int status = host.Run();
   engine::Log::Info("decoded assets held at exit: " + std::to_string(host.decodedAssetBytes()) +

@@ -7,6 +7,8 @@ namespace app {
 GameApp::GameApp(engine::HeadlessHost& host, const AppOptions& options)
     : context_{host, options}, modules_(Modules()) {}
 
+GameApp::~GameApp() { context_.engine().screens().UnloadAll(); }
+
 void GameApp::Configure() {
   for (const auto& [key, value] : context_.options.prefs) context_.host.prefs().SetInt(key, value);
   for (auto& m : modules_)

@@ -11,6 +11,8 @@ namespace app {
 class GameApp {
  public:
   GameApp(engine::HeadlessHost& host, const AppOptions& options);
+  // Unloads every screen first: components go while the services modules own still stand.
+  ~GameApp();
 
   AppContext& context() { return context_; }
   const std::vector<AppModule>& modules() const { return modules_; }

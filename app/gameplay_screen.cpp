@@ -97,8 +97,9 @@ void BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels) 
   auto& caption = Element(hudRoot, "Caption", {0, 6.4f, 0}, {6, 1}).AddComponent<engine::Text>();
   caption.fontSize = 0.8f;
   hud.levelText = &caption;
-  hud.hintButton = &MakeButton(hudRoot, "Hint", {0, -6, 0}, "button_hint");
-  hud.nextButton = &MakeButton(hudRoot, "Next", {0, -6, 0}, "button_next");
+  // Side by side, never on one spot: a double click on Next must not press the next level's Hint.
+  hud.hintButton = &MakeButton(hudRoot, "Hint", {-2.4f, -6, 0}, "button_hint");
+  hud.nextButton = &MakeButton(hudRoot, "Next", {2.4f, -6, 0}, "button_next");
   engine::Node& done = Element(hudRoot, "Done", {0, 5, 0}, {1.2f, 1.2f});
   done.AddComponent<engine::Image>().sprite = {"icon_done", 1.2f, 1.2f};
   hud.doneIcon = &done;

@@ -9,6 +9,7 @@ AppModule SettingsModule();   // settings, sound and haptics, shake detector
 AppModule WidgetsModule();    // toast and widgets, links and sharing, screen controller
 AppModule LobbyModule();      // the lobby screen and the loading display
 AppModule AnalyticsModule();  // analytics services and remote configuration
+AppModule AdsModule();        // ad system, pacing core, adapters, overlay, the simulated network
 AppModule GameplayModule();   // drawing input, board, level play, editor
 
 }  // namespace app

@@ -48,12 +48,17 @@ class Button : public Component {
   bool Click();  // true when the listeners were called
 };
 
-// Opacity and input blocking for a subtree.
+// Opacity and input blocking for a subtree. A group that blocks raycasts takes presses on its
+// rectangle: buttons drawn beneath it there are not pressed. A group with a sorting order above
+// 0 is drawn after, and hit before, everything of a lower order, on whatever screen it is, so an
+// overlay on the permanent screen covers the content screens loaded after it (order 0: drawn in
+// place, in tree order).
 class UIGroup : public Component {
  public:
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;
+  int sortingOrder = 0;
 };
 
 // A one-shot or looping particle burst (confetti). Time runs on the game clock.

@@ -50,6 +50,10 @@ void GameManager::Subscribe(bool on) {
       UIManager->OnNextEvent.Unsubscribe(next);
     }
   }
+  if (on && drawManager)
+    drawCancel_ = engine::Connection(drawManager->OnDrawCancelEvent,
+                                     Signal::Bind<&GameManager::ResetData>(this));
+  if (!on) drawCancel_.Reset();
   subscribed_ = on;
 }
 
@@ -76,6 +80,8 @@ void GameManager::OnDestroy() {
 }
 
 void GameManager::LoadLevel() {
+  ++levelSerial_;
+  solved_ = false;
   pointCount = 0;
   if (drawManager) drawManager->SetActive(true);
   SystemManager::Progress(ProgressType::Start, GameLevel(), 0);
@@ -124,6 +130,8 @@ void GameManager::OnDrawEnd() {
 
 void GameManager::LevelComplete() {
   pointCount = 0;
+  solved_ = true;
+  if (UIManager) UIManager->LockHint();
   if (gameplayManager) {
     gameplayManager->DeactivateAllPoints();
     gameplayManager->ShowAnswerImage(true);
@@ -149,12 +157,17 @@ void GameManager::OnNextEvent() { LoadLevel(); }
 void GameManager::OnHintEvent(const CompletionCallback& endCallback) {
   SystemManager::LogEvent("button", "show_hint");
   std::weak_ptr<GameManager*> weak = self_;
+  const std::uint64_t serial = levelSerial_;
   RewardedAdShow(
-      [weak, endCallback](bool isDone) {
+      [weak, endCallback, serial](bool isDone) {
         if (endCallback) endCallback(isDone);
         const auto self = weak.lock();
         if (!self || !*self || !isDone) return;  // refused, or the screen is gone
         GameManager& game = **self;
+        if (game.levelSerial_ != serial || game.solved_) {
+          engine::Log::Info("hint: the answer came after its level was solved or left; ignored");
+          return;
+        }
         if (game.gameplayManager) game.gameplayManager->ShowHint();
         SystemManager::LogEvent("hint_success:", std::to_string(game.GameLevel()));
       },

@@ -10,6 +10,9 @@
 // the catalogue index and wraps to 0 after the last level. A stored index outside the
 // catalogue (it became shorter) plays index 0 and stores it; the level number stays.
 //
+// A hint's answer lands only on the level it was asked for: one that arrives after the level
+// was solved or the next one loaded does nothing.
+//
 // The drawing input and the HUD are referenced, not owned; they must be created before this
 // component so that a screen unload destroys it first and it can unsubscribe from them.
 #pragma once
@@ -20,6 +23,7 @@
 
 #include "hub/types.h"
 #include "engine/component.h"
+#include "engine/event.h"
 
 namespace engine {
 class Node;
@@ -79,4 +83,8 @@ class GameManager : public engine::Component {
   std::shared_ptr<GameManager*> self_;  // weak handle for late ad callbacks
   bool subscribed_ = false;
   bool levelLoaded_ = false;
+  // The level on the board: a hint answers only the load it was asked on, before the solve.
+  std::uint64_t levelSerial_ = 0;
+  bool solved_ = false;
+  engine::Connection drawCancel_;
 };

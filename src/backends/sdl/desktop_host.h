@@ -93,6 +93,7 @@ class DesktopHost {
   SDL_Renderer* renderer() const { return renderer_; }
   SdlSceneRenderer& sceneRenderer() { return *scene_; }
   SdlInput& input() { return *input_; }
+  DesktopServices* desktopServices() { return desktop_.get(); }  // null without a data directory
 
  private:
   void Present();

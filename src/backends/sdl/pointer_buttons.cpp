@@ -1,6 +1,8 @@
 #include "backends/sdl/pointer_buttons.h"
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 #include <string>
 
 #include "engine/camera.h"
@@ -15,16 +17,34 @@ namespace engine {
 
 namespace {
 
-// Depth first in drawing order; the last hit is the topmost.
-void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Button*& hit) {
+struct Deferred {
+  int order;
+  const Node* node;
+  NodePlacement parent;
+  bool hasParent;
+  bool blocked;
+};
+
+// Depth first in drawing order; the last hit is the topmost. A group that blocks raycasts
+// takes the point on its rectangle: what lies beneath it there is no longer hit. Groups with a
+// sorting order are searched after the rest, in order, as they are drawn.
+void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Button*& hit,
+            std::vector<Deferred>* deferred) {
   if (!node.activeSelf()) return;
+  const auto* group = node.GetComponent<UIGroup>();
+  if (deferred && group && group->sortingOrder > 0) {
+    deferred->push_back(
+        {group->sortingOrder, &node, parent ? *parent : NodePlacement{}, parent != nullptr, blocked});
+    return;
+  }
   const NodePlacement placement = NodePlacement::Of(node, parent);
-  if (const auto* group = node.GetComponent<UIGroup>(); group && !group->blocksRaycasts)
-    blocked = true;
+  if (group && !group->blocksRaycasts) blocked = true;
+  if (!blocked && group && placement.Rect(node, node.size()).Contains(world)) hit = nullptr;
   if (!blocked)
     if (auto* button = node.GetComponent<Button>())
       if (placement.Rect(node, node.size()).Contains(world)) hit = button;
-  for (const auto& child : node.children()) Search(*child, &placement, blocked, world, hit);
+  for (const auto& child : node.children())
+    Search(*child, &placement, blocked, world, hit, deferred);
 }
 
 }  // namespace
@@ -40,8 +60,13 @@ Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) {
     world = {(screen.x - d.width * 0.5f) / ppu, (screen.y - d.height * 0.5f) / ppu};
   }
   Button* hit = nullptr;
+  std::vector<Deferred> deferred;
   for (const auto& s : engine.screens().loaded())
-    for (const auto& root : s->roots()) Search(*root, nullptr, false, world, hit);
+    for (const auto& root : s->roots()) Search(*root, nullptr, false, world, hit, &deferred);
+  std::stable_sort(deferred.begin(), deferred.end(),
+                   [](const Deferred& a, const Deferred& b) { return a.order < b.order; });
+  for (const Deferred& d : deferred)
+    Search(*d.node, d.hasParent ? &d.parent : nullptr, d.blocked, world, hit, nullptr);
   return hit;
 }
 
