@@ -159,13 +159,17 @@ void BuildAds(AdsModuleState& state, engine::Node& root) {
   breaks.SetBlockCanvas(&Group(overlay, kBreakOrder, false));
 
   engine::Node& panel = Panel(root, "DemoAd", {}, {20, 20}, {0.13f, 0.15f, 0.22f, 1});
-  auto& demo = panel.AddComponent<DemoAd>();
-  demo.canvasGroup = &Group(panel, kDemoAdOrder, false);
-  demo.titleText = &Label(panel, "Title", {0, 3, 0}, 0.7f, "Demo ad");
-  demo.countdownText = &Label(panel, "Countdown", {0, 1, 0}, 0.5f, "");
+  engine::UIGroup& group = Group(panel, kDemoAdOrder, false);
+  engine::Text& title = Label(panel, "Title", {0, 3, 0}, 0.7f, "Demo ad");
+  engine::Text& countdown = Label(panel, "Countdown", {0, 1, 0}, 0.5f, "");
   Label(panel, "Note", {0, -1, 0}, 0.35f, "A placeholder in place of a real ad");
   engine::Node& close = Panel(panel, "Close", {0, -4, 0}, {3, 1.2f}, {0.85f, 0.3f, 0.3f, 1});
   Label(close, "Text", {}, 0.5f, "Close");
+  // The last child, so it goes before the button whose clicks it listens to.
+  auto& demo = panel.CreateChild("Controller").AddComponent<DemoAd>();
+  demo.canvasGroup = &group;
+  demo.titleText = &title;
+  demo.countdownText = &countdown;
   demo.closeButton = &close.AddComponent<engine::Button>();
 }
 
