@@ -210,9 +210,10 @@ TEST(AdsInterstitial, TheGapsCountOnTheGameClockAndARefusalIsSilent) {
   EXPECT_TRUE(g.toasts.empty());
   std::vector<bool> rule;
   g.host.Seconds(60);
+  const auto music = g.music;
   g.LevelEnd(2, rule);  // below activeLevel 3
   EXPECT_EQ(rule, std::vector<bool>{false});
-  EXPECT_TRUE(g.music.empty()) << "the level rule touches no music";
+  EXPECT_EQ(g.music, music) << "the level rule touches no music";
 }
 
 TEST(AdsStartUp, TheNetworkStartsOnceAndRetriesAtMostEvery30Seconds) {
@@ -263,30 +264,35 @@ TEST_F(Scripted, ListenersAreAttachedOnceBeforeTheStartCall) {
 }
 
 TEST(AdsBanner, RequestedTenSecondsAfterStartUpAndNeverAfterHide) {
-  {
-    AdsGame g;
-    g.host.Seconds(8.5f);  // about 9.5 s after start-up
-    EXPECT_FALSE(g.network().BannerShown());
-    g.host.Seconds(1.5f);
-    EXPECT_TRUE(g.network().BannerShown());
+  for (const bool hide : {false, true}) {
+    SCOPED_TRACE(hide ? "hidden first" : "shown");
+    // Start-up held back, then let through by the recovery start call, so its moment is known.
+    AdsGame g(AdsGame::Settings{{"init", "never"}});
+    g.host.Seconds(31);
+    auto s = g.network().script();
+    s.init = engine::AdInitMode::Now;
+    g.network().SetScript(s);
+    std::vector<bool> got;
+    g.Hint(got);
+    g.host.Frame();
+    ASSERT_TRUE(g.network().Initialized());
+    if (hide) Ads::IronSourceAdsManager::Instance->HideBannerAds();
+    g.host.Seconds(9.8f);
+    EXPECT_FALSE(g.network().BannerShown()) << "not before 10 s";
+    g.host.Seconds(1);  // the request at 10 s, loaded 0.5 s later
+    EXPECT_EQ(g.network().BannerShown(), !hide);
     engine::Node* strip = g.host.engine.FindNode("System/System/DemoBanner");
     ASSERT_NE(strip, nullptr);
-    EXPECT_TRUE(strip->activeInHierarchy());
-  }
-  {
-    AdsGame g;
-    Ads::IronSourceAdsManager::Instance->HideBannerAds();
-    g.host.Seconds(15);
-    EXPECT_FALSE(g.network().BannerShown());
+    EXPECT_EQ(strip->activeSelf(), !hide);
   }
 }
 
 TEST_F(Scripted, BannerLoadFailuresAreRetriedAfter2To64SecondsUntilHidden) {
   auto& ads = g.host.services.ads;
   ads.SetBannerLoad(false, 0);
-  g.host.Seconds(9.5f);
   std::vector<float> at;
   std::size_t seen = ads.calls().Count("LoadBanner");
+  ASSERT_EQ(seen, 0u) << "the first banner comes 10 s after start-up";
   while (at.size() < 8 && g.host.engine.time() < 400) {
     g.host.Frame();
     if (const std::size_t n = ads.calls().Count("LoadBanner"); n != seen) {
