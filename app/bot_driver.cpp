@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "hub/system_manager.h"
+#include "backends/sdl/pointer_buttons.h"
+#include "backends/sdl/scene_layout.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/ui.h"
@@ -47,6 +49,23 @@ Json MapToJson(const ParamMap& map) {
     else out[name] = nullptr;
   }
   return out;
+}
+
+// True when a press at the middle of the button would reach it: the pointer hit test finds it
+// there, not a group or a button drawn over it.
+bool Uncovered(engine::Engine& e, engine::Button& button) {
+  const engine::Node& node = button.node();
+  const engine::Vec2 world = engine::PlacementOf(node).Rect(node, node.size()).centre();
+  engine::Vec2 screen;
+  if (const engine::Camera* camera = engine::FindCamera(e)) {
+    const engine::Vec3 s = camera->WorldToScreenPoint({world.x, world.y, 0});
+    screen = {s.x, s.y};
+  } else {
+    const engine::Display& d = e.display();
+    const float ppu = d.height / (2 * engine::kFallbackOrthographicSize);
+    screen = {world.x * ppu + d.width * 0.5f, world.y * ppu + d.height * 0.5f};
+  }
+  return engine::PointerButtons::ButtonAt(e, screen) == &button;
 }
 
 }  // namespace
@@ -218,8 +237,9 @@ Json BotDriver::Handle(const std::string& line, bool& quit) {
     auto it = buttons_.find(name);
     if (it == buttons_.end()) throw BotError("no button named \"" + name + "\"");
     engine::Button* button = it->second();
-    // A hidden or non-interactable button ignores the click, as a real one would.
-    const bool clicked = button && button->Click();
+    // A hidden or non-interactable button ignores the click, as a real one would, and so does
+    // one that something lies over (an ad break, a placeholder ad).
+    const bool clicked = button && Uncovered(engine, *button) && button->Click();
     reply["clicked"] = clicked;
     host_.Frame();
   } else if (cmd == "pause" || cmd == "resume") {
