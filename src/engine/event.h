@@ -266,7 +266,8 @@ class Connection {
   template <typename... Args>
   Connection(Sink<Args...> sink, typename Event<Args...>::Listener listener)
       : Connection(*sink.event_, std::move(listener)) {}
-  // A callable object (a lambda) is wrapped in a delegate, as Event::Subscribe does.
+  // A callable object (a lambda) is wrapped in a delegate, as Event::Subscribe does (the
+  // delegate's shared storage is the one allocation).
   template <typename... Args, typename F>
     requires(!std::is_same_v<std::remove_cvref_t<F>, typename Event<Args...>::Listener> &&
              std::is_invocable_v<std::remove_cvref_t<F>&, Args...>)
