@@ -25,14 +25,14 @@ void FullScreenClosed() {
 void IronSourceInterstitial::SubscribeEvent() {
   self_ = std::make_shared<IronSourceInterstitial*>(this);
   engine::AdMediation* service = engine().services().ads;
-  if (service == nullptr || subscribed_) return;
-  subscribed_ = service;
+  if (service == nullptr || attachedTo_) return;
+  attachedTo_ = service;
   service->AddInterstitialListener(this);
 }
 
 void IronSourceInterstitial::UnSubscribeEvent() {
-  if (subscribed_) subscribed_->RemoveInterstitialListener(this);
-  subscribed_ = nullptr;
+  if (attachedTo_) attachedTo_->RemoveInterstitialListener(this);
+  attachedTo_ = nullptr;
 }
 
 void IronSourceInterstitial::OnDestroy() {
@@ -134,15 +134,15 @@ void IronSourceInterstitial::InterstitialOnAdClosedEvent() {
 void IronSourceRewarded::SubscribeEvent() {
   self_ = std::make_shared<IronSourceRewarded*>(this);
   engine::AdMediation* service = engine().services().ads;
-  if (service == nullptr || subscribed_) return;
-  subscribed_ = service;
+  if (service == nullptr || attachedTo_) return;
+  attachedTo_ = service;
   service->AddRewardedListener(this);
   isAdsLoaded = service->IsRewardedVideoAvailable();
 }
 
 void IronSourceRewarded::UnSubscribeEvent() {
-  if (subscribed_) subscribed_->RemoveRewardedListener(this);
-  subscribed_ = nullptr;
+  if (attachedTo_) attachedTo_->RemoveRewardedListener(this);
+  attachedTo_ = nullptr;
 }
 
 void IronSourceRewarded::OnDestroy() {

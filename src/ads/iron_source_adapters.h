@@ -55,7 +55,7 @@ class IronSourceInterstitial : public AdsAbstract, private engine::InterstitialA
 
   int retryAttempt_ = 0;
   bool frozeTime_ = false;
-  engine::AdMediation* subscribed_ = nullptr;
+  engine::AdMediation* attachedTo_ = nullptr;
   std::shared_ptr<IronSourceInterstitial*> self_;
 };
 
@@ -88,7 +88,7 @@ class IronSourceRewarded : public AdsAbstract, private engine::RewardedAdListene
   void EndOpen();
 
   bool frozeTime_ = false;
-  engine::AdMediation* subscribed_ = nullptr;
+  engine::AdMediation* attachedTo_ = nullptr;
   std::shared_ptr<IronSourceRewarded*> self_;
 };
 

@@ -145,14 +145,14 @@ void IronSourceAdsManager::OnImpressionDataReadyEvent(
 void IronSourceBanner::SubscribeEvent() {
   self_ = std::make_shared<IronSourceBanner*>(this);
   engine::AdMediation* service = engine().services().ads;
-  if (service == nullptr || subscribed_) return;
-  subscribed_ = service;
+  if (service == nullptr || attachedTo_) return;
+  attachedTo_ = service;
   service->AddBannerListener(this);
 }
 
 void IronSourceBanner::UnSubscribeEvent() {
-  if (subscribed_) subscribed_->RemoveBannerListener(this);
-  subscribed_ = nullptr;
+  if (attachedTo_) attachedTo_->RemoveBannerListener(this);
+  attachedTo_ = nullptr;
   if (self_) *self_ = nullptr;
 }
 

@@ -102,7 +102,7 @@ class IronSourceBanner : public AdsAbstract, private engine::BannerAdListener {
 
   int retryAttempt_ = 0;
   bool hidden_ = false;
-  engine::AdMediation* subscribed_ = nullptr;
+  engine::AdMediation* attachedTo_ = nullptr;
   std::shared_ptr<IronSourceBanner*> self_;
 };
 

@@ -47,10 +47,10 @@ class DrawManager : public engine::Component {
 
   DrawLine* currentLine = nullptr;  // the instance's line, reused for every stroke
 
-  engine::Sink<engine::Node&> OnCursorEnterEvent{cursorEnter_};  // the touched body's node
-  engine::Sink<> OnDrawStartEvent{drawStart_};
-  engine::Sink<> OnDrawEndEvent{drawEnd_};
-  engine::Sink<> OnDrawCancelEvent{drawCancel_};  // a stroke taken away by an overlay
+  const engine::Sink<engine::Node&> OnCursorEnterEvent{cursorEnter_};  // the touched body's node
+  const engine::Sink<> OnDrawStartEvent{drawStart_};
+  const engine::Sink<> OnDrawEndEvent{drawEnd_};
+  const engine::Sink<> OnDrawCancelEvent{drawCancel_};  // a stroke taken away by an overlay
 
   bool isActive = false;  // while false the pointer is ignored entirely
 
@@ -73,6 +73,6 @@ class DrawManager : public engine::Component {
   void EndStroke();
 
   engine::Node* lineObject_ = nullptr;
-  bool subscribed_ = false;
   bool drawing_ = false;  // a stroke began with a down and has not ended
+  engine::Connection onContact_;
 };

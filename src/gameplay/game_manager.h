@@ -78,13 +78,12 @@ class GameManager : public engine::Component {
   void OnNextEvent();
   void OnHintEvent(const CompletionCallback& endCallback);
   void LevelComplete();
-  void Subscribe(bool on);
 
   std::shared_ptr<GameManager*> self_;  // weak handle for late ad callbacks
-  bool subscribed_ = false;
+  // On the drawing input's and the HUD's events, from start until destroyed.
+  engine::Connection onCursorEnter_, onDrawStart_, onDrawEnd_, onDrawCancel_, onHint_, onNext_;
   bool levelLoaded_ = false;
   // The level on the board: a hint answers only the load it was asked on, before the solve.
   std::uint64_t levelSerial_ = 0;
   bool solved_ = false;
-  engine::Connection drawCancel_;
 };
