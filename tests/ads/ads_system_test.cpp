@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "ads/ads_break_manager.h"
 #include "ads/ads_global_system.h"
@@ -307,6 +308,46 @@ TEST_F(Scripted, BannerLoadFailuresAreRetriedAfter2To64SecondsUntilHidden) {
   g.host.Seconds(130);
   EXPECT_EQ(ads.calls().Count("LoadBanner"), seen) << "hidden: the pending retry is gone";
 }
+
+TEST(AdsSystem, ShowRvShowsWithoutToastOrMusicAndABackButtonRequestIsRefused) {
+  AdsGame g;
+  Ads::AdsGlobalSystem::Instance->ShowRv();
+  g.host.Seconds(5);
+  EXPECT_TRUE(g.toasts.empty());
+  EXPECT_TRUE(g.music.empty());
+  EXPECT_TRUE(g.log.Contains(engine::LogLevel::Info, "event name rewarded_earn"));
+  EXPECT_FALSE(Ads::AdsGlobalSystem::Instance->IsLoadAds(AdsType::REWARDED, true))
+      << "back-button ads are off in the bundled record";
+}
+
+TEST(AdsBanner, ABannerRequestThroughTheHubCompletesTrueOnceRequested) {
+  AdsGame g;
+  g.host.Seconds(11);  // the banner is loaded
+  std::vector<bool> got;
+  CustomSystem::SystemManager::ShowAds(AdsType::BANNER, g.Record(got), AdsPlacement::None);
+  g.host.Seconds(2);
+  EXPECT_EQ(got, std::vector<bool>{true});
+  EXPECT_TRUE(g.network().BannerShown());
+}
+
+TEST_F(Scripted, AnImpressionIsReportedWithItsRevenueAndNoLifetimeValue) {
+  g.host.services.ads.EmitImpression(
+      engine::ImpressionData{"demo", "rewarded_video", "demo_rewarded", 0.0042, std::nullopt});
+  g.host.Frames(2);
+  const auto events = g.host.services.analytics.Events();
+  auto it = std::find_if(events.begin(), events.end(),
+                         [](const auto& e) { return e.name == "ad_impression"; });
+  ASSERT_NE(it, events.end());
+  std::map<std::string, engine::AnalyticsParameter> params;
+  for (const auto& p : it->parameters) params.emplace(p.name, p);
+  ASSERT_TRUE(params.count("ad_platform"));
+  EXPECT_EQ(params.at("ad_platform").value, (engine::AnalyticsParameter{"", std::string("ironSource")}.value));
+  EXPECT_EQ(params.at("currency").value, (engine::AnalyticsParameter{"", std::string("USD")}.value));
+  EXPECT_EQ(params.at("value").value, (engine::AnalyticsParameter{"", 0.0042}.value));
+  EXPECT_EQ(params.at("ad_unit_name").value,
+            (engine::AnalyticsParameter{"", std::string("rewarded_video")}.value));
+}
+
 
 // --- overlay and placeholder ------------------------------------------------------------------
 
