@@ -205,7 +205,8 @@ void HubCommand(AdsModuleState& state, const Json& c, Json& reply) {
     CustomSystem::SystemManager::ShowAds(
         type,
         [driver, k](bool b) {
-          driver->Emit({{"kind", "hub"}, {"event", "completion"},
+          driver->Emit({{"kind", "hub"},
+                        {"event", "completion"},
                         {"args", {{"request", k}, {"result", b}}}});
         },
         placement);
@@ -216,8 +217,8 @@ void HubCommand(AdsModuleState& state, const Json& c, Json& reply) {
       throw BotError("\"level\" must be a whole number");
     const int k = ++state.requests;
     CustomSystem::SystemManager::LevelEndAdsShow(static_cast<int32_t>(level), [driver, k](bool b) {
-      driver->Emit({{"kind", "hub"}, {"event", "completion"},
-                    {"args", {{"request", k}, {"result", b}}}});
+      driver->Emit(
+          {{"kind", "hub"}, {"event", "completion"}, {"args", {{"request", k}, {"result", b}}}});
     });
     reply["request"] = k;
   } else {
@@ -237,8 +238,8 @@ AppModule AdsModule() {
     const auto scenePath = ctx.options.assetsDir / "ads.json";
     DecodeRecord(ParseRecordText(ReadSmallTextFile(scenePath, kMaxSceneBytes), scenePath.string()),
                  state->scene, scenePath.string());
-    state->bundled =
-        std::make_shared<RemoteAdsData>(LoadBundledRecord<RemoteAdsData>(ctx.options.assetsDir, "ads_data"));
+    state->bundled = std::make_shared<RemoteAdsData>(
+        LoadBundledRecord<RemoteAdsData>(ctx.options.assetsDir, "ads_data"));
 
     engine::AdNetworkScript script;
     if (ctx.windowed) {

@@ -8,7 +8,8 @@ namespace Ads {
 
 void AdsAbstract::BeginRequest(CompletionCallback onComplete, std::string_view unit) {
   if (pending_) {
-    engine::Log::Info(std::string(unit) + ": a new show request replaces one still waiting; it "
+    engine::Log::Info(std::string(unit) +
+                      ": a new show request replaces one still waiting; it "
                       "completes false");
     Complete(false, "replaced request");
   }

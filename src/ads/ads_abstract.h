@@ -19,11 +19,11 @@ namespace Ads {
 
 class AdsAbstract : public engine::Component {
  public:
-  std::string placementName;            // the unit's placement; only the banner reads it
+  std::string placementName;  // the unit's placement; only the banner reads it
   // An ad of the unit is ready to show. Atomic: the rewarded adapter writes it on the network's
   // thread, as the availability reports come.
   std::atomic<bool> isAdsLoaded{false};
-  CompletionCallback OnAdShowSuccess;   // the most recent show request's callback
+  CompletionCallback OnAdShowSuccess;  // the most recent show request's callback
 
   virtual void Initialize() = 0;
   virtual void SubscribeEvent() = 0;

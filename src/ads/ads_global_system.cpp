@@ -139,8 +139,10 @@ void AdsGlobalSystem::Show(AdsType adsType, CompletionCallback onShowSuccess, bo
     engine().tweens().DelayedCall(
         this, kBreakSeconds,
         [this, adsType, finish] {
-          if (AdsManager) AdsManager->Show(adsType, finish);
-          else finish(false);
+          if (AdsManager)
+            AdsManager->Show(adsType, finish);
+          else
+            finish(false);
         },
         true);
     return;

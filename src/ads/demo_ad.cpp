@@ -78,8 +78,9 @@ void DemoAd::Refresh() {
       countdownText->text = closeButton && !closeButton->interactable ? "Please wait" : "";
     } else {
       const double left = content_.countdownSeconds - elapsed;
-      countdownText->text = left > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left - 1e-6))) + " s"
-                                     : "Reward earned";
+      countdownText->text =
+          left > 0 ? "Reward in " + std::to_string(static_cast<int>(std::ceil(left - 1e-6))) + " s"
+                   : "Reward earned";
     }
   }
 }

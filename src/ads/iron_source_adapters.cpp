@@ -95,8 +95,10 @@ void IronSourceInterstitial::InterstitialOnAdReadyEvent() {
 void IronSourceInterstitial::InterstitialOnAdLoadFailed() {
   isAdsLoaded = false;
   ResultUpdated(AdsType::INTERSTITIAL, AdsResult::FAILEDTOLOAD);
-  if (pending_) Complete(false, "interstitial load failure");
-  else engine::Log::Info("interstitial load failure: no show request waits for it; dropped");
+  if (pending_)
+    Complete(false, "interstitial load failure");
+  else
+    engine::Log::Info("interstitial load failure: no show request waits for it; dropped");
 }
 
 void IronSourceInterstitial::InterstitialOnAdOpenedEvent() {

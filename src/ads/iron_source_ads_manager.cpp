@@ -8,9 +8,7 @@
 
 namespace Ads {
 
-float RetryDelaySeconds(int attempt) {
-  return std::ldexp(1.0f, std::clamp(attempt, 0, 6));
-}
+float RetryDelaySeconds(int attempt) { return std::ldexp(1.0f, std::clamp(attempt, 0, 6)); }
 
 // --- manager ---------------------------------------------------------------------------------
 
@@ -56,30 +54,28 @@ void IronSourceAdsManager::Initialize() {
   if (!listenersAttached_) {
     listenersAttached_ = true;
     std::shared_ptr<Life> life = life_;
-    service->AddImpressionListener(
-        [life](const std::optional<engine::ImpressionData>& impression) {
-          if (!impression) return;
-          auto data = std::make_shared<const engine::ImpressionData>(*impression);
-          std::lock_guard lock(life->mutex);
-          if (life->owner == nullptr) return;
-          std::weak_ptr<Life> weak = life;
-          life->owner->engine().dispatcher().Post([weak, data] {
-            auto alive = weak.lock();
-            if (!alive || alive->owner == nullptr) return;
-            alive->owner->OnImpressionDataReadyEvent(*data);
-          });
-        });
+    service->AddImpressionListener([life](const std::optional<engine::ImpressionData>& impression) {
+      if (!impression) return;
+      auto data = std::make_shared<const engine::ImpressionData>(*impression);
+      std::lock_guard lock(life->mutex);
+      if (life->owner == nullptr) return;
+      std::weak_ptr<Life> weak = life;
+      life->owner->engine().dispatcher().Post([weak, data] {
+        auto alive = weak.lock();
+        if (!alive || alive->owner == nullptr) return;
+        alive->owner->OnImpressionDataReadyEvent(*data);
+      });
+    });
     service->AddInitializationListener([life] {
-      PostToOwner(life, [](IronSourceAdsManager& m, const void*) {
-        m.SdkInitializationCompletedEvent();
-      }, nullptr);
+      PostToOwner(
+          life, [](IronSourceAdsManager& m, const void*) { m.SdkInitializationCompletedEvent(); },
+          nullptr);
     });
   }
   ++starts_;
   lastStart_ = now;
-  service->Init(Settings.AndroidAppKey,
-                {engine::AdUnit::RewardedVideo, engine::AdUnit::Interstitial,
-                 engine::AdUnit::Banner});
+  service->Init(Settings.AndroidAppKey, {engine::AdUnit::RewardedVideo,
+                                         engine::AdUnit::Interstitial, engine::AdUnit::Banner});
   if (!impressionsSubscribed_) {
     if (auto* second = engine().services().secondAnalytics) {
       impressionsSubscribed_ = true;

@@ -102,7 +102,6 @@ class Bot {
   std::string buffer_;
 };
 
-
 // What a tool follows, as short notes: toasts, the ad system's log lines, ad analytics, the
 // hub's ad reports and completions, the ad network's calls and reports.
 std::vector<std::string> Notes(const std::vector<Json>& events) {
@@ -115,7 +114,8 @@ std::vector<std::string> Notes(const std::vector<Json>& events) {
       for (const char* line : {"Call Ads Sub", "Add callback True", "Add callback False"})
         if (text == line) notes.push_back(text);
     }
-    if (kind == "analytics" && e["service"] == "first") notes.push_back("analytics " + e["name"].get<std::string>());
+    if (kind == "analytics" && e["service"] == "first")
+      notes.push_back("analytics " + e["name"].get<std::string>());
     if (kind == "hub" && e["event"] == "completion")
       notes.push_back("completion " + std::to_string(e["args"]["request"].get<int>()) + " " +
                       (e["args"]["result"].get<bool>() ? "true" : "false"));
@@ -124,7 +124,8 @@ std::vector<std::string> Notes(const std::vector<Json>& events) {
       if (name.rfind("ad_", 0) == 0 || name == "hint_success:") notes.push_back("hub " + name);
     }
     if (kind == "ad_network")
-      notes.push_back(std::string("network ") + (e.contains("call") ? e["call"] : e["report"]).get<std::string>() +
+      notes.push_back(std::string("network ") +
+                      (e.contains("call") ? e["call"] : e["report"]).get<std::string>() +
                       (e.contains("unit") ? " " + e["unit"].get<std::string>() : ""));
   }
   return notes;
@@ -148,8 +149,11 @@ struct HintCase {
 };
 
 TEST(AdsBot, TheHintWithEachKindOfRewardedAd) {
-  const HintCase cases[] = {{"watched", true}, {"closed_early", false}, {"late_reward", true},
-                            {"show_fails", false}, {"no_fill", false}};
+  const HintCase cases[] = {{"watched", true},
+                            {"closed_early", false},
+                            {"late_reward", true},
+                            {"show_fails", false},
+                            {"no_fill", false}};
   for (const HintCase& c : cases) {
     SCOPED_TRACE(c.network);
     const std::string option = std::string(c.network) == "no_fill"
@@ -201,7 +205,8 @@ TEST(AdsBot, TheMusicPausesForTheAdAndResumesAfterIt) {
     if (e.value("kind", "") == "audio" && e.contains("op")) audio.push_back(e["op"]);
   EXPECT_NE(std::find(audio.begin(), audio.end(), "pause"), audio.end());
   EXPECT_NE(std::find(audio.begin(), audio.end(), "resume"), audio.end());
-  EXPECT_LT(std::find(audio.begin(), audio.end(), "pause"), std::find(audio.begin(), audio.end(), "resume"));
+  EXPECT_LT(std::find(audio.begin(), audio.end(), "pause"),
+            std::find(audio.begin(), audio.end(), "resume"));
 }
 
 void SolveLevel(Bot& bot) {
@@ -271,17 +276,19 @@ TEST(AdsBot, HubRequestsCountTheirCompletionsAndTheNetworkIsScriptedByCommand) {
   EXPECT_FALSE(badValue["ok"]);
   EXPECT_NE(badValue["error"].get<std::string>().find("sometimes"), std::string::npos);
 
-  EXPECT_TRUE(bot.Send({{"cmd", "ad_network"}, {"init", "now"}, {"rewardedShow", "player"},
+  EXPECT_TRUE(bot.Send({{"cmd", "ad_network"},
+                        {"init", "now"},
+                        {"rewardedShow", "player"},
                         {"openSeconds", 2}})["ok"]);
   bot.Send({{"cmd", "wait"}, {"seconds", 31}});  // the recovery start call may come now
-  const Json first = bot.Send({{"cmd", "hub"}, {"raise", "ShowAds"}, {"adsType", "REWARDED"},
-                               {"placement", "ShoHint"}});
+  const Json first = bot.Send(
+      {{"cmd", "hub"}, {"raise", "ShowAds"}, {"adsType", "REWARDED"}, {"placement", "ShoHint"}});
   EXPECT_EQ(first["request"], 2);
   bot.Send({{"cmd", "wait"}, {"seconds", 1}});
   EXPECT_EQ(bot.Send({{"cmd", "state"}})["ads"]["serviceStarts"], 2);
   bot.events.clear();
-  const Json second = bot.Send({{"cmd", "hub"}, {"raise", "ShowAds"}, {"adsType", "REWARDED"},
-                                {"placement", "ShoHint"}});
+  const Json second = bot.Send(
+      {{"cmd", "hub"}, {"raise", "ShowAds"}, {"adsType", "REWARDED"}, {"placement", "ShoHint"}});
   EXPECT_EQ(second["request"], 3);
   bot.Send({{"cmd", "wait"}, {"seconds", 1.2}});
   EXPECT_TRUE(bot.Send({{"cmd", "state"}})["ads"]["demoAd"]);

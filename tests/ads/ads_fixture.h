@@ -68,12 +68,12 @@ struct AdsGame {
   engine::Connection toast_{ToastMessage::OnShown,
                             engine::Delegate<void(const std::string&)>::From(
                                 [this](const std::string& t) { toasts.push_back(t); })};
-  engine::Connection channel_{SettingManager::OnChannelReport,
-                              engine::Delegate<void(const ChannelReport&)>::From(
-                                  [this](const ChannelReport& r) {
-                                    if (r.op == ChannelReport::Op::Pause) music.push_back("pause");
-                                    if (r.op == ChannelReport::Op::Resume) music.push_back("resume");
-                                  })};
+  engine::Connection channel_{
+      SettingManager::OnChannelReport,
+      engine::Delegate<void(const ChannelReport&)>::From([this](const ChannelReport& r) {
+        if (r.op == ChannelReport::Op::Pause) music.push_back("pause");
+        if (r.op == ChannelReport::Op::Resume) music.push_back("resume");
+      })};
 };
 
 inline const char* kSorry = "Sorry! Ads failed to load!\n Check Internet Connection!";

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
+#include "ads/ads_fixture.h"
 #include "ads/ads_global_system.h"
 #include "ads/iron_source_ads_manager.h"
-#include "ads/ads_fixture.h"
 #include "util/memory_check.h"
 
 namespace {
@@ -22,13 +22,13 @@ TEST(AdsLevelRule, QualifyingLevelsForAnyStoredLevel) {
     bool qualifies;
   };
   const Case cases[] = {
-      {1, 1, 1, true},     {1, 1, 57, true},    {3, 4, 4, true},     {3, 4, 7, true},
-      {3, 4, 5, false},    {3, 4, 6, false},    {3, 4, 8, false},    {3, 4, 1, false},
-      {2, 0, 1, true},     {2, 0, 3, true},     {2, 0, 4, false},    {0, 0, 1, true},
-      {0, 1, 1, true},     {0, 0, 2, false},    {-3, 1, 4, true},    {-3, 1, 5, false},
-      {-1, kMin, kMin, true}, {1, kMin, kMin, true}, {2, 0, kMin, false},
-      {0, kMin, kMin, false}, {kMin, 0, kMax, false}, {kMax, 0, kMax, false},
-      {kMax, 0, 1, true},  {1, 3, kMax, true},  {3, kMin, -2, true},  {1, 3, 2, false},
+      {1, 1, 1, true},        {1, 1, 57, true},       {3, 4, 4, true},     {3, 4, 7, true},
+      {3, 4, 5, false},       {3, 4, 6, false},       {3, 4, 8, false},    {3, 4, 1, false},
+      {2, 0, 1, true},        {2, 0, 3, true},        {2, 0, 4, false},    {0, 0, 1, true},
+      {0, 1, 1, true},        {0, 0, 2, false},       {-3, 1, 4, true},    {-3, 1, 5, false},
+      {-1, kMin, kMin, true}, {1, kMin, kMin, true},  {2, 0, kMin, false}, {0, kMin, kMin, false},
+      {kMin, 0, kMax, false}, {kMax, 0, kMax, false}, {kMax, 0, 1, true},  {1, 3, kMax, true},
+      {3, kMin, -2, true},    {1, 3, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("rate " + std::to_string(c.rate) + " active " + std::to_string(c.active) +
@@ -53,11 +53,11 @@ TEST(AdsDeviceGate, MemoryAndTheVersionDenyList) {
     bool passes;
   };
   const Case cases[] = {
-      {false, 0, false, {}, true},          {true, 2047, false, {}, true},
-      {true, 2048, false, {}, false},       {false, 0, true, {}, true},
-      {false, 0, true, {29, 31}, true},     {false, 0, true, {30}, false},
-      {false, 0, true, {29, 30}, false},    {false, 0, false, {30}, true},
-      {true, 1000, true, {28, 29}, true},   {true, 4096, true, {28}, false},
+      {false, 0, false, {}, true},        {true, 2047, false, {}, true},
+      {true, 2048, false, {}, false},     {false, 0, true, {}, true},
+      {false, 0, true, {29, 31}, true},   {false, 0, true, {30}, false},
+      {false, 0, true, {29, 30}, false},  {false, 0, false, {30}, true},
+      {true, 1000, true, {28, 29}, true}, {true, 4096, true, {28}, false},
   };
   auto* core = Ads::IronSourceAdsManager::Instance;
   ASSERT_NE(core, nullptr);
@@ -80,7 +80,8 @@ struct Gaps : Ads::IronSourceAdsManager {
 
 TEST(AdsGaps, EachGapIsStrictAndOnlyTheLastSuccessCounts) {
   adstest::AdsGame g;
-  auto* core = static_cast<Gaps*>(static_cast<Ads::AdsManager*>(Ads::IronSourceAdsManager::Instance));
+  auto* core =
+      static_cast<Gaps*>(static_cast<Ads::AdsManager*>(Ads::IronSourceAdsManager::Instance));
   auto& data = *core->adsData;
   const float now = g.host.engine.time();
   struct Case {

@@ -10,18 +10,18 @@
 #include <map>
 
 #include "ads/ads_break_manager.h"
+#include "ads/ads_fixture.h"
 #include "ads/ads_global_system.h"
 #include "ads/demo_ad.h"
 #include "ads/iron_source_ads_manager.h"
-#include "ads/ads_fixture.h"
+#include "backends/sdl/pointer_buttons.h"
+#include "engine/camera.h"
+#include "engine/ui.h"
 #include "gameplay/draw_manager.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/ui_manager.h"
 #include "gameplay_screen.h"
-#include "engine/camera.h"
-#include "engine/ui.h"
-#include "backends/sdl/pointer_buttons.h"
 
 namespace {
 
@@ -35,8 +35,8 @@ TEST(AdsRewarded, EveryOutcomeCompletesOnceWithTheMusicAndTheClockGivenBack) {
     bool toastSorry;  // refused at once
   };
   const Case cases[] = {
-      {"fill", "watched", true, false},      {"fill", "closed_early", false, false},
-      {"fill", "late_reward", true, false},  {"fill", "show_fails", false, false},
+      {"fill", "watched", true, false},           {"fill", "closed_early", false, false},
+      {"fill", "late_reward", true, false},       {"fill", "show_fails", false, false},
       {"fill", "opens_then_fails", false, false}, {"no_fill", "watched", false, true},
   };
   for (const Case& c : cases) {
@@ -84,8 +84,8 @@ struct Scripted : ::testing::Test {
   engine::HeadlessHost& host() { return g.host; }
   void Reward() {
     g.host.services.ads.EmitRewarded([](engine::RewardedAdListener& l) {
-      l.OnRewardedEarned({"p", "Hint", 1}, engine::HeadlessAdMediation::Info(
-                                                   engine::AdUnit::RewardedVideo));
+      l.OnRewardedEarned({"p", "Hint", 1},
+                         engine::HeadlessAdMediation::Info(engine::AdUnit::RewardedVideo));
     });
   }
   AdsGame g{{}, true};
@@ -169,8 +169,8 @@ TEST(AdsInterstitial, OutcomesCompleteOnceAndTheClockRunsAgain) {
     const char* show;
     bool result;
   };
-  for (const Case c : {Case{"closes", true}, Case{"show_fails", false},
-                       Case{"opens_then_fails", false}}) {
+  for (const Case c :
+       {Case{"closes", true}, Case{"show_fails", false}, Case{"opens_then_fails", false}}) {
     SCOPED_TRACE(c.show);
     AdsGame g(AdsGame::Settings{{"interstitialShow", c.show}});
     g.host.Seconds(60);  // past the bundled initial gap of 60 s
@@ -258,7 +258,8 @@ TEST_F(Scripted, ListenersAreAttachedOnceBeforeTheStartCall) {
   EXPECT_EQ(calls.Count("AddImpressionListener"), 1u);
   EXPECT_EQ(calls.Count("AddInitializationListener"), 1u);
   const auto list = calls.Calls();
-  const auto firstInit = std::find_if(list.begin(), list.end(), [](auto& c) { return c.op == "Init"; });
+  const auto firstInit =
+      std::find_if(list.begin(), list.end(), [](auto& c) { return c.op == "Init"; });
   const auto listener = std::find_if(list.begin(), list.end(),
                                      [](auto& c) { return c.op == "AddInitializationListener"; });
   EXPECT_LT(listener - list.begin(), firstInit - list.begin());
@@ -341,13 +342,14 @@ TEST_F(Scripted, AnImpressionIsReportedWithItsRevenueAndNoLifetimeValue) {
   std::map<std::string, engine::AnalyticsParameter> params;
   for (const auto& p : it->parameters) params.emplace(p.name, p);
   ASSERT_TRUE(params.count("ad_platform"));
-  EXPECT_EQ(params.at("ad_platform").value, (engine::AnalyticsParameter{"", std::string("ironSource")}.value));
-  EXPECT_EQ(params.at("currency").value, (engine::AnalyticsParameter{"", std::string("USD")}.value));
+  EXPECT_EQ(params.at("ad_platform").value,
+            (engine::AnalyticsParameter{"", std::string("ironSource")}.value));
+  EXPECT_EQ(params.at("currency").value,
+            (engine::AnalyticsParameter{"", std::string("USD")}.value));
   EXPECT_EQ(params.at("value").value, (engine::AnalyticsParameter{"", 0.0042}.value));
   EXPECT_EQ(params.at("ad_unit_name").value,
             (engine::AnalyticsParameter{"", std::string("rewarded_video")}.value));
 }
-
 
 // --- overlay and placeholder ------------------------------------------------------------------
 
@@ -375,7 +377,8 @@ TEST_F(Overlay, TheBreakCatchesEveryTouchAndLetsThemThroughAgain) {
 
 TEST_F(Overlay, AStrokeInProgressEndsWhenTheBreakComesAndSolvesNothing) {
   std::vector<engine::Vec3> points;
-  for (const engine::Image* m : parts.board->currentPoints) points.push_back(m->node().WorldPosition());
+  for (const engine::Image* m : parts.board->currentPoints)
+    points.push_back(m->node().WorldPosition());
   g.host.input.Down(Screen(points[0]));
   g.host.Frame();
   for (const engine::Vec3& p : points) {
@@ -465,7 +468,8 @@ TEST(AdsRefusals, AMissingSettingManagerToastOrPlaceholderRefusesWithAnError) {
     ToastMessage* toast = ToastMessage::Instance;
     if (missing == "toast") ToastMessage::Instance = nullptr;
     if (missing == "settings") SettingManager::Instance->node().Destroy();
-    if (missing == "placeholder") g.host.engine.FindNode("System/System/DemoAd/Controller")->Destroy();
+    if (missing == "placeholder")
+      g.host.engine.FindNode("System/System/DemoAd/Controller")->Destroy();
     g.host.Frame();
     std::vector<bool> got;
     g.Hint(got);

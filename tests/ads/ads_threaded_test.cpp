@@ -20,12 +20,14 @@ bool RunUntil(AdsGame& g, Done done, int frames = 1200) {
 }
 
 TEST(AdsThreaded, HintsAndLevelEndAdsCompleteOnceWithTheNetworkOnItsThread) {
-  AdsGame g(AdsGame::Settings{{"thread", "worker"}, {"openSeconds", "0.5"}, {"loadSeconds", "0.1"}});
+  AdsGame g(
+      AdsGame::Settings{{"thread", "worker"}, {"openSeconds", "0.5"}, {"loadSeconds", "0.1"}});
   ASSERT_TRUE(RunUntil(g, [] {
     auto* core = Ads::IronSourceAdsManager::Instance;
     return core && core->RewardedAds && core->RewardedAds->isAdsLoaded;
   }));
-  const char* modes[] = {"watched", "closed_early", "late_reward", "show_fails", "opens_then_fails"};
+  const char* modes[] = {"watched", "closed_early", "late_reward", "show_fails",
+                         "opens_then_fails"};
   const bool expected[] = {true, false, true, false, false};
   for (int round = 0; round < 3; ++round) {
     for (int m = 0; m < 5; ++m) {

@@ -28,7 +28,7 @@ AdInfo Info(AdUnit unit) {
 }
 
 const char* UnitName(AdUnit unit) {
-  return unit == AdUnit::Banner ? "banner"
+  return unit == AdUnit::Banner         ? "banner"
          : unit == AdUnit::Interstitial ? "interstitial"
                                         : "rewarded";
 }
@@ -88,9 +88,9 @@ void ApplyAdNetworkSetting(AdNetworkScript& script, const std::string& key,
   } else if (key == "rewarded") {
     s.rewardedFill = TextOf(key, value, {"fill", "no_fill"}) == "fill";
   } else if (key == "rewardedShow") {
-    const std::string v = TextOf(key, value,
-                                 {"watched", "closed_early", "late_reward", "show_fails",
-                                  "opens_then_fails", "player"});
+    const std::string v = TextOf(
+        key, value,
+        {"watched", "closed_early", "late_reward", "show_fails", "opens_then_fails", "player"});
     s.rewardedShow = v == "watched"            ? RewardedShowMode::Watched
                      : v == "closed_early"     ? RewardedShowMode::ClosedEarly
                      : v == "late_reward"      ? RewardedShowMode::LateReward
@@ -309,9 +309,12 @@ void SimulatedAdNetwork::CompleteInit() {
     std::lock_guard lock(listenersMutex_);
     listeners = initListeners_;
   }
-  Report("init_complete", nullptr, [listeners] {
-    for (const auto& l : listeners) l();
-  }, false);
+  Report(
+      "init_complete", nullptr,
+      [listeners] {
+        for (const auto& l : listeners) l();
+      },
+      false);
   ScheduleRewarded(s);
 }
 
@@ -332,9 +335,12 @@ void SimulatedAdNetwork::ScheduleRewarded(const AdNetworkScript& s) {
       rewardedAvailable_ = true;
       worker = script_.worker;
     }
-    Report("available", "rewarded", [this] {
-      for (auto* l : Rewardeds()) l->OnRewardedAvailable(Info(AdUnit::RewardedVideo));
-    }, worker);
+    Report(
+        "available", "rewarded",
+        [this] {
+          for (auto* l : Rewardeds()) l->OnRewardedAvailable(Info(AdUnit::RewardedVideo));
+        },
+        worker);
   });
 }
 
@@ -357,17 +363,23 @@ void SimulatedAdNetwork::ShowRewardedVideo() {
   if (!available || s.rewardedShow == RewardedShowMode::ShowFails) {
     const AdError error = available ? kShowFailed : kNothingToShow;
     Later(0, [this, s, error, info] {
-      Report("show_failed", "rewarded", [this, error, info] {
-        for (auto* l : Rewardeds()) l->OnRewardedShowFailed(error, info);
-      }, s.worker);
+      Report(
+          "show_failed", "rewarded",
+          [this, error, info] {
+            for (auto* l : Rewardeds()) l->OnRewardedShowFailed(error, info);
+          },
+          s.worker);
       ScheduleRewarded(script());
     });
     return;
   }
   Later(0, [this, s] {
-    Report("unavailable", "rewarded", [this] {
-      for (auto* l : Rewardeds()) l->OnRewardedUnavailable();
-    }, s.worker);
+    Report(
+        "unavailable", "rewarded",
+        [this] {
+          for (auto* l : Rewardeds()) l->OnRewardedUnavailable();
+        },
+        s.worker);
     OpenFullScreen(AdUnit::RewardedVideo, s);
   });
 }
@@ -387,14 +399,20 @@ void SimulatedAdNetwork::LoadInterstitial() {
       if (ready) interstitialReady_ = true;
     }
     if (ready) {
-      Report("ready", "interstitial", [this] {
-        for (auto* l : Interstitials()) l->OnInterstitialReady(Info(AdUnit::Interstitial));
-      }, s.worker);
+      Report(
+          "ready", "interstitial",
+          [this] {
+            for (auto* l : Interstitials()) l->OnInterstitialReady(Info(AdUnit::Interstitial));
+          },
+          s.worker);
     } else {
       const AdError error = started ? kNoFill : kNotStarted;
-      Report("load_failed", "interstitial", [this, error] {
-        for (auto* l : Interstitials()) l->OnInterstitialLoadFailed(error);
-      }, s.worker);
+      Report(
+          "load_failed", "interstitial",
+          [this, error] {
+            for (auto* l : Interstitials()) l->OnInterstitialLoadFailed(error);
+          },
+          s.worker);
     }
   });
 }
@@ -417,9 +435,12 @@ void SimulatedAdNetwork::ShowInterstitial() {
   const AdInfo info = Info(AdUnit::Interstitial);
   if (!ready || s.interstitialShow == InterstitialShowMode::ShowFails) {
     const AdError error = ready ? kShowFailed : kNothingToShow;
-    Report("show_failed", "interstitial", [this, error, info] {
-      for (auto* l : Interstitials()) l->OnInterstitialShowFailed(error, info);
-    }, s.worker);
+    Report(
+        "show_failed", "interstitial",
+        [this, error, info] {
+          for (auto* l : Interstitials()) l->OnInterstitialShowFailed(error, info);
+        },
+        s.worker);
     return;
   }
   Later(0, [this, s] { OpenFullScreen(AdUnit::Interstitial, s); });
@@ -442,14 +463,20 @@ void SimulatedAdNetwork::OpenFullScreen(AdUnit unit, AdNetworkScript s) {
   if (!shown) {
     const AdError error = kShowFailed;
     if (rewarded) {
-      Report("show_failed", "rewarded", [this, error, info] {
-        for (auto* l : Rewardeds()) l->OnRewardedShowFailed(error, info);
-      }, s.worker);
+      Report(
+          "show_failed", "rewarded",
+          [this, error, info] {
+            for (auto* l : Rewardeds()) l->OnRewardedShowFailed(error, info);
+          },
+          s.worker);
       ScheduleRewarded(script());
     } else {
-      Report("show_failed", "interstitial", [this, error, info] {
-        for (auto* l : Interstitials()) l->OnInterstitialShowFailed(error, info);
-      }, s.worker);
+      Report(
+          "show_failed", "interstitial",
+          [this, error, info] {
+            for (auto* l : Interstitials()) l->OnInterstitialShowFailed(error, info);
+          },
+          s.worker);
     }
     return;
   }
@@ -459,18 +486,24 @@ void SimulatedAdNetwork::OpenFullScreen(AdUnit unit, AdNetworkScript s) {
     open_ = Open{unit, clock_.Now(), s};
     generation = ++openGeneration_;
   }
-  Report("opened", UnitName(unit), [this, rewarded, info] {
-    if (rewarded) {
-      for (auto* l : Rewardeds()) l->OnRewardedOpened(info);
-    } else {
-      for (auto* l : Interstitials()) l->OnInterstitialOpened(info);
-      for (auto* l : Interstitials()) l->OnInterstitialShowSucceeded(info);
-    }
-  }, s.worker);
+  Report(
+      "opened", UnitName(unit),
+      [this, rewarded, info] {
+        if (rewarded) {
+          for (auto* l : Rewardeds()) l->OnRewardedOpened(info);
+        } else {
+          for (auto* l : Interstitials()) l->OnInterstitialOpened(info);
+          for (auto* l : Interstitials()) l->OnInterstitialShowSucceeded(info);
+        }
+      },
+      s.worker);
   ImpressionData impression{info.adNetwork, info.adUnit, info.instanceName, 0.001, std::nullopt};
-  Report("impression", UnitName(unit), [this, impression] {
-    for (const auto& l : Impressions()) l(impression);
-  }, s.worker);
+  Report(
+      "impression", UnitName(unit),
+      [this, impression] {
+        for (const auto& l : Impressions()) l(impression);
+      },
+      s.worker);
 
   // How it ends by itself, unless the player closes it first.
   auto current = [this, generation] {
@@ -503,8 +536,10 @@ void SimulatedAdNetwork::OpenFullScreen(AdUnit unit, AdNetworkScript s) {
   Later(s.openSeconds, [this, current, fails, reward, late] {
     if (!current()) return;
     if (presenter_) presenter_->HideFullScreen();
-    if (fails) FailOpenFullScreen();
-    else CloseFullScreen(reward, late);
+    if (fails)
+      FailOpenFullScreen();
+    else
+      CloseFullScreen(reward, late);
   });
 }
 
@@ -537,23 +572,35 @@ void SimulatedAdNetwork::CloseFullScreen(bool reward, bool lateReward) {
   const AdReward earned{"DefaultRewardedVideo", "Hint", 1};
   if (o.unit == AdUnit::RewardedVideo) {
     if (reward)
-      Report("rewarded", "rewarded", [this, earned, info] {
-        for (auto* l : Rewardeds()) l->OnRewardedEarned(earned, info);
-      }, worker);
-    Report("closed", "rewarded", [this, info] {
-      for (auto* l : Rewardeds()) l->OnRewardedClosed(info);
-    }, worker);
+      Report(
+          "rewarded", "rewarded",
+          [this, earned, info] {
+            for (auto* l : Rewardeds()) l->OnRewardedEarned(earned, info);
+          },
+          worker);
+    Report(
+        "closed", "rewarded",
+        [this, info] {
+          for (auto* l : Rewardeds()) l->OnRewardedClosed(info);
+        },
+        worker);
     if (lateReward)
       Later(AdNetworkScript::kLateRewardSeconds, [this, earned, info, worker] {
-        Report("rewarded", "rewarded", [this, earned, info] {
-          for (auto* l : Rewardeds()) l->OnRewardedEarned(earned, info);
-        }, worker);
+        Report(
+            "rewarded", "rewarded",
+            [this, earned, info] {
+              for (auto* l : Rewardeds()) l->OnRewardedEarned(earned, info);
+            },
+            worker);
       });
     ScheduleRewarded(script());
   } else {
-    Report("closed", "interstitial", [this, info] {
-      for (auto* l : Interstitials()) l->OnInterstitialClosed(info);
-    }, worker);
+    Report(
+        "closed", "interstitial",
+        [this, info] {
+          for (auto* l : Interstitials()) l->OnInterstitialClosed(info);
+        },
+        worker);
   }
 }
 
@@ -569,14 +616,20 @@ void SimulatedAdNetwork::FailOpenFullScreen() {
   const AdInfo info = Info(o.unit);
   const AdError error = kShowFailed;
   if (o.unit == AdUnit::RewardedVideo) {
-    Report("show_failed", "rewarded", [this, error, info] {
-      for (auto* l : Rewardeds()) l->OnRewardedShowFailed(error, info);
-    }, o.script.worker);
+    Report(
+        "show_failed", "rewarded",
+        [this, error, info] {
+          for (auto* l : Rewardeds()) l->OnRewardedShowFailed(error, info);
+        },
+        o.script.worker);
     ScheduleRewarded(script());
   } else {
-    Report("show_failed", "interstitial", [this, error, info] {
-      for (auto* l : Interstitials()) l->OnInterstitialShowFailed(error, info);
-    }, o.script.worker);
+    Report(
+        "show_failed", "interstitial",
+        [this, error, info] {
+          for (auto* l : Interstitials()) l->OnInterstitialShowFailed(error, info);
+        },
+        o.script.worker);
   }
 }
 
@@ -605,14 +658,20 @@ void SimulatedAdNetwork::LoadBanner(BannerSize, BannerPosition, const std::strin
     }
     if (loaded) {
       if (presenter_) presenter_->SetBannerShown(true);
-      Report("ready", "banner", [this] {
-        for (auto* l : Banners()) l->OnBannerLoaded(Info(AdUnit::Banner));
-      }, s.worker);
+      Report(
+          "ready", "banner",
+          [this] {
+            for (auto* l : Banners()) l->OnBannerLoaded(Info(AdUnit::Banner));
+          },
+          s.worker);
     } else {
       const AdError error = started ? kNoFill : kNotStarted;
-      Report("load_failed", "banner", [this, error] {
-        for (auto* l : Banners()) l->OnBannerLoadFailed(error);
-      }, s.worker);
+      Report(
+          "load_failed", "banner",
+          [this, error] {
+            for (auto* l : Banners()) l->OnBannerLoadFailed(error);
+          },
+          s.worker);
     }
   });
 }

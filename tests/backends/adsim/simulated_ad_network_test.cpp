@@ -1,13 +1,13 @@
 // The simulated ad network by itself, on a clock the test steps: the script's keys and values,
 // what each mode reports and in which order, the one-impression rule, the banner's life, and
 // that a removed listener hears nothing more.
+#include "backends/adsim/simulated_ad_network.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
-
-#include "backends/adsim/simulated_ad_network.h"
 
 namespace {
 
@@ -39,11 +39,14 @@ struct StepClock : engine::AdNetworkClock {
   }
 };
 
-struct Recorder : engine::InterstitialAdListener, engine::RewardedAdListener,
+struct Recorder : engine::InterstitialAdListener,
+                  engine::RewardedAdListener,
                   engine::BannerAdListener {
   std::vector<std::string> heard;
   void OnInterstitialReady(const engine::AdInfo&) override { heard.push_back("i ready"); }
-  void OnInterstitialLoadFailed(const engine::AdError&) override { heard.push_back("i load_failed"); }
+  void OnInterstitialLoadFailed(const engine::AdError&) override {
+    heard.push_back("i load_failed");
+  }
   void OnInterstitialOpened(const engine::AdInfo&) override { heard.push_back("i opened"); }
   void OnInterstitialShowFailed(const engine::AdError&, const engine::AdInfo&) override {
     heard.push_back("i show_failed");
@@ -97,9 +100,15 @@ TEST(AdNetworkScript, KeysAndValuesAsTheBotNamesThem) {
   EXPECT_EQ(engine::AdNetworkOptionValue("now"), nlohmann::json("now"));
 
   const std::pair<const char*, nlohmann::json> refused[] = {
-      {"bogus", "fill"},       {"init", "later"},          {"init", -1},
-      {"interstitial", "yes"}, {"interstitialShow", "player"}, {"rewardedShow", 1},
-      {"banner", true},        {"openSeconds", "3"},       {"loadSeconds", 1e9},
+      {"bogus", "fill"},
+      {"init", "later"},
+      {"init", -1},
+      {"interstitial", "yes"},
+      {"interstitialShow", "player"},
+      {"rewardedShow", 1},
+      {"banner", true},
+      {"openSeconds", "3"},
+      {"loadSeconds", 1e9},
       {"thread", "gpu"},
   };
   for (const auto& [key, value] : refused) {
@@ -159,8 +168,8 @@ TEST_F(Network, APlayerClosesThePlaceholderAndEarnsOnlyAfterOpenSeconds) {
     network->PlayerClosed();
     EXPECT_FALSE(network->FullScreenOpen());
     clock.Run(1);
-    const bool rewarded =
-        std::find(recorder.heard.begin(), recorder.heard.end(), "r rewarded") != recorder.heard.end();
+    const bool rewarded = std::find(recorder.heard.begin(), recorder.heard.end(), "r rewarded") !=
+                          recorder.heard.end();
     EXPECT_EQ(rewarded, held >= 2);
     recorder.heard.clear();
   }

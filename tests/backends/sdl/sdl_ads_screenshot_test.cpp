@@ -20,9 +20,9 @@ namespace {
 using sdltest::Near;
 using sdltest::Rgb;
 
-const Rgb kStrip{250, 214, 77};    // the banner strip
-const Rgb kPanel{33, 38, 56};      // the placeholder's background
-const Rgb kClose{217, 77, 77};     // its close button
+const Rgb kStrip{250, 214, 77};     // the banner strip
+const Rgb kPanel{33, 38, 56};       // the placeholder's background
+const Rgb kClose{217, 77, 77};      // its close button
 const Rgb kHintFace{244, 166, 42};  // the Hint button
 
 TEST(SdlAdsScreenshot, TheBannerStripAndTheRewardedPlaceholderOverTheGame) {
