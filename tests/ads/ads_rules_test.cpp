@@ -73,28 +73,20 @@ TEST(AdsDeviceGate, MemoryAndTheVersionDenyList) {
   }
 }
 
-// A core whose clocks the test sets, to compare at exact equality.
-struct Gaps : Ads::IronSourceAdsManager {
-  using AdsManager::InterstitialTimeAvailable;
-};
-
 TEST(AdsGaps, EachGapIsStrictAndOnlyTheLastSuccessCounts) {
   adstest::AdsGame g;
-  auto* core =
-      static_cast<Gaps*>(static_cast<Ads::AdsManager*>(Ads::IronSourceAdsManager::Instance));
+  // With an interstitial loaded, the readiness check answers the time rule alone.
+  auto* core = Ads::IronSourceAdsManager::Instance;
+  auto available = [core] { return core->IsLoadedAds(AdsType::INTERSTITIAL); };
+  ASSERT_TRUE(core->InterstitialAds->isAdsLoaded);
   auto& data = *core->adsData;
   const float now = g.host.engine.time();
-  struct Case {
-    const char* what;
-    float* clock;
-    float* gap;
-  };
   data.interstitialGapTime = data.rewardInterstitialGapTime = 0;
   // The initial gap against the start.
   data.initialGapTime = now - core->startTime;
-  EXPECT_FALSE(core->InterstitialTimeAvailable()) << "equal is not past";
+  EXPECT_FALSE(available()) << "equal is not past";
   data.initialGapTime = std::nextafter(now - core->startTime, 0.0f);
-  EXPECT_TRUE(core->InterstitialTimeAvailable());
+  EXPECT_TRUE(available());
   data.initialGapTime = 0;
 
   // An interstitial, then a rewarded ad: the rewarded gap alone governs.
@@ -105,14 +97,14 @@ TEST(AdsGaps, EachGapIsStrictAndOnlyTheLastSuccessCounts) {
   g.LevelEnd(3, got);
   g.host.Seconds(5);
   ASSERT_EQ(got, std::vector<bool>{true});
-  EXPECT_FALSE(core->InterstitialTimeAvailable()) << "1000 s after an interstitial";
+  EXPECT_FALSE(available()) << "1000 s after an interstitial";
   g.Hint(got);
   g.host.Seconds(5);
   ASSERT_EQ(got, (std::vector<bool>{true, true}));
   g.host.Seconds(4);
-  EXPECT_FALSE(core->InterstitialTimeAvailable()) << "inside the rewarded gap";
+  EXPECT_FALSE(available()) << "inside the rewarded gap";
   g.host.Seconds(1.5f);
-  EXPECT_TRUE(core->InterstitialTimeAvailable()) << "the interstitial's 1000 s no longer count";
+  EXPECT_TRUE(available()) << "the interstitial's 1000 s no longer count";
 }
 
 TEST(AdsCore, ALoadOfNoUnitIsAnOutOfRangeError) {
