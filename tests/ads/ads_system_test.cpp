@@ -351,6 +351,19 @@ TEST_F(Scripted, AnImpressionIsReportedWithItsRevenueAndNoLifetimeValue) {
             (engine::AnalyticsParameter{"", std::string("rewarded_video")}.value));
 }
 
+TEST_F(Scripted, InsideTheInitialGapNoInterstitialIsEvenLoaded) {
+  auto& ads = g.host.services.ads;
+  ads.SetInterstitialLoad(false);
+  g.host.Seconds(1);
+  const std::size_t loads = ads.calls().Count("LoadInterstitial");
+  auto* core = Ads::IronSourceAdsManager::Instance;
+  EXPECT_FALSE(core->IsLoadedAds(AdsType::INTERSTITIAL));
+  EXPECT_EQ(ads.calls().Count("LoadInterstitial"), loads) << "the time rule answers first";
+  g.host.Seconds(60);
+  EXPECT_FALSE(core->IsLoadedAds(AdsType::INTERSTITIAL));
+  EXPECT_EQ(ads.calls().Count("LoadInterstitial"), loads + 1) << "past the gap: a load is asked";
+}
+
 // --- overlay and placeholder ------------------------------------------------------------------
 
 struct Overlay : ::testing::Test {
