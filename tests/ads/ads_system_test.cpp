@@ -353,8 +353,8 @@ TEST_F(Scripted, AnImpressionIsReportedWithItsRevenueAndNoLifetimeValue) {
 
 TEST_F(Scripted, InsideTheInitialGapNoInterstitialIsEvenLoaded) {
   auto& ads = g.host.services.ads;
-  ads.SetInterstitialLoad(false);
-  g.host.Seconds(1);
+  ads.EmitInterstitial([](engine::InterstitialAdListener& l) { l.OnInterstitialLoadFailed({}); });
+  g.host.Frame();
   const std::size_t loads = ads.calls().Count("LoadInterstitial");
   auto* core = Ads::IronSourceAdsManager::Instance;
   EXPECT_FALSE(core->IsLoadedAds(AdsType::INTERSTITIAL));
