@@ -160,7 +160,8 @@ AppModule AnalyticsModule() {
   AppModule module;
   module.name = "analytics";
   module.configure = [](AppContext& ctx) {
-    auto& services = ctx.host.services;
+    if (ctx.headless == nullptr) return;  // the --remote* and --analytics-deps scripts
+    auto& services = *ctx.headless;
     if (!ctx.options.remoteFile.empty())
       services.remoteConfig.SetServerValues(ReadRemoteFile(ctx.options.remoteFile));
     services.remoteConfig.SetFetchOutcome(FetchOutcome(ctx.options.remoteFetch));
@@ -168,7 +169,7 @@ AppModule AnalyticsModule() {
                                                         ? engine::DependencyStatus::UnavailableOther
                                                         : engine::DependencyStatus::Available);
   };
-  module.buildSystem = [state](AppContext& ctx, engine::Node& systemRoot) {
+  module.buildSystem = [state](AppContext&, engine::Node& systemRoot) {
     // Creation order is start-up order: the hub's listener first, then the platform whose
     // Instance the later ones reach when they start.
     engine::Node& analytics = systemRoot.CreateChild("Analytics");
@@ -179,13 +180,13 @@ AppModule AnalyticsModule() {
     engine::Node& remote = systemRoot.CreateChild("Remote");
     remote.AddComponent<RemoteManager>();
     if (state->driver)
-      analytics.AddComponent<AnalyticsBotRecorder>(*state->driver, ctx.host.services);
+      analytics.AddComponent<AnalyticsBotRecorder>(*state->driver, state->driver->host().services);
   };
-  module.installBot = [state](AppContext& ctx, BotDriver& driver) {
+  module.installBot = [state](AppContext&, BotDriver& driver) {
     state->driver = &driver;
-    driver.AddState("remote", [&ctx] {
+    driver.AddState("remote", [&services = driver.host().services] {
       Json keys = Json::array();
-      for (const auto& key : ctx.host.services.remoteConfig.Keys()) keys.push_back(key);
+      for (const auto& key : services.remoteConfig.Keys()) keys.push_back(key);
       return Json{{"isFetchCompleted", RemoteManager::IsFetchCompleted.load()},
                   {"initialized", RemoteManager::Initialized()},
                   {"keys", std::move(keys)}};
