@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bot_driver.h"
+#include "bot_session.h"
 #include "game_app.h"
 #include "gameplay_screen.h"
 #include "scenes/scene_controller.h"
@@ -28,8 +28,6 @@ struct BotRun {
 // Brings the game up under the bot driver, as the binary does, gives the first level time to
 // come up and asks for the state.
 BotRun Play(const app::AppOptions& options) {
-  engine::HeadlessHost host;
-  app::GameApp game(host, options);
   std::istringstream in(R"({"cmd":"wait","seconds":5})"
                         "\n"
                         R"({"cmd":"state"})"
@@ -38,16 +36,12 @@ BotRun Play(const app::AppOptions& options) {
                         "\n");
   std::ostringstream out;
   {
-    app::BotDriver driver(host, in, out);
-    for (auto& m : game.modules())
-      if (m.installBot) m.installBot(game.context(), driver);
-    game.Configure();
-    game.Start();
-    if (!game.RunUntilReady()) throw std::runtime_error("the game did not become ready");
+    app::BotSession session(options, in, out);
+    if (!session.Start()) throw std::runtime_error("the game did not become ready");
     // Whatever the start screen, the player's way leads to the first level.
-    if (!app::FindGameplay(host.engine).game && SceneController::Instance)
+    if (!app::FindGameplay(session.host().engine).game && SceneController::Instance)
       SceneController::LoadScene(SceneType::GAMEPLAY);
-    driver.Serve();
+    session.Serve();
   }
   BotRun run;
   std::istringstream lines(out.str());
