@@ -16,6 +16,7 @@
 #include "bot_driver.h"
 #include "modules.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "remote/bundled_defaults.h"
 #include "remote/remote_manager.h"
 
@@ -160,7 +161,14 @@ AppModule AnalyticsModule() {
   AppModule module;
   module.name = "analytics";
   module.configure = [](AppContext& ctx) {
-    if (ctx.headless == nullptr) return;  // the --remote* and --analytics-deps scripts
+    // --remote, --remote-fetch and --analytics-deps script the headless services only.
+    if (ctx.headless == nullptr) {
+      if (!ctx.options.remoteFile.empty())
+        engine::Log::Warning("--remote \"" + ctx.options.remoteFile.string() +
+                             "\" is for headless runs and is not used here; --remote-url "
+                             "names the desktop's remote server");
+      return;
+    }
     auto& services = *ctx.headless;
     if (!ctx.options.remoteFile.empty())
       services.remoteConfig.SetServerValues(ReadRemoteFile(ctx.options.remoteFile));

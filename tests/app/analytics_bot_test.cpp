@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bot_session.h"
+#include "engine/log.h"
 #include "game_app.h"
 #include "gameplay_screen.h"
 #include "scenes/scene_controller.h"
@@ -153,6 +154,19 @@ TEST(AnalyticsBot, RemoteFileThatCannotBeUsedIsRefusedNamingIt) {
       EXPECT_EQ(what.rfind("--remote", 0), 0u) << what;
     }
   }
+}
+
+// On the desktop there is no headless set to script: the file is not read, and the log says
+// the option is not used.
+TEST(AnalyticsBot, WithoutAHeadlessSetTheScriptOptionsAreNotUsedAndTheLogSaysSo) {
+  engine::HostCore core;  // a desktop run's core: no headless services
+  app::AppOptions options;
+  options.remoteFile = fs::temp_directory_path() / "onestroke-no-such.json";
+  app::GameApp game(core, options);
+  engine::LogCapture log;
+  EXPECT_NO_THROW(game.Configure());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is for headless runs"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, options.remoteFile.string()));
 }
 
 }  // namespace

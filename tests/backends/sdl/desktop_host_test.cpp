@@ -247,12 +247,12 @@ TEST(DesktopHostStart, EachFrameAdvancesTheBoundServiceSetFirst) {
     void Update() override { order->push_back("update"); }
   };
   std::vector<std::string> order;
+  CountingSet set;  // a borrowed set outlives the host
+  set.order = &order;
   engine::DesktopHostOptions o;
   o.assetsDir = sdltest::AssetsDir();
   o.audio = false;
   engine::DesktopHost host(o, std::make_unique<engine::MemoryPreferences>());
-  CountingSet set;
-  set.order = &order;
   host.core().Bind(set);
   host.engine().screens().Register("Scene", [&](engine::Screen& s) {
     s.CreateRoot("Probe").AddComponent<FrameProbe>().order = &order;
