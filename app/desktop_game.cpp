@@ -14,7 +14,8 @@ namespace app {
 
 DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   DesktopComposition desktop;
-  desktop.host = std::make_unique<engine::DesktopHost>(setup.window, OpenPreferences(setup.dataDir));
+  desktop.host =
+      std::make_unique<engine::DesktopHost>(setup.window, OpenPreferences(setup.dataDir));
   engine::DesktopServicesOptions real;
   real.remoteAddress = setup.remoteAddress;
   real.collectorAddress = setup.collectorAddress;

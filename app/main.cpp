@@ -8,8 +8,8 @@
 #include <string>
 
 #include "app_options.h"
-#include "backends/sdl/desktop_host.h"
 #include "backends/headless/headless_host.h"
+#include "backends/sdl/desktop_host.h"
 #include "bot_session.h"
 #include "demo.h"
 #include "desktop_game.h"

@@ -42,7 +42,8 @@ LocalTime DesktopDevice::LocalNow() const {
   std::tm local{};
   long offset = 0;  // seconds east of UTC, daylight saving included
   if (::localtime_r(&seconds, &local) != nullptr) offset = local.tm_gmtoff;
-  return LocalTime(now.time_since_epoch() + duration_cast<milliseconds>(std::chrono::seconds(offset)));
+  return LocalTime(now.time_since_epoch() +
+                   duration_cast<milliseconds>(std::chrono::seconds(offset)));
 }
 
 }  // namespace engine

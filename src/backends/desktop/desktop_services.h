@@ -56,9 +56,10 @@ struct DesktopServicesOptions {
 
 class DesktopServices : public ServiceSet {
  public:
-  // Creates `dataDir` when missing; an empty `dataDir` keeps nothing. Throws std::runtime_error when the data directory cannot
-  // be made, std::invalid_argument when an address is refused. An event store that cannot be
-  // opened is logged as an error and the analytics services then keep nothing.
+  // Creates `dataDir` when missing; an empty `dataDir` keeps nothing. Throws std::runtime_error
+  // when the data directory cannot be made, std::invalid_argument when an address is refused. An
+  // event store that cannot be opened is logged as an error and the analytics services then keep
+  // nothing.
   DesktopServices(std::filesystem::path dataDir, std::filesystem::path assetsDir,
                   Dispatcher& dispatcher, DesktopServicesOptions options = {});
   ~DesktopServices();

@@ -18,7 +18,8 @@ std::int32_t DesktopAndroidBridge::GetStaticIntField(std::string_view className,
 
 bool DesktopAndroidBridge::IsNetworkAvailable() {
   notice_.Note();
-  throw AndroidBridgeError("Android runtime bridge unavailable on this platform: IsNetworkAvailable");
+  throw AndroidBridgeError(
+      "Android runtime bridge unavailable on this platform: IsNetworkAvailable");
 }
 
 void DesktopPushMessaging::AddListener(PushMessageListener* listener) {

@@ -33,9 +33,9 @@ TEST(DesktopServicesTest, RunsOfflineOutOfTheBoxOnTheBundledAssets) {
   EXPECT_EQ(s.store, &desktop.appStore());
   EXPECT_EQ(s.images, &desktop.images());
   EXPECT_EQ(s.urlOpener, &desktop.urlOpener());
-  for (const void* service : {static_cast<const void*>(s.audio), static_cast<const void*>(s.push),
-                              static_cast<const void*>(s.haptics),
-                              static_cast<const void*>(s.android)}) {
+  for (const void* service :
+       {static_cast<const void*>(s.audio), static_cast<const void*>(s.push),
+        static_cast<const void*>(s.haptics), static_cast<const void*>(s.android)}) {
     EXPECT_NE(service, nullptr);
   }
 
@@ -115,8 +115,8 @@ TEST(DesktopServicesTest, WhatTheDesktopLacksAnswersAsAPlatformWithoutItAndSaysS
   EXPECT_FALSE(s.device->IsEditor());
   EXPECT_GT(s.device->TotalRamMegabytes(), 0);
   EXPECT_EQ(s.device->Reachability(), engine::NetworkReachability::ViaLocalArea);
-  const auto now = std::chrono::time_point_cast<std::chrono::milliseconds>(
-      std::chrono::system_clock::now());
+  const auto now =
+      std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
   const auto local = s.device->LocalNow().time_since_epoch() - now.time_since_epoch();
   EXPECT_LE(std::chrono::abs(local), std::chrono::hours(15)) << "a time zone's offset at most";
 
