@@ -12,7 +12,6 @@ cd "$root/src"
 
 # Includes that are known to cross a line and are being moved; each one must go.
 allowed=(
-  "gameplay/editor_tool.cpp:ui/toast_message.h"
 )
 
 status=0
