@@ -105,7 +105,7 @@ template <class V, class C, class A>
 struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type {};
 
 template <class T>
-void Read(const RecordJson& j, T& out, const std::string& path);
+void Read(const RecordJson& j, T& out, const std::string& path, bool nullsRefused = false);
 
 template <class T>
 void ReadInteger(const RecordJson& j, T& out, const std::string& path) {
@@ -139,7 +139,7 @@ void ReadInteger(const RecordJson& j, T& out, const std::string& path) {
 }
 
 template <class T>
-void Read(const RecordJson& j, T& out, const std::string& path) {
+void Read(const RecordJson& j, T& out, const std::string& path, bool nullsRefused) {
   if constexpr (JsonRecord<T>) {
     if (!j.is_object()) Fail(path, "expected an object, got " + KindOf(j));
     std::apply(
@@ -147,8 +147,8 @@ void Read(const RecordJson& j, T& out, const std::string& path) {
           (
               [&] {
                 auto it = j.find(field.name);
-                if (it == j.end() || it->is_null()) return;  // keeps the default
-                Read(*it, out.*(field.member), Join(path, field.name));
+                if (it == j.end() || (it->is_null() && !nullsRefused)) return;  // the default
+                Read(*it, out.*(field.member), Join(path, field.name), nullsRefused);
               }(),
               ...);
         },
@@ -159,7 +159,7 @@ void Read(const RecordJson& j, T& out, const std::string& path) {
     list.reserve(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
       typename T::value_type item{};
-      Read(j[i], item, path + "[" + std::to_string(i) + "]");
+      Read(j[i], item, path + "[" + std::to_string(i) + "]", nullsRefused);
       list.push_back(std::move(item));
     }
     out = std::move(list);
@@ -168,7 +168,7 @@ void Read(const RecordJson& j, T& out, const std::string& path) {
       out.reset();
     } else {
       typename T::value_type value{};
-      Read(j, value, path);
+      Read(j, value, path, nullsRefused);
       out = std::move(value);
     }
   } else if constexpr (IsStringMap<T>::value) {
@@ -176,7 +176,7 @@ void Read(const RecordJson& j, T& out, const std::string& path) {
     T map;
     for (auto it = j.begin(); it != j.end(); ++it) {
       typename T::mapped_type value{};
-      Read(it.value(), value, Join(path, it.key().c_str()));
+      Read(it.value(), value, Join(path, it.key().c_str()), nullsRefused);
       map.emplace(it.key(), std::move(value));
     }
     out = std::move(map);
@@ -266,11 +266,27 @@ inline RecordJson ParseRecordText(std::string_view text, std::string_view where)
   return ParseJson(text, where, {kRecordTextMaxBytes, kRecordTextMaxDepth});
 }
 
+// What a null does for a key: keeps the field's default (remote records), or is refused as
+// a value of the wrong kind (scene data that a designer writes by hand).
+enum class RecordNulls { KeepDefault, Refused };
+
 // Decodes into `out` (which should hold the defaults). Errors name `where` and the key.
 template <class T>
-void DecodeRecord(const RecordJson& j, T& out, std::string_view where) {
+void DecodeRecord(const RecordJson& j, T& out, std::string_view where,
+                  RecordNulls nulls = RecordNulls::KeepDefault) {
   try {
-    record_json_detail::Read(j, out, std::string());
+    record_json_detail::Read(j, out, std::string(), nulls == RecordNulls::Refused);
+  } catch (const RecordError& e) {
+    throw RecordError(std::string(where) + ": " + e.what());
+  }
+}
+
+// The same for a part of a document found at `path` ("shareData"): keys are named from there.
+template <class T>
+void DecodeRecordAt(const RecordJson& j, T& out, std::string_view where, const std::string& path,
+                    RecordNulls nulls = RecordNulls::KeepDefault) {
+  try {
+    record_json_detail::Read(j, out, path, nulls == RecordNulls::Refused);
   } catch (const RecordError& e) {
     throw RecordError(std::string(where) + ": " + e.what());
   }
@@ -279,8 +295,8 @@ void DecodeRecord(const RecordJson& j, T& out, std::string_view where) {
 // The same with errors naming only the key ("key \"gate.ramSize\": ..."), for a caller that
 // names the document itself.
 template <class T>
-void DecodeRecord(const RecordJson& j, T& out) {
-  record_json_detail::Read(j, out, std::string());
+void DecodeRecord(const RecordJson& j, T& out, RecordNulls nulls = RecordNulls::KeepDefault) {
+  record_json_detail::Read(j, out, std::string(), nulls == RecordNulls::Refused);
 }
 
 template <class T>

@@ -278,8 +278,32 @@ std::map<std::string, std::string> DecodeTextMap(const DataJson& document, std::
 
 // --- streams ---------------------------------------------------------------------------
 
+struct LineReader::FdInput : std::streambuf {
+  explicit FdInput(int fd) : fd(fd), stream(this) {}
+  int_type underflow() override {
+    for (;;) {
+      const ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return traits_type::eof();
+      setg(chunk, chunk, chunk + n);
+      return traits_type::to_int_type(chunk[0]);
+    }
+  }
+  int fd;
+  char chunk[64 * 1024];
+  std::istream stream;
+};
+
 LineReader::LineReader(std::istream& in, std::size_t maxBytes)
     : in_(in), maxBytes_(maxBytes), buffer_(maxBytes + 2, '\0') {}
+
+LineReader::LineReader(int fd, std::size_t maxBytes)
+    : owned_(std::make_unique<FdInput>(fd)),
+      in_(owned_->stream),
+      maxBytes_(maxBytes),
+      buffer_(maxBytes + 2, '\0') {}
+
+LineReader::~LineReader() = default;
 
 LineReader::Result LineReader::Next(std::string& line) {
   line.clear();

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -115,6 +116,13 @@ class LineReader {
   enum class Result { Line, Overlong, End };
 
   LineReader(std::istream& in, std::size_t maxBytes);
+  // Reads the file descriptor through a buffer of its own (each read takes what is there, so
+  // a pipe or a terminal is served line by line). For standard input: std::cin, tied to C's
+  // stdio, reads a character at a time.
+  LineReader(int fd, std::size_t maxBytes);
+  ~LineReader();
+  LineReader(const LineReader&) = delete;
+  LineReader& operator=(const LineReader&) = delete;
 
   // The next line into `line` (without its newline). Overlong: `line` is empty and the
   // line has been skipped whole; End: no more input.
@@ -123,6 +131,8 @@ class LineReader {
   std::size_t maxBytes() const { return maxBytes_; }
 
  private:
+  struct FdInput;
+  std::unique_ptr<FdInput> owned_;
   std::istream& in_;
   std::size_t maxBytes_;
   std::string buffer_;
