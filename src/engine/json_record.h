@@ -55,10 +55,10 @@ inline constexpr int kRecordTextMaxDepth = 64;
 // How a named enumeration is read: ONESTROKE_RECORD_ENUM.
 template <class T>
 struct RecordEnum {
-  const char* what;                              // "screen kind"
-  std::optional<T> (*parse)(std::string_view);   // a member by its name
-  std::string_view (*name)(T) = nullptr;         // numbers too: a value's name, empty for none
-  const char* hint = nullptr;                    // "NONE, SYSTEM, LOBBY or GAMEPLAY"
+  const char* what;                             // "screen kind"
+  std::optional<T> (*parse)(std::string_view);  // a member by its name
+  std::string_view (*name)(T) = nullptr;        // numbers too: a value's name, empty for none
+  const char* hint = nullptr;                   // "NONE, SYSTEM, LOBBY or GAMEPLAY"
 };
 
 template <class Owner, class T>
@@ -384,7 +384,7 @@ T ReadRecordFile(const std::filesystem::path& file, JsonLimits limits = {}) {
 
 // Names an enumeration's members for records: ONESTROKE_RECORD_ENUM(Type, what, parse[, name
 // [, hint]]); use it in the enumeration's namespace.
-#define ONESTROKE_RECORD_ENUM(Type, ...)                                        \
+#define ONESTROKE_RECORD_ENUM(Type, ...)                                                \
   [[maybe_unused]] inline ::engine::RecordEnum<Type> OnestrokeRecordEnum(const Type*) { \
-    return {__VA_ARGS__};                                                       \
+    return {__VA_ARGS__};                                                               \
   }

@@ -264,8 +264,9 @@ std::string JsonFault(std::string_view where, const std::string& path, std::stri
 
 std::map<std::string, std::string> DecodeTextMap(const DataJson& document, std::string_view where) {
   if (!document.is_object())
-    throw DataError(JsonFault(where, "", std::string("expected a JSON object of key -> text, got ") +
-                                             JsonKind(document)));
+    throw DataError(
+        JsonFault(where, "",
+                  std::string("expected a JSON object of key -> text, got ") + JsonKind(document)));
   std::map<std::string, std::string> values;
   for (auto it = document.begin(); it != document.end(); ++it) {
     if (!it.value().is_string())

@@ -152,8 +152,8 @@ float ReadFloat(const fs::path& file, const std::optional<double>& value, const 
   if (!value) throw LevelPackError(file, "missing " + Quote(key) + where);
   float f = static_cast<float>(*value);
   if (!std::isfinite(f))
-    throw LevelPackError(file, (where.empty() ? key : where.substr(4) + "." + key) +
-                                   " is not a finite number");
+    throw LevelPackError(
+        file, (where.empty() ? key : where.substr(4) + "." + key) + " is not a finite number");
   return f;
 }
 
@@ -247,7 +247,8 @@ LevelData LoadLevel(const fs::path& folder, const fs::path& file) {
   LevelData level;
   level.questionSprite =
       ReadSprite(file, pictures, root.questionSprite, "questionSprite", "question picture");
-  level.answerSprite = ReadSprite(file, pictures, root.answerSprite, "answerSprite", "answer picture");
+  level.answerSprite =
+      ReadSprite(file, pictures, root.answerSprite, "answerSprite", "answer picture");
   if (!root.positions) throw LevelPackError(file, "no positions (missing \"positions\")");
   for (std::size_t i = 0; i < root.positions->size(); ++i) {
     const PositionFile& p = (*root.positions)[i];

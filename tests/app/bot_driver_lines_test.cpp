@@ -85,8 +85,8 @@ class Driver {
 
 TEST(BotDriverLines, AHugeLineIsRefusedUnstoredAndTheNextCommandIsServed) {
   const auto start = std::chrono::steady_clock::now();
-  const auto dataDir = std::filesystem::temp_directory_path() /
-                       ("onestroke-lines-" + std::to_string(getpid()));
+  const auto dataDir =
+      std::filesystem::temp_directory_path() / ("onestroke-lines-" + std::to_string(getpid()));
   std::filesystem::create_directories(dataDir);
   {
     Driver driver(dataDir);
@@ -109,8 +109,8 @@ TEST(BotDriverLines, AHugeLineIsRefusedUnstoredAndTheNextCommandIsServed) {
     EXPECT_EQ(next.value("ok", false), true) << next;
 
     const long after = PeakKiB(driver.pid);
-    EXPECT_LT(after - before, 4 * 1024) << "peak memory grew from " << before << " KiB to "
-                                        << after << " KiB";
+    EXPECT_LT(after - before, 4 * 1024)
+        << "peak memory grew from " << before << " KiB to " << after << " KiB";
     ASSERT_TRUE(driver.Write("{\"cmd\":\"quit\"}\n"));
     EXPECT_EQ(driver.Reply().value("ok", false), true);
   }

@@ -442,6 +442,67 @@ INSTANTIATE_TEST_SUITE_P(
                   "level.json", "nested more than 32 levels deep"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
 
+// Files reached through symlinks: those that resolve inside the pack load, the others are
+// refused before anything of them is read (the error shows none of their content).
+TEST(LevelPackFault, SymlinksMustResolveInsideThePack) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& pack, const fs::path& outside)> setUp;
+    const char* fault;  // empty: loads
+  };
+  const Case cases[] = {
+      {"LevelLinkedInside",
+       [](const fs::path& p, const fs::path&) {
+         fs::rename(p / "level.json", p / "real.json");
+         fs::create_symlink("real.json", p / "level.json");
+       },
+       ""},
+      {"EntryLinkedToPasswd",
+       [](const fs::path& p, const fs::path&) {
+         fs::remove(p / "level.json");
+         fs::create_symlink("/etc/passwd", p / "level.json");
+       },
+       "lies outside"},
+      {"LevelLinkedOutside",
+       [](const fs::path& p, const fs::path& o) {
+         fs::rename(p / "level.json", o / "level.json");
+         fs::create_symlink(o / "level.json", p / "level.json");
+       },
+       "lies outside"},
+      {"SubFolderLinkedOutside",
+       [](const fs::path& p, const fs::path& o) {
+         WriteSmallPack(o / "sub");
+         fs::create_symlink(o / "sub", p / "sub");
+         WriteText(p / "catalogue.json", "{\"levels\": [\"sub/level.json\"]}");
+       },
+       "lies outside"},
+      {"PictureLinkedOutside",
+       [](const fs::path& p, const fs::path& o) {
+         fs::rename(p / "q.svg", o / "q.svg");
+         fs::create_symlink(o / "q.svg", p / "q.svg");
+       },
+       "lies outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteSmallPack(dir / "pack");
+    fs::create_directories(dir / "outside");
+    c.setUp(dir / "pack", dir / "outside");
+    if (*c.fault == 0) {
+      EXPECT_EQ(LoadLevelPack(dir / "pack").levels.size(), 1u);
+      continue;
+    }
+    try {
+      LoadLevelPack(dir / "pack");
+      ADD_FAILURE() << "loaded";
+    } catch (const LevelPackError& e) {
+      EXPECT_NE(e.fault().find(c.fault), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("root:"), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(LevelPackFault, ABrokenLevelSaysWhereTheCatalogueListsIt) {
   TempDir dir;
   WriteSmallPack(dir.path());
