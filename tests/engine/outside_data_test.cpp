@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/file_size_limit.h"
 #include "engine/json_record.h"
 
 namespace outside_data_test {
@@ -170,24 +171,7 @@ TEST(OutsideDataFiles, RefusalsNameTheFileAndNeverWait) {
   }
 }
 
-// Lets the process write only `bytes` into any file, so a write fails half-way.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_{};
+using testutil::FileSizeLimit;
 };
 
 TEST(OutsideDataFiles, AnAtomicWriteReplacesWholeOrLeavesTheOldFile) {

@@ -16,6 +16,8 @@
 #include <regex>
 #include <sstream>
 
+#include "engine/file_size_limit.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -692,24 +694,7 @@ TEST_P(LevelPackSaveFaults, LeaveTheOldFileIntact) {
   if (fs::is_directory(dir.path())) EXPECT_TRUE(TempFilesIn(dir.path()).empty());
 }
 
-// Lets the process write only `bytes` into any file, so a save fails half-way.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_{};
+using testutil::FileSizeLimit;
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelPackSaveFaults,
