@@ -172,7 +172,6 @@ TEST(OutsideDataFiles, RefusalsNameTheFileAndNeverWait) {
 }
 
 using testutil::FileSizeLimit;
-};
 
 TEST(OutsideDataFiles, AnAtomicWriteReplacesWholeOrLeavesTheOldFile) {
   TempDir dir;

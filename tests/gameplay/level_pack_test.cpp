@@ -695,7 +695,6 @@ TEST_P(LevelPackSaveFaults, LeaveTheOldFileIntact) {
 }
 
 using testutil::FileSizeLimit;
-};
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelPackSaveFaults,
                          ::testing::Values(SaveFault{"NonFinitePosition",
