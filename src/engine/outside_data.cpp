@@ -157,6 +157,25 @@ std::string ReadFileInside(const fs::path& folder, const fs::path& file, std::si
   return ReadOpened(file, fd.get(), st, maxBytes);
 }
 
+FileHead ReadFileHead(const fs::path& file, std::size_t maxBytes) {
+  struct stat st {};
+  Fd fd = OpenForReading(file, st);
+  RequireRegular(file, st);
+  FileHead head;
+  head.size = static_cast<std::uintmax_t>(st.st_size);
+  head.bytes.resize(std::min<std::uintmax_t>(head.size, maxBytes));
+  std::size_t have = 0;
+  while (have < head.bytes.size()) {
+    const ssize_t n = ::read(fd.get(), head.bytes.data() + have, head.bytes.size() - have);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw FileError(file, "cannot read: " + Reason(errno));
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  if (have < head.bytes.size()) throw FileError(file, "cannot read: it shrank while being read");
+  return head;
+}
+
 fs::path CheckFileInside(const fs::path& folder, const fs::path& file) {
   struct stat st {};
   Fd fd = OpenForReading(file, st);

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <iosfwd>
 #include <map>
@@ -59,6 +60,14 @@ std::string ReadFileCapped(const std::filesystem::path& file, std::size_t maxByt
 // fine. Throws FileError "lies outside <folder>" otherwise, without reading anything.
 std::string ReadFileInside(const std::filesystem::path& folder, const std::filesystem::path& file,
                            std::size_t maxBytes);
+
+// The first `maxBytes` bytes of a regular file (all of it when shorter) and the file's size,
+// for formats read by their header. Refuses what ReadFileCapped refuses, bar the size.
+struct FileHead {
+  std::string bytes;
+  std::uintmax_t size = 0;
+};
+FileHead ReadFileHead(const std::filesystem::path& file, std::size_t maxBytes);
 
 // Checks, without reading, that `file` is a regular file inside `folder` (as ReadFileInside
 // would); returns its real path. For files that another library opens by name.

@@ -173,6 +173,17 @@ TEST(OutsideDataFiles, RefusalsNameTheFileAndNeverWait) {
 
 using testutil::FileSizeLimit;
 
+TEST(OutsideDataFiles, AHeaderIsReadFromTheFrontOfARegularFileOnly) {
+  TempDir dir;
+  Write(dir / "clip.wav", "RIFF" + std::string(96, 'd'));
+  const engine::FileHead head = engine::ReadFileHead(dir / "clip.wav", 10);
+  EXPECT_EQ(head.bytes, "RIFF" + std::string(6, 'd'));
+  EXPECT_EQ(head.size, 100u);
+  ASSERT_EQ(::mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+  EXPECT_NE(ErrorOf([&] { engine::ReadFileHead(dir / "fifo.wav", 10); }).find("(a FIFO)"),
+            std::string::npos);
+}
+
 TEST(OutsideDataFiles, AnAtomicWriteReplacesWholeOrLeavesTheOldFile) {
   TempDir dir;
   const fs::path file = dir / "state.json";
