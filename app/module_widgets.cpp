@@ -34,10 +34,7 @@ ONESTROKE_RECORD(LinkAssets, OpenUrlDatas, shareData)
 
 template <class T>
 T ReadAsset(const std::filesystem::path& path) {
-  T record{};
-  engine::DecodeRecord(engine::ReadJsonFile(path, kAssetLimits), record, path.string(),
-                       engine::RecordNulls::Refused);
-  return record;
+  return engine::ReadRecordFile<T>(path, kAssetLimits, engine::RecordNulls::Refused);
 }
 
 // Keeps MemoryCheck bound to this engine's devices while the permanent screen lives.

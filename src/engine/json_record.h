@@ -322,9 +322,10 @@ std::shared_ptr<T> RecordFromText(std::string_view text, std::string_view where)
 
 // A record read from a file (at most `limits.maxBytes`), errors naming the file.
 template <class T>
-T ReadRecordFile(const std::filesystem::path& file, JsonLimits limits = {}) {
+T ReadRecordFile(const std::filesystem::path& file, JsonLimits limits = {},
+                 RecordNulls nulls = RecordNulls::KeepDefault) {
   T record{};
-  DecodeRecord(ReadJsonFile(file, limits), record, file.string());
+  DecodeRecord(ReadJsonFile(file, limits), record, file.string(), nulls);
   return record;
 }
 

@@ -105,11 +105,23 @@ std::string EncodeEventParams(const std::vector<EventParam>& params) {
   return array.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+namespace {
+constexpr JsonLimits kParamsLimits{std::numeric_limits<std::size_t>::max(), kMaxParamsDepth};
+}  // namespace
+
+DataJson EventParamsJson(std::string_view text) {
+  try {
+    return ParseJson(text, "", kParamsLimits);
+  } catch (const DataError&) {
+    return nullptr;
+  }
+}
+
 std::vector<EventParam> DecodeEventParams(std::string_view text) {
   json array;
   try {
     try {
-      array = ParseJson(text, "", {std::numeric_limits<std::size_t>::max(), kMaxParamsDepth});
+      array = ParseJson(text, "", kParamsLimits);
     } catch (const DataError& e) {
       throw std::runtime_error(std::string("parameters: ") + e.what());
     }
