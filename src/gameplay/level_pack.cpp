@@ -147,13 +147,12 @@ void CheckPicture(const fs::path& levelFile, const fs::path& picture, const std:
   }
 }
 
-float ReadFloat(const fs::path& file, const std::optional<double>& value, const std::string& key,
-                const std::string& where) {
-  if (!value) throw LevelPackError(file, "missing " + Quote(key) + where);
+// `owner` names what the number belongs to: "position 3", "\"answerSprite\"".
+float ReadFloat(const fs::path& file, const std::optional<double>& value, const char* key,
+                const std::string& owner) {
+  if (!value) throw LevelPackError(file, "missing " + Quote(key) + " in " + owner);
   float f = static_cast<float>(*value);
-  if (!std::isfinite(f))
-    throw LevelPackError(
-        file, (where.empty() ? key : where.substr(4) + "." + key) + " is not a finite number");
+  if (!std::isfinite(f)) throw LevelPackError(file, owner + "." + key + " is not a finite number");
   return f;
 }
 
@@ -172,8 +171,8 @@ engine::Sprite ReadSprite(const fs::path& file, const fs::path& folder,
   engine::Sprite sprite;
   fs::path picture = folder / CheckRelativeName(file, *entry->name, what);
   sprite.name = picture.lexically_normal().string();
-  sprite.width = ReadFloat(file, entry->width, "width", " in " + Quote(key));
-  sprite.height = ReadFloat(file, entry->height, "height", " in " + Quote(key));
+  sprite.width = ReadFloat(file, entry->width, "width", Quote(key));
+  sprite.height = ReadFloat(file, entry->height, "height", Quote(key));
   CheckSpriteSize(file, sprite, what);
   return sprite;
 }
@@ -252,8 +251,8 @@ LevelData LoadLevel(const fs::path& folder, const fs::path& file) {
   if (!root.positions) throw LevelPackError(file, "no positions (missing \"positions\")");
   for (std::size_t i = 0; i < root.positions->size(); ++i) {
     const PositionFile& p = (*root.positions)[i];
-    const std::string where = " in position " + std::to_string(i);
-    level.positions.push_back({ReadFloat(file, p.x, "x", where), ReadFloat(file, p.y, "y", where)});
+    const std::string owner = "position " + std::to_string(i);
+    level.positions.push_back({ReadFloat(file, p.x, "x", owner), ReadFloat(file, p.y, "y", owner)});
   }
   CheckPositions(file, level);
   CheckPicture(file, level.questionSprite.name, "question picture");
