@@ -24,6 +24,7 @@
 #include "ads/iron_source_adapters.h"
 #include "ads/iron_source_ads_manager.h"
 #include "backends/adsim/simulated_ad_network.h"
+#include "backends/headless/services.h"
 #include "bot_driver.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -63,10 +64,21 @@ class SchedulerClock : public engine::AdNetworkClock {
   engine::HeadlessScheduler& scheduler_;
 };
 
+// The desktop's clock for the network: stepped once per frame, in the frame's update step.
+class AdClockPump : public engine::Component {
+ public:
+  explicit AdClockPump(engine::SteppedAdClock& clock) : clock_(clock) {}
+  void Update() override { clock_.Advance(engine().clock().realDeltaTime); }
+
+ private:
+  engine::SteppedAdClock& clock_;
+};
+
 struct AdsModuleState {
   AdsSceneData scene;
   std::shared_ptr<RemoteAdsData> bundled;
-  std::unique_ptr<SchedulerClock> clock;
+  std::unique_ptr<engine::AdNetworkClock> clock;
+  engine::SteppedAdClock* stepped = nullptr;  // the desktop's; null on the headless host
   std::unique_ptr<engine::SimulatedAdNetwork> network;
   BotDriver* driver = nullptr;
   int requests = 0;  // hub requests the bot raised
@@ -130,6 +142,7 @@ engine::UIGroup& Group(engine::Node& node, int order, bool shown) {
 
 void BuildAds(AdsModuleState& state, engine::Node& root) {
   engine::Node& ads = root.CreateChild("Ads");
+  if (state.stepped) ads.AddComponent<AdClockPump>(*state.stepped);
   auto& system = ads.AddComponent<Ads::AdsCustomSystem>();
   auto& core = ads.AddComponent<Ads::IronSourceAdsManager>();
   auto& banner = ads.AddComponent<Ads::IronSourceBanner>();
@@ -236,8 +249,8 @@ AppModule AdsModule() {
 
   module.configure = [state](AppContext& ctx) {
     const auto scenePath = ctx.options.assetsDir / "ads.json";
-    DecodeRecord(ParseRecordText(ReadSmallTextFile(scenePath, kMaxSceneBytes), scenePath.string()),
-                 state->scene, scenePath.string());
+    engine::DecodeRecord(engine::ReadJsonFile(scenePath, {kMaxSceneBytes}), state->scene,
+                         scenePath.string());
     state->bundled = std::make_shared<RemoteAdsData>(
         LoadBundledRecord<RemoteAdsData>(ctx.options.assetsDir, "ads_data"));
 
@@ -250,7 +263,15 @@ AppModule AdsModule() {
     }
     for (const auto& [key, text] : ctx.options.adNetwork)
       engine::ApplyAdNetworkSetting(script, key, engine::AdNetworkOptionValue(text));
-    state->clock = std::make_unique<SchedulerClock>(ctx.host.services.scheduler);
+    // Headless runs keep the network on the scripted services' clock, so every scripted answer
+    // falls due on one timeline; the desktop steps a clock of the network's own.
+    if (ctx.headless) {
+      state->clock = std::make_unique<SchedulerClock>(ctx.headless->scheduler);
+    } else {
+      auto stepped = std::make_unique<engine::SteppedAdClock>();
+      state->stepped = stepped.get();
+      state->clock = std::move(stepped);
+    }
     state->network = std::make_unique<engine::SimulatedAdNetwork>(*state->clock, script);
     if (state->driver) {
       BotDriver* d = state->driver;
@@ -263,7 +284,7 @@ AppModule AdsModule() {
     engine::Services services = ctx.engine().services();
     services.ads = state->network.get();
     ctx.engine().SetServices(services);
-    ctx.host.services.secondAnalytics.SetAdSource(state->network.get());
+    if (ctx.headless) ctx.headless->secondAnalytics.SetAdSource(state->network.get());
   };
 
   module.buildSystem = [state](AppContext&, engine::Node& root) { BuildAds(*state, root); };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "remote/json_record.h"
+#include "engine/json_record.h"
 
 struct BannerAdData {
   int32_t activeLevel = 0;  // not read by the game

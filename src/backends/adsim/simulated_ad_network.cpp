@@ -119,6 +119,30 @@ nlohmann::json AdNetworkOptionValue(const std::string& text) {
   return text;
 }
 
+// --- the stepped clock -----------------------------------------------------------------------
+
+void SteppedAdClock::After(double seconds, std::function<void()> step) {
+  if (!std::isfinite(seconds)) return;  // never
+  pending_.push_back({now_ + std::max(0.0, seconds), seq_++, std::move(step)});
+}
+
+void SteppedAdClock::Advance(double realDelta) {
+  if (std::isfinite(realDelta) && realDelta > 0) now_ += realDelta;
+  std::vector<Entry> due;
+  for (auto it = pending_.begin(); it != pending_.end();) {
+    if (it->due <= now_ + 1e-9) {
+      due.push_back(std::move(*it));
+      it = pending_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::stable_sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
+    return a.due < b.due || (a.due == b.due && a.seq < b.seq);
+  });
+  for (Entry& e : due) e.step();
+}
+
 // --- the network -----------------------------------------------------------------------------
 
 SimulatedAdNetwork::SimulatedAdNetwork(AdNetworkClock& clock, AdNetworkScript script)

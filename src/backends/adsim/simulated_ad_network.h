@@ -47,6 +47,26 @@ class AdNetworkClock {
   virtual void After(double seconds, std::function<void()> step) = 0;
 };
 
+// A clock of its own, for a host whose service set has none the network can use: whoever
+// owns it calls Advance once per frame with the frame's real delta (main thread). Steps run in
+// order of due time, then of asking; a step asked for during an Advance waits for the next.
+class SteppedAdClock : public AdNetworkClock {
+ public:
+  double Now() const override { return now_; }
+  void After(double seconds, std::function<void()> step) override;
+  void Advance(double realDelta);
+
+ private:
+  struct Entry {
+    double due;
+    std::uint64_t seq;
+    std::function<void()> step;
+  };
+  double now_ = 0;
+  std::uint64_t seq_ = 0;
+  std::vector<Entry> pending_;
+};
+
 enum class AdInitMode { Now, Never, After };
 enum class InterstitialShowMode { Closes, ShowFails, OpensThenFails };
 enum class RewardedShowMode { Watched, ClosedEarly, LateReward, ShowFails, OpensThenFails, Player };
