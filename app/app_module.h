@@ -10,6 +10,7 @@
 
 #include "app_options.h"
 #include "backends/headless/headless_host.h"
+#include "screen_parts.h"
 
 namespace app {
 
@@ -33,6 +34,10 @@ struct AppContext {
   // the bot driver: ready once the first level is on the board) go straight into play; the
   // desktop game clears it and starts at the lobby. Empty: the catalogue's start screen.
   std::string startSceneOverride = "GAMEPLAY";
+  // What the builders made, by parts type, while their screens are up (screen_parts.h):
+  // modules keep their builders' parts here; the bot driver's sections, the ready
+  // conditions and tests read them from here.
+  PartsIndex parts;
   engine::Engine& engine() { return host.engine; }
 };
 
@@ -40,7 +45,8 @@ struct AppModule {
   std::string name;
   // Before start-up: script headless services from the options, set preferences.
   std::function<void(AppContext&)> configure;
-  // Adds the subsystem's components under the permanent screen's root.
+  // Adds the subsystem's components under the permanent screen's root (and keeps what it
+  // made in ctx.parts for the rest of the composition).
   std::function<void(AppContext&, engine::Node& systemRoot)> buildSystem;
   // Registers the subsystem's content screens (builders by name).
   std::function<void(AppContext&)> registerScreens;

@@ -298,14 +298,12 @@ TEST_F(GameplayGameTest, TheAuthoringOverrideAppliesOnlyInsideTheEditor) {
     host.services.device.SetEditor(c.editor);
     const std::vector<LevelData> levels = {RowLevel("a", 2), RowLevel("b", 2), RowLevel("c", 2)};
     host.engine.screens().Register(app::kGameplayScreen, [&](engine::Screen& s) {
-      app::BuildGameplayScreen(s, levels);
-      auto* game = s.Find("Game")->GetComponent<GameManager>();
-      game->isDebug = c.isDebug;
-      game->debugLevel = c.debugLevel;
+      g = app::BuildGameplayScreen(s, levels);
+      g.game->isDebug = c.isDebug;
+      g.game->debugLevel = c.debugLevel;
     });
     host.engine.screens().LoadNow(app::kGameplayScreen);
     host.Frame();
-    g = app::FindGameplay(host.engine);
     EXPECT_EQ(g.board->questionImage->sprite.name, c.question);
     EXPECT_EQ(Pref("game_level", 1), c.gameLevel);
   }

@@ -196,7 +196,6 @@ bool DesktopHost::Step(float realDelta) {
   core_->services.Advance(realDelta);
   if (desktop_) desktop_->Advance(realDelta);
   engine().Frame(realDelta);
-  buttons_.Update(engine());
   Present();
   if (engine().quitRequested()) quit_ = true;
   return !quit_;

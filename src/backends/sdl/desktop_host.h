@@ -8,8 +8,8 @@
 //
 // The frame loop: events first (pointer, window, quit), then one engine frame of the real time
 // that passed (at most kMaxFrameDelta, so a stall does not fast-forward the game), which
-// draws; button presses; present; then it sleeps to the target frame rate
-// (engine.app().targetFrameRate, 60 when unset). The newest pointer position is drawn in the
+// routes presses on buttons to them (engine/pointer_buttons.h) and draws; present; then it
+// sleeps to the target frame rate (engine.app().targetFrameRate, 60 when unset). The newest pointer position is drawn in the
 // frame that received it: input is read in frame step 2 and drawn in step 10.
 //
 // App lifecycle: losing focus or being minimised pauses the app (engine.SetPaused(true), its
@@ -23,7 +23,6 @@
 #include <string>
 
 #include "backends/desktop/desktop_services.h"
-#include "backends/sdl/pointer_buttons.h"
 #include "backends/desktop/url_opener.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_renderer.h"
@@ -106,7 +105,6 @@ class DesktopHost {
   std::unique_ptr<SdlAudioSystem> audio_;
   std::unique_ptr<SdlSceneRenderer> scene_;
   std::unique_ptr<SdlInput> input_;
-  PointerButtons buttons_;
   std::uint64_t startCounter_ = 0;
   std::uint64_t presented_ = 0;
   double firstPresent_ = -1;

@@ -31,7 +31,7 @@
 #include <string>
 
 #include "backends/sdl/picture_decoder.h"
-#include "backends/sdl/scene_layout.h"
+#include "engine/scene_layout.h"
 #include "engine/engine.h"
 #include "engine/math.h"
 

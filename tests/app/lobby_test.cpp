@@ -31,7 +31,7 @@ struct UiLobbyTest : ::testing::Test {
     game.Configure();
     game.Start();
     ASSERT_TRUE(game.RunUntilReady());
-    lobby = app::FindLobby(host.engine);
+    lobby = game.context().parts.Get<app::LobbyParts>();
     ASSERT_NE(lobby.menu, nullptr);
   }
   int Stored(const char* key) { return host.prefs().GetInt(key, -1); }
@@ -84,8 +84,10 @@ TEST_F(UiLobbyTest, PlaySwapsTheLobbyForTheGameOnceAndTheSwitchesLetGo) {
   ASSERT_TRUE(lobby.play->Click());
   EXPECT_FALSE(lobby.play->interactable);  // a second press starts no second change
   EXPECT_FALSE(lobby.play->Click());
-  for (int i = 0; i < 300 && !app::FindGameplay(host.engine).game; ++i) host.Frame();
-  const GameManager* game = app::FindGameplay(host.engine).game;
+  const app::ScreenParts<app::GameplayParts> gameplay =
+      this->game.context().parts.Of<app::GameplayParts>();
+  for (int i = 0; i < 300 && !gameplay.get().game; ++i) host.Frame();
+  const GameManager* game = gameplay.get().game;
   ASSERT_NE(game, nullptr);
   host.Frames(2);
   EXPECT_TRUE(game->levelLoaded());

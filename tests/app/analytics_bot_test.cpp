@@ -45,7 +45,7 @@ BotRun Play(const app::AppOptions& options) {
     game.Start();
     if (!game.RunUntilReady()) throw std::runtime_error("the game did not become ready");
     // Whatever the start screen, the player's way leads to the first level.
-    if (!app::FindGameplay(host.engine).game && SceneController::Instance)
+    if (!game.context().parts.Get<app::GameplayParts>().game && SceneController::Instance)
       SceneController::LoadScene(SceneType::GAMEPLAY);
     driver.Serve();
   }
