@@ -94,6 +94,7 @@ TEST_F(UiLobbyTest, PlaySwapsTheLobbyForTheGameOnceAndTheSwitchesLetGo) {
   EXPECT_FALSE(host.engine.screens().IsLoaded(app::kLobbyScreen));
   EXPECT_EQ(SceneController::Instance->currentSceneName, app::kGameplayScreen);
   EXPECT_EQ(LobbyMenu::Instance, nullptr);
+  EXPECT_FALSE(this->game.context().parts.Of<app::LobbyParts>().up());  // nothing points into it
   EXPECT_EQ(SettingManager::OnSettingValueLoaded.Count(), listeners - 3);
   SettingManager::OnSettingValueLoaded.Raise(SettingType::SOUND, false);  // reaches nothing freed
 }

@@ -132,7 +132,7 @@ TEST_F(EditorToolTest, ClickOnTheBoardAddsTheFirstHiddenMarkerThereAndOffTheBoar
   EXPECT_EQ(Shown(), (std::vector<bool>{true, true, true, false}));
   EXPECT_NEAR(At(2).x, -3, 1e-4f);
   EXPECT_NEAR(At(2).y, -3, 1e-4f);
-  Click({0, -6.5f});  // below the picture, among the buttons
+  Click({0, -6.6f});  // below the picture, between the rows of buttons
   Click({4.4f, 0});   // beside it
   EXPECT_EQ(Shown(), (std::vector<bool>{true, true, true, false}));
   Click({3, 3});

@@ -7,6 +7,7 @@
 
 #include "gameplay_fixture.h"
 #include "engine/log.h"
+#include "engine/pointer_buttons.h"
 #include "engine/tween.h"
 
 namespace gameplay_test {
@@ -186,6 +187,42 @@ TEST_F(GameplayGameTest, TheCompleteMenuComesOnRealTimeAndNextPopsThenPulses) {
   EXPECT_TRUE(Shown(g.hud->hintButton));
   EXPECT_FALSE(g.hud->doneIcon->activeSelf());
   EXPECT_FALSE(Shown(g.hud->confetti));
+}
+
+// The pointer on a button is the button's: pressing Hint, or a button lying over a marker,
+// clicks it and starts no stroke, so no marker is touched and the board stays as it was.
+TEST_F(GameplayGameTest, APressOnAButtonClicksItAndDrawsNothingOnTheBoard) {
+  Open({RowLevel("a", 2), RowLevel("b", 2)});
+  hub.lines.clear();
+  int strokes = 0;
+  const engine::Connection started(
+      g.draw->OnDrawStartEvent, engine::Event<>::Listener::From([&strokes] { ++strokes; }));
+  engine::Node& cover = g.hud->node().CreateChild("Cover");
+  cover.SetLocalPosition({Marker(0).x, Marker(0).y, 0});
+  cover.SetSize({1, 1});
+  int covered = 0;
+  cover.AddComponent<engine::Button>().onClick.Subscribe([&covered] { ++covered; });
+  host.Frame();
+
+  const auto hint = engine::PointerButtons::CentreOf(host.engine, *g.hint);
+  ASSERT_TRUE(hint.has_value());
+  for (const Vec2 at : {*hint, ToScreen(Marker(0))}) {
+    host.input.Down(at);
+    host.Frame();
+    host.input.Up();
+    host.Frame();
+  }
+  EXPECT_EQ(hub.lines, (std::vector<std::string>{"log button show_hint"}));
+  EXPECT_EQ(covered, 1);
+  EXPECT_EQ(strokes, 0);
+  EXPECT_EQ(g.game->pointCount, 0);
+  EXPECT_EQ(ShownMarkers(), 2);
+  EXPECT_FALSE(Shown(g.cursor));
+
+  // A stroke that begins beside the button still draws and solves.
+  Stroke({{Marker(0).x - 1.5f, Marker(0).y}, Marker(0), Marker(1)});
+  EXPECT_EQ(strokes, 1);
+  EXPECT_TRUE(Answered());
 }
 
 TEST_F(GameplayGameTest, NextIsIgnoredUntilTheMenuShowsIt) {
