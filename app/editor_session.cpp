@@ -26,13 +26,13 @@ void EditorSession::RegisterScreens() {
   target.file = file_;
   target.markerCount = static_cast<int>(std::max<std::size_t>(32, level_->positions.size()));
   target.onPlay = [this](const LevelData& level) { PlayLevel(level); };
-  screens.Register(kEditorScreen, [target, editor = ctx_.parts.Of<EditorParts>()](
-                                      engine::Screen& s) {
+  const ScreenParts<EditorParts> editor = ctx_.parts.Of<EditorParts>();
+  screens.Register(kEditorScreen, [target, editor](engine::Screen& s) {
     editor.Keep(s, BuildEditorScreen(s, target));
   });
   std::shared_ptr<LevelData> played = played_;
-  screens.Register(kGameplayScreen, [played, game = ctx_.parts.Of<GameplayParts>()](
-                                        engine::Screen& s) {
+  const ScreenParts<GameplayParts> game = ctx_.parts.Of<GameplayParts>();
+  screens.Register(kGameplayScreen, [played, game](engine::Screen& s) {
     game.Keep(s, BuildGameplayScreen(s, std::vector<LevelData>{*played}));
   });
 }

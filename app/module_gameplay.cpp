@@ -104,8 +104,8 @@ AppModule GameplayModule() {
     target.level = std::make_shared<LevelData>(pack->levels.front());
     target.file = pack->files.front();
     target.markerCount = static_cast<int>(std::max<std::size_t>(32, largest));
-    screens.Register(kEditorScreen, [target, editor = ctx.parts.Of<EditorParts>()](
-                                        engine::Screen& s) {
+    const ScreenParts<EditorParts> editor = ctx.parts.Of<EditorParts>();
+    screens.Register(kEditorScreen, [target, editor](engine::Screen& s) {
       editor.Keep(s, BuildEditorScreen(s, target));
     });
 

@@ -70,10 +70,9 @@ AppModule LobbyModule() {
   module.name = "lobby";
 
   module.registerScreens = [](AppContext& ctx) {
-    ctx.engine().screens().Register(kLobbyScreen, [lobby = ctx.parts.Of<LobbyParts>()](
-                                                      engine::Screen& s) {
-      lobby.Keep(s, BuildLobbyScreen(s));
-    });
+    const ScreenParts<LobbyParts> lobby = ctx.parts.Of<LobbyParts>();
+    ctx.engine().screens().Register(
+        kLobbyScreen, [lobby](engine::Screen& s) { lobby.Keep(s, BuildLobbyScreen(s)); });
   };
 
   module.buildSystem = [](AppContext& ctx, engine::Node& systemRoot) {

@@ -12,13 +12,13 @@
 
 #include "backends/headless/headless_host.h"
 #include "editor_screen.h"
+#include "engine/ui.h"
 #include "game_app.h"
 #include "gameplay/editor_tool.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/level_editor_manager.h"
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
-#include "engine/ui.h"
 
 namespace {
 

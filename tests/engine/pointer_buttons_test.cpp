@@ -74,8 +74,8 @@ TEST_F(PointerButtonsTest, AClickIsDownAndUpOnTheSameButtonAndThePressIsTheButto
       {{170, 120}, {170, 120}, 0, true},   // beside it
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.down.x << "," << c.down.y << " -> " << c.up.x << ","
-                                    << c.up.y);
+    SCOPED_TRACE(testing::Message()
+                 << c.down.x << "," << c.down.y << " -> " << c.up.x << "," << c.up.y);
     clicks = 0;
     probe->seen.clear();
     Press(c.down, c.up);
@@ -145,10 +145,9 @@ TEST_F(PointerButtonsTest, AClickWhoseListenerTakesTheButtonAwayEndsCleanly) {
   Engine& e = host.engine;
   button->onClick.Subscribe([&e, this] { e.Destroy(button->node()); });
   std::vector<Button*> reported;
-  const Connection watch(e.pointerButtons().OnClicked,
-                         Event<Button&>::Listener::From([&reported](Button& b) {
-                           reported.push_back(&b);
-                         }));
+  const Connection watch(
+      e.pointerButtons().OnClicked,
+      Event<Button&>::Listener::From([&reported](Button& b) { reported.push_back(&b); }));
   Button* const pressed = button;
   Press({270, 120}, {270, 120});
   EXPECT_EQ(clicks, 1);
