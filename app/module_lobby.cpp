@@ -88,7 +88,7 @@ AppModule LobbyModule() {
   };
 
   module.installBot = [](AppContext& ctx, BotDriver& bot) {
-    engine::HeadlessHost& host = ctx.host;
+    engine::HeadlessHost& host = bot.host();
     const ScreenParts<LobbyParts> lobby = ctx.parts.Of<LobbyParts>();
     bot.AddButton("play", [lobby] { return lobby.get().play; });
     auto toggle = [lobby](SettingToggle* LobbyParts::*which) {
