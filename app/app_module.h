@@ -10,6 +10,7 @@
 
 #include "app_options.h"
 #include "engine/host_core.h"
+#include "screen_parts.h"
 
 namespace engine {
 class HeadlessServices;
@@ -45,6 +46,10 @@ struct AppContext {
   std::string startSceneOverride = "GAMEPLAY";
   // The desktop game in a window: a player, not a script, closes the placeholder ads.
   bool windowed = false;
+  // What the builders made, by parts type, while their screens are up (screen_parts.h):
+  // modules keep their builders' parts here; the bot driver's sections, the ready
+  // conditions and tests read them from here.
+  PartsIndex parts;
   engine::Engine& engine() { return core.engine(); }
 };
 
@@ -53,7 +58,8 @@ struct AppModule {
   // Before start-up: set preferences, read the module's data; scripts headless services
   // from the options only through ctx.headless, which is null on the desktop.
   std::function<void(AppContext&)> configure;
-  // Adds the subsystem's components under the permanent screen's root.
+  // Adds the subsystem's components under the permanent screen's root (and keeps what it
+  // made in ctx.parts for the rest of the composition).
   std::function<void(AppContext&, engine::Node& systemRoot)> buildSystem;
   // Registers the subsystem's content screens (builders by name).
   std::function<void(AppContext&)> registerScreens;

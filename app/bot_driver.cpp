@@ -3,15 +3,15 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 
 #include "hub/system_manager.h"
-#include "backends/sdl/pointer_buttons.h"
-#include "backends/sdl/scene_layout.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/outside_data.h"
+#include "engine/pointer_buttons.h"
 #include "engine/ui.h"
 
 namespace app {
@@ -51,23 +51,6 @@ Json MapToJson(const ParamMap& map) {
     else out[name] = nullptr;
   }
   return out;
-}
-
-// True when a press at the middle of the button would reach it: the pointer hit test finds it
-// there, not a group or a button drawn over it.
-bool Uncovered(engine::Engine& e, engine::Button& button) {
-  const engine::Node& node = button.node();
-  const engine::Vec2 world = engine::PlacementOf(node).Rect(node, node.size()).centre();
-  engine::Vec2 screen;
-  if (const engine::Camera* camera = engine::FindCamera(e)) {
-    const engine::Vec3 s = camera->WorldToScreenPoint({world.x, world.y, 0});
-    screen = {s.x, s.y};
-  } else {
-    const engine::Display& d = e.display();
-    const float ppu = d.height / (2 * engine::kFallbackOrthographicSize);
-    screen = {world.x * ppu + d.width * 0.5f, world.y * ppu + d.height * 0.5f};
-  }
-  return engine::PointerButtons::ButtonAt(e, screen) == &button;
 }
 
 }  // namespace
@@ -210,6 +193,37 @@ void BotDriver::Pointer(const Json& c, const std::string& kind) {
   host_.Frame();
 }
 
+namespace {
+
+// Whether the pointer clicked the button that a tap aimed at.
+struct TapWatch {
+  const engine::Button* target;
+  bool clicked = false;
+  void OnClicked(engine::Button& button) { clicked = clicked || &button == target; }
+};
+
+}  // namespace
+
+bool BotDriver::Tap(engine::Button* button) {
+  engine::Engine& engine = host_.engine;
+  TapWatch watch{button};
+  const engine::Connection connection(
+      engine.pointerButtons().OnClicked,
+      engine::Event<engine::Button&>::Listener::Bind<&TapWatch::OnClicked>(&watch));
+  // Pressed at the centre of the rectangle it is drawn in, through the hit test the window's
+  // mouse goes through: a hidden, non-interactable or covered button ignores it as it would a
+  // mouse. Where no button would take the press (the button is not shown, its screen is not
+  // up) the pointer stays up rather than reach the board; the frames run all the same.
+  std::optional<engine::Vec2> at;
+  if (button) at = engine::PointerButtons::CentreOf(engine, *button);
+  if (at && !engine::PointerButtons::ButtonAt(engine, *at)) at.reset();
+  if (at) host_.input.Down(*at);
+  host_.Frame();
+  if (at) host_.input.Up();
+  host_.Frame();
+  return watch.clicked;
+}
+
 Json BotDriver::State() {
   Json state = Json::object();
   for (auto& [key, section] : state_) state[key] = section();
@@ -235,12 +249,9 @@ Json BotDriver::Handle(const std::string& line, bool& quit) {
     const std::string name = String(c, "button");
     auto it = buttons_.find(name);
     if (it == buttons_.end()) throw BotError("no button named \"" + name + "\"");
-    engine::Button* button = it->second();
-    // A hidden or non-interactable button ignores the click, as a real one would, and so does
-    // one that something lies over (an ad break, a placeholder ad).
-    const bool clicked = button && Uncovered(engine, *button) && button->Click();
-    reply["clicked"] = clicked;
-    host_.Frame();
+    // One pointer: a tap cannot come while a stroke holds it.
+    if (host_.input.holding()) throw BotError("the pointer is held: send \"up\" before a tap");
+    reply["clicked"] = Tap(it->second());
   } else if (cmd == "pause" || cmd == "resume") {
     engine.SetPaused(cmd == "pause");
     host_.Frame();

@@ -14,7 +14,7 @@
 #include "ads/ads_global_system.h"
 #include "ads/demo_ad.h"
 #include "ads/iron_source_ads_manager.h"
-#include "backends/sdl/pointer_buttons.h"
+#include "engine/pointer_buttons.h"
 #include "engine/camera.h"
 #include "engine/ui.h"
 #include "gameplay/draw_manager.h"
@@ -368,7 +368,7 @@ TEST_F(Scripted, InsideTheInitialGapNoInterstitialIsEvenLoaded) {
 
 struct Overlay : ::testing::Test {
   AdsGame g;
-  app::GameplayParts parts = app::FindGameplay(g.host.engine);
+  app::GameplayParts parts = g.game->context().parts.Get<app::GameplayParts>();
   engine::Vec2 Screen(engine::Vec3 w) {
     const engine::Vec3 s = parts.camera->WorldToScreenPoint(w);
     return {s.x, s.y};

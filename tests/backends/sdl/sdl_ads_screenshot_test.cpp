@@ -42,7 +42,7 @@ TEST(SdlAdsScreenshot, TheBannerStripAndTheRewardedPlaceholderOverTheGame) {
   game.Start();
   ASSERT_TRUE(game.RunUntilReady());
   host.engine.SetRenderer(&renderer);
-  const app::GameplayParts parts = app::FindGameplay(host.engine);
+  const app::GameplayParts parts = game.context().parts.Get<app::GameplayParts>();
   auto at = [&](engine::Vec2 w) { return canvas.AtWorld(*parts.camera, w); };
 
   host.Seconds(12);  // the banner 10 s after the network's start-up
