@@ -205,7 +205,10 @@ TEST_F(Network, TheBannerLoadsHidesAndADestroyedOneNeverArrives) {
 }
 
 TEST_F(Network, ThreadedARemovedListenerHearsNothingMore) {
-  Start({{"thread", "worker"}});
+  Start();  // on the main thread until the video is there
+  AdNetworkScript s = network->script();
+  s.worker = true;
+  network->SetScript(s);
   network->ShowRewardedVideo();
   clock.Advance(1.0 / 60);
   network->RemoveRewardedListener(&recorder);
