@@ -1,6 +1,9 @@
 #include "game_app.h"
 
+#include <vector>
+
 #include "engine/log.h"
+#include "engine/preferences.h"
 
 namespace app {
 
@@ -8,7 +11,11 @@ GameApp::GameApp(engine::HeadlessHost& host, const AppOptions& options)
     : context_{host, options}, modules_(Modules()) {}
 
 void GameApp::Configure() {
-  for (const auto& [key, value] : context_.options.prefs) context_.host.prefs().SetInt(key, value);
+  // One batch: `--pref game_level=12 --pref current_level=3` is stored as a pair or not at all.
+  std::vector<engine::Preferences::IntEntry> prefs;
+  prefs.reserve(context_.options.prefs.size());
+  for (const auto& [key, value] : context_.options.prefs) prefs.push_back({key, value});
+  if (!prefs.empty()) context_.host.prefs().SetInts(prefs);
   for (auto& m : modules_)
     if (m.configure) m.configure(context_);
   for (auto& m : modules_)
