@@ -53,7 +53,11 @@ void Preferences::SetInts(std::span<const IntEntry> entries) {
   for (const IntEntry& entry : entries) onWrite(entry.key, values_.find(entry.key)->second);
 }
 
-std::set<std::string, std::less<>> Preferences::Commit(std::span<const IntEntry> changes) {
+bool Preferences::IsUnsaved(std::string_view key) const {
+  return std::find(unsaved_.begin(), unsaved_.end(), key) != unsaved_.end();
+}
+
+std::vector<std::string> Preferences::Commit(std::span<const IntEntry> changes) {
   std::vector<IntEntry> all(changes.begin(), changes.end());
   for (const std::string& key : unsaved_) {
     const bool changed = std::any_of(changes.begin(), changes.end(),
@@ -68,7 +72,7 @@ std::set<std::string, std::less<>> Preferences::Commit(std::span<const IntEntry>
     // the next write or the next retry.
     for (const IntEntry& entry : changes) {
       values_.insert_or_assign(std::string(entry.key), entry.value);
-      unsaved_.emplace(entry.key);
+      if (!IsUnsaved(entry.key)) unsaved_.emplace_back(entry.key);
     }
     throw;
   }
@@ -88,7 +92,7 @@ void Preferences::DeleteKey(std::string_view key) {
   if (it == values_.end()) return;
   EraseKey(key);
   values_.erase(it);
-  if (auto unsaved = unsaved_.find(key); unsaved != unsaved_.end()) unsaved_.erase(unsaved);
+  std::erase(unsaved_, key);
 }
 
 void Preferences::DeleteAll() {

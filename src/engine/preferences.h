@@ -22,11 +22,11 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
-#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -105,10 +105,12 @@ class Preferences {
   static void CheckKey(std::string_view key);
   // Stores `changes` plus every unsaved value in one StoreInts call, then updates the map.
   // Returns the unsaved keys that this commit saved (for the observer).
-  std::set<std::string, std::less<>> Commit(std::span<const IntEntry> changes);
+  std::vector<std::string> Commit(std::span<const IntEntry> changes);
+  bool IsUnsaved(std::string_view key) const;
 
   std::map<std::string, int, std::less<>> values_;
-  std::set<std::string, std::less<>> unsaved_;  // keys whose value in values_ is not on disk
+  // Keys whose value in values_ is not on disk, in the order they were first refused.
+  std::vector<std::string> unsaved_;
 };
 
 // Keeps everything in memory: tests and runs that must leave nothing behind.

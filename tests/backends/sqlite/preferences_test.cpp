@@ -441,7 +441,7 @@ TEST_F(SqlitePreferencesTest, FailedWriteStaysUnsavedUntilALaterWriteCommitsIt) 
   prefs.SetInt("setting_data_sound", 1);
   EXPECT_FALSE(prefs.HasUnsavedChanges());
   const std::vector<std::pair<std::string, int>> expected = {
-      {"current_level", 4}, {"game_level", 5}, {"setting_data_sound", 1}};
+      {"game_level", 5}, {"current_level", 4}, {"setting_data_sound", 1}};
   EXPECT_EQ(observed, expected);
   SqlitePreferences reopened(file_);
   EXPECT_EQ(reopened.GetInt("game_level"), 5);
