@@ -20,6 +20,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -105,7 +106,13 @@ class PreferencesStoreTest : public testing::Test {
 };
 
 using Stores = testing::Types<MemoryStore, SqliteStore>;
-TYPED_TEST_SUITE(PreferencesStoreTest, Stores);
+struct StoreNames {
+  template <typename Store>
+  static std::string GetName(int) {
+    return std::is_same_v<Store, MemoryStore> ? "Memory" : "Sqlite";
+  }
+};
+TYPED_TEST_SUITE(PreferencesStoreTest, Stores, StoreNames);
 
 TYPED_TEST(PreferencesStoreTest, MissingKeyGivesTheCallersDefault) {
   Preferences& prefs = *this->prefs_;
