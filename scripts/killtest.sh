@@ -18,7 +18,8 @@
 #   lost     progress went backwards (game_level below the last one the driver confirmed),
 #            or a setting holds neither its confirmed value nor the one being written.
 # The last line is "N kills: T torn, L lost, C corrupt"; the exit status is 0 only when all
-# three are 0. Needs the sqlite3 command-line shell (Debian package sqlite3).
+# three are 0. KILLTEST_VERBOSE=1 prints the stored progress after every kill. Needs the
+# sqlite3 command-line shell (Debian package sqlite3).
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -38,11 +39,14 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+# A write to a driver that was just killed must fail (EPIPE), not end this script.
+trap '' PIPE
 
 torn=0 lost=0 corrupt=0 level_end_kills=0 setting_kills=0 random_kills=0
 acked_level=1           # the last game_level the driver confirmed
 declare -A acked_setting=() pending_setting=()
 catalogue=0
+last_offset=0           # how far current_level lagged behind game_level at the last check
 reply=""
 
 fail_note() { printf 'kill %d: %s\n' "$1" "$2" >&2; }
@@ -96,17 +100,22 @@ kill_bot() {
   bot_pid=""
 }
 
-# A random pause of 0 to 3 ms, the span of one commit with its fsync.
-short_pause() { printf '0.%04d' $((RANDOM % 30)); }
+# A random pause of 0 to 12 ms: the driver reads the line, runs the frame and commits the
+# level end (an fsync of a few ms) within it.
+short_pause() { printf '0.%04d' $((RANDOM % 120)); }
 
-# stroke_commands: the commands of one stroke through the markers on the board, one a line.
+# read_catalogue: the number of levels, which the agreement of the two keys depends on.
+read_catalogue() {
+  send '{"cmd":"state"}' || return 1
+  catalogue="$(grep -o '"catalogueSize":[0-9]*' <<<"$reply" | sed 's/.*://')"
+  ((catalogue > 0))
+}
+
+# stroke_commands (run in a subshell: it prints): the commands of one stroke through the markers on the board, one a line.
 stroke_commands() {
   send '{"cmd":"state"}' || return 1
   local markers first=1 x y
   markers="$(grep -o '"x":-\?[0-9.e-]*,"y":-\?[0-9.e-]*' <<<"$reply")" || return 1
-  if ((catalogue == 0)); then
-    catalogue="$(grep -o '"catalogueSize":[0-9]*' <<<"$reply" | sed 's/.*://')"
-  fi
   while IFS= read -r pair; do
     x="$(sed -E 's/"x":([^,]*),.*/\1/' <<<"$pair")"
     y="$(sed -E 's/.*"y":(.*)/\1/' <<<"$pair")"
@@ -152,14 +161,20 @@ check_files() {
   index="$(awk '$1 == "current_level" {print $2}' <<<"$rows")"
   game="${game:-1}"
   index="${index:-0}"
-  if ((catalogue > 0 && index != (game - 1) % catalogue)); then
+  # A disagreement counts once, at the kill that made it (a build without the repair at
+  # start-up would carry it on).
+  local offset=$(( ((game - 1 - index) % catalogue + catalogue) % catalogue ))
+  if ((offset != 0 && offset != last_offset)); then
     torn=$((torn + 1))
     fail_note "$n" "torn: game_level $game with current_level $index"
   fi
+  last_offset=$offset
   if ((game < acked_level)); then
     lost=$((lost + 1))
     fail_note "$n" "lost: game_level $game after $acked_level was confirmed"
   fi
+  [[ -n "${KILLTEST_VERBOSE:-}" ]] &&
+    printf 'kill %d (%s): game_level %s, current_level %s, confirmed %s\n' "$n" "$kind" "$game" "$index" "$acked_level" >&2
   acked_level=$game  # what the next run starts from
   local key stored
   for key in sound music vibration; do
@@ -182,12 +197,18 @@ for ((n = 1; n <= kills; n++)); do
     kill_bot
     rm -rf "$data" && mkdir -p "$data"  # go on from a fresh folder
     acked_level=1
+    last_offset=0
     acked_setting=()
     continue
+  fi
+  if ((catalogue == 0)) && ! read_catalogue; then
+    echo "error: the driver reports no catalogue size" >&2
+    exit 2
   fi
   case $((n % 3)) in
     0)  # during a level end: the stroke's last command goes out, the kill follows it
       level_end_kills=$((level_end_kills + 1))
+      kind="level end"
       ((RANDOM % 2)) && { solve || true; }
       if commands="$(stroke_commands)"; then
         last="$(tail -n 1 <<<"$commands")"
@@ -200,6 +221,7 @@ for ((n = 1; n <= kills; n++)); do
       ;;
     1)  # during a settings write
       setting_kills=$((setting_kills + 1))
+      kind="settings write"
       names=(sound music vibration)
       key="${names[RANDOM % 3]}"
       on=$([[ "${acked_setting[$key]:-1}" == 1 ]] && echo false || echo true)
@@ -209,6 +231,7 @@ for ((n = 1; n <= kills; n++)); do
       ;;
     2)  # at a random moment of play
       random_kills=$((random_kills + 1))
+      kind="random"
       (
         sleep "0.$(printf '%03d' $((RANDOM % 400)))"
         kill -9 "$bot_pid" 2>/dev/null
