@@ -13,7 +13,6 @@
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "engine/tween.h"
-#include "ui/toast_message.h"
 
 using CustomSystem::SystemManager;
 using NodeListener = engine::Delegate<void(engine::Node&)>;
@@ -21,9 +20,6 @@ using Signal = engine::Delegate<void()>;
 using HintListener = engine::Delegate<void(const CompletionCallback&)>;
 
 namespace {
-
-constexpr engine::Color kSaveFaultColor{1, 0.45f, 0.4f, 1};
-constexpr float kSaveFaultSeconds = 3.0f;
 
 // The catalogue index that belongs to a level number: the first pass plays index 0 as
 // level 1, and the index wraps after the last level while the number goes on.
@@ -33,6 +29,8 @@ int64_t IndexOf(int64_t gameLevel, int64_t count) {
 }
 
 }  // namespace
+
+constinit engine::Event<const std::string&> GameManager::progressNotSaved_;
 
 int32_t GameManager::GameLevel() const {
   // A number below 1 (written by hand or by an older build) reads as the default.
@@ -103,8 +101,7 @@ bool GameManager::SaveProgress(std::initializer_list<engine::Preferences::IntEnt
     // The progress stays in the store's memory and is written with the next write, or when
     // the app pauses or quits; the player goes on and is told.
     engine::Log::Error(std::string("progress not saved: ") + error.what());
-    ToastMessage::Show("Progress could not be saved: " + error.reason(), kSaveFaultColor,
-                       kSaveFaultSeconds, 0.3f);
+    progressNotSaved_.Raise("Progress could not be saved: " + error.reason());
     return false;
   }
 }

@@ -8,9 +8,10 @@
 // Progress lives only in the preferences store: GameLevel ("game_level", default 1) is the
 // number shown to the player and never wraps (it stops at 2147483647); CurrentLevel
 // ("current_level", default 0) is the catalogue index and wraps to 0 after the last level.
-// A level end writes both keys in one atomic batch. A failed write shows the toast
-// "Progress could not be saved: <reason>"; the progress stays in the store's memory (the
-// game goes on to the next level) and is written with the next write or at pause/quit.
+// A level end writes both keys in one atomic batch. A failed write raises OnProgressNotSaved
+// with the text for the player, "Progress could not be saved: <reason>" (the app shows it
+// as a toast); the progress stays in the store's memory (the game goes on to the next
+// level) and is written with the next write or at pause/quit.
 //
 // When a level loads, the stored pair is checked, and a fix is stored with a warning:
 // - a `game_level` below 1 reads as missing (1);
@@ -33,10 +34,12 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "hub/types.h"
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/preferences.h"
 
 namespace engine {
@@ -51,6 +54,14 @@ class GameManager : public engine::Component {
   static constexpr std::string_view kGameLevelKey = "game_level";
   static constexpr std::string_view kCurrentLevelKey = "current_level";
   static constexpr float kCompleteMenuDelay = 0.3f;  // real time
+
+ private:
+  static constinit engine::Event<const std::string&> progressNotSaved_;
+
+ public:
+  // Raised on the main thread when the progress could not be stored, with the notice for
+  // the player ("Progress could not be saved: disk full").
+  static constexpr engine::Sink<const std::string&> OnProgressNotSaved{progressNotSaved_};
 
   // Scene data.
   DrawManager* drawManager = nullptr;

@@ -13,7 +13,7 @@
 #include "gameplay_fixture.h"
 #include "engine/log.h"
 #include "engine/tween.h"
-#include "ui/toast_message.h"
+#include "engine/event.h"
 
 namespace gameplay_test {
 namespace {
@@ -249,20 +249,14 @@ class RefusingStore final : public engine::Preferences {
 struct GameplaySaveTest : GameplayScreenFixture {
   GameplaySaveTest() : GameplayScreenFixture(std::make_unique<RefusingStore>()) {
     store = static_cast<RefusingStore*>(&host.prefs());
-    host.engine.screens().Register("Toast", [this](engine::Screen& s) {
-      s.CreateRoot("Toast").AddComponent<ToastMessage>();
-    });
-    host.engine.screens().LoadNow("Toast");
-    ToastMessage::OnShown.Subscribe(ToastListener::Bind<&GameplaySaveTest::Toast>(this));
   }
-  ~GameplaySaveTest() override {
-    ToastMessage::OnShown.Unsubscribe(ToastListener::Bind<&GameplaySaveTest::Toast>(this));
-  }
-  using ToastListener = engine::Event<const std::string&>::Listener;
-  void Toast(const std::string& text) { toasts.push_back(text); }
+  void Notice(const std::string& text) { toasts.push_back(text); }
 
   RefusingStore* store = nullptr;
-  std::vector<std::string> toasts;
+  std::vector<std::string> toasts;  // what the player was told
+  engine::Connection notices{GameManager::OnProgressNotSaved,
+                             engine::Event<const std::string&>::Listener::Bind<
+                                 &GameplaySaveTest::Notice>(this)};
   HubLog hub;
 };
 
