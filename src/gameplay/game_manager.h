@@ -103,14 +103,14 @@ class GameManager : public engine::Component {
   void OnNextEvent();
   void OnHintEvent(const CompletionCallback& endCallback);
   void LevelComplete();
-  void Subscribe(bool on);
   // Writes progress keys as one batch; on failure tells the player and returns false.
   bool SaveProgress(std::initializer_list<engine::Preferences::IntEntry> entries);
   // The checks of a stored pair when a level loads (see the note at the top).
   void RepairProgress(bool checkHalfSaved);
 
   std::shared_ptr<GameManager*> self_;  // weak handle for late ad callbacks
-  bool subscribed_ = false;
+  // On the drawing input's and the HUD's events, from start until destroyed.
+  engine::Connection onCursorEnter_, onDrawStart_, onDrawEnd_, onHint_, onNext_;
   bool levelLoaded_ = false;
   bool firstLoadDone_ = false;
 };
