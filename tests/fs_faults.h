@@ -21,7 +21,9 @@
 
 namespace fs_faults {
 
-inline std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+inline std::string Errno(const char* what) {
+  return std::string(what) + ": " + std::strerror(errno);
+}
 
 // Gives this process its own copy of the mount table (once).
 inline bool PrivateMounts(std::string& why) {

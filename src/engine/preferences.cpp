@@ -36,9 +36,9 @@ void Preferences::SetInts(std::span<const IntEntry> entries) {
   changes.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const IntEntry& entry = entries[i];
-    const bool later = std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                   entries.end(),
-                                   [&](const IntEntry& other) { return other.key == entry.key; });
+    const bool later =
+        std::any_of(entries.begin() + static_cast<std::ptrdiff_t>(i) + 1, entries.end(),
+                    [&](const IntEntry& other) { return other.key == entry.key; });
     if (later) continue;
     auto it = values_.find(entry.key);
     if (it == values_.end() || it->second != entry.value) changes.push_back(entry);
@@ -76,7 +76,8 @@ std::vector<std::string> Preferences::Commit(std::span<const IntEntry> changes) 
     }
     throw;
   }
-  for (const IntEntry& entry : changes) values_.insert_or_assign(std::string(entry.key), entry.value);
+  for (const IntEntry& entry : changes)
+    values_.insert_or_assign(std::string(entry.key), entry.value);
   return std::exchange(unsaved_, {});
 }
 

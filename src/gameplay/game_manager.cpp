@@ -120,8 +120,8 @@ void GameManager::RepairProgress(bool checkHalfSaved) {
     // (it was reported), so the index catches up; progress never goes back.
     index = static_cast<int32_t>(IndexOf(game, count));
     engine::Log::Warning("saved level " + std::to_string(game) + " with catalogue index " +
-                         std::to_string(storedIndex) + " is a half-saved level end: playing index " +
-                         std::to_string(index));
+                         std::to_string(storedIndex) +
+                         " is a half-saved level end: playing index " + std::to_string(index));
   }
   if (gameInvalid && index != storedIndex) {
     SaveProgress({{kGameLevelKey, game}, {kCurrentLevelKey, index}});

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "gameplay_fixture.h"
+#include "engine/event.h"
 #include "engine/log.h"
 #include "engine/tween.h"
-#include "engine/event.h"
+#include "gameplay_fixture.h"
 
 namespace gameplay_test {
 namespace {
@@ -179,7 +179,8 @@ TEST_F(GameplayGameTest, AHalfSavedLevelEndFromAnOlderBuildIsRepairedOnceWithAWa
       engine::LogCapture log;
       Open(levels);
       EXPECT_EQ(Pref("current_level", -1), c.warned ? c.expected : c.index);
-      EXPECT_EQ(g.board->questionImage->sprite.name, std::string(1, char('a' + c.expected)) + "_question");
+      EXPECT_EQ(g.board->questionImage->sprite.name,
+                std::string(1, char('a' + c.expected)) + "_question");
       EXPECT_EQ(Pref("game_level", -1), c.game) << "the level number is the authority";
       EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "half-saved level end"), c.warned);
     }
@@ -188,7 +189,8 @@ TEST_F(GameplayGameTest, AHalfSavedLevelEndFromAnOlderBuildIsRepairedOnceWithAWa
     engine::LogCapture log;
     Open(levels);
     EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "half-saved"));
-    EXPECT_EQ(g.board->questionImage->sprite.name, std::string(1, char('a' + c.expected)) + "_question");
+    EXPECT_EQ(g.board->questionImage->sprite.name,
+              std::string(1, char('a' + c.expected)) + "_question");
   }
 }
 
@@ -254,9 +256,9 @@ struct GameplaySaveTest : GameplayScreenFixture {
 
   RefusingStore* store = nullptr;
   std::vector<std::string> toasts;  // what the player was told
-  engine::Connection notices{GameManager::OnProgressNotSaved,
-                             engine::Event<const std::string&>::Listener::Bind<
-                                 &GameplaySaveTest::Notice>(this)};
+  engine::Connection notices{
+      GameManager::OnProgressNotSaved,
+      engine::Event<const std::string&>::Listener::Bind<&GameplaySaveTest::Notice>(this)};
   HubLog hub;
 };
 

@@ -261,7 +261,10 @@ TEST_F(GameplayBotTest, AFullDiskAtALevelEndShowsAToastAndLosesNothingOnceSpaceR
 
 TEST_F(GameplayBotTest, AReadOnlyDataFolderIsReportedAsSuchAtStart) {
   fs::create_directories(dataDir);
-  { Bot first({"--data-dir", dataDir.string()}); first.Quit(); }
+  {
+    Bot first({"--data-dir", dataDir.string()});
+    first.Quit();
+  }
   fs_faults::ReadOnlyFolder readOnly(dataDir);
   if (!readOnly.ok()) GTEST_SKIP() << "no read-only folder: " << readOnly.why();
   // The program stops before its ready line, with the cause on standard error; standard
@@ -270,7 +273,8 @@ TEST_F(GameplayBotTest, AReadOnlyDataFolderIsReportedAsSuchAtStart) {
   const pid_t pid = [&] {
     int err[2];
     if (pipe(err) != 0) return pid_t(-1);
-    std::vector<std::string> args = {ONESTROKE_BINARY, "--headless", "--data-dir", dataDir.string()};
+    std::vector<std::string> args = {ONESTROKE_BINARY, "--headless", "--data-dir",
+                                     dataDir.string()};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -254,7 +254,8 @@ std::string EventStore::Cause(int code) const {
                    primary == SQLITE_PERM || primary == SQLITE_IOERR || primary == SQLITE_AUTH)) {
     // SQLite tries several files while it opens (the log, the shared memory) and falls back
     // to reading; ask the system directly whether the file and its folder can be used.
-    const int fd = ::open(absolute_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    const int fd =
+        ::open(absolute_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
       ::close(fd);
     } else if (errno != ENOENT) {

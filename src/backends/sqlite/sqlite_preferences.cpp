@@ -1,8 +1,7 @@
 #include "backends/sqlite/sqlite_preferences.h"
 
-#include <sqlite3.h>
-
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,7 +124,7 @@ std::string SqlitePreferences::Cause(int code) const {
                    primary == SQLITE_PERM || primary == SQLITE_IOERR || primary == SQLITE_AUTH)) {
     // SQLite tries several files while it opens (the log, the shared memory) and falls back
     // to reading; ask the system directly whether the file and its folder can be written.
-    const int fd = ::open(absolute_.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(absolute_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
       ::close(fd);
     } else if (errno != ENOENT) {

@@ -1,10 +1,10 @@
 #include "engine/preferences.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -369,8 +369,8 @@ TEST_F(SqlitePreferencesTest, ReadOnlyFileIsRefusedAtOpen) {
       _exit(10);
     }
     const std::string message = check();
-    const bool sent = write(fds[1], message.data(), message.size()) ==
-                      static_cast<ssize_t>(message.size());
+    const bool sent =
+        write(fds[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
     _exit(sent ? 0 : 11);
   }
   close(fds[1]);
