@@ -124,6 +124,8 @@ std::string SqlitePreferences::Cause(int code) const {
                    primary == SQLITE_PERM || primary == SQLITE_IOERR || primary == SQLITE_AUTH)) {
     // SQLite tries several files while it opens (the log, the shared memory) and falls back
     // to reading; ask the system directly whether the file and its folder can be written.
+    // Only on the way to refusing the open: closing this descriptor drops the POSIX locks
+    // that SQLite holds on the file in this process, and the connection closes next anyway.
     const int fd = ::open(absolute_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
       ::close(fd);
