@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_host.h"
 #include "game_app.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/gameplay_manager.h"
@@ -76,8 +77,7 @@ void StrokeThrough(engine::HeadlessHost& host, const engine::Camera& camera,
 
 }  // namespace
 
-int RunDemo(GameApp& game, std::ostream& out) {
-  auto& host = game.context().host;
+int RunDemo(engine::HeadlessHost& host, GameApp& game, std::ostream& out) {
   // Only what went wrong comes from the log; the story is told from the hub and the board.
   const int sink = engine::Log::AddSink([&out](engine::LogLevel level, std::string_view text) {
     if (level != engine::LogLevel::Info)
@@ -98,7 +98,7 @@ int RunDemo(GameApp& game, std::ostream& out) {
     status = 1;
   }
   for (int round = 0; status == 0 && round < 2; ++round) {
-    const GameplayParts g = FindGameplay(host.engine);
+    const GameplayParts g = game.context().parts.Get<GameplayParts>();
     std::vector<engine::Vec2> points;
     for (engine::Image* marker : g.board->currentPoints)
       points.push_back(marker->node().WorldPosition().xy());
@@ -125,7 +125,7 @@ int RunDemo(GameApp& game, std::ostream& out) {
     if (!next) status = 1;
   }
   if (status == 0) {
-    const GameplayParts g = FindGameplay(host.engine);
+    const GameplayParts g = game.context().parts.Get<GameplayParts>();
     out << "  now showing " << g.hud->levelText->text << " ("
         << LevelName(g.board->questionImage->sprite) << "); hub: " << hub.Take() << '\n';
   }

@@ -29,11 +29,12 @@ class EditorWindow {
   EditorWindow& operator=(const EditorWindow&) = delete;
 
   engine::DesktopHost& host() { return *host_; }
+  GameApp& game() { return *game_; }
   EditorSession& session() { return *session_; }
   int Run() { return host_->Run(); }
 
  private:
-  std::unique_ptr<engine::DesktopHost> host_;
+  std::unique_ptr<engine::DesktopHost> host_;  // with the desktop services bound
   std::unique_ptr<GameApp> game_;
   std::unique_ptr<EditorSession> session_;
 };

@@ -2,20 +2,25 @@
 
 #include <vector>
 
+#include "backends/headless/headless_host.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
 
 namespace app {
 
+GameApp::GameApp(engine::HostCore& core, const AppOptions& options,
+                 engine::HeadlessServices* headless)
+    : context_{core, options, headless}, modules_(Modules()) {}
+
 GameApp::GameApp(engine::HeadlessHost& host, const AppOptions& options)
-    : context_{host, options}, modules_(Modules()) {}
+    : GameApp(host.core(), options, &host.services) {}
 
 void GameApp::Configure() {
   // One batch: `--pref game_level=12 --pref current_level=3` is stored as a pair or not at all.
   std::vector<engine::Preferences::IntEntry> prefs;
   prefs.reserve(context_.options.prefs.size());
   for (const auto& [key, value] : context_.options.prefs) prefs.push_back({key, value});
-  if (!prefs.empty()) context_.host.prefs().SetInts(prefs);
+  if (!prefs.empty()) context_.core.prefs().SetInts(prefs);
   for (auto& m : modules_)
     if (m.configure) m.configure(context_);
   for (auto& m : modules_)
@@ -37,7 +42,7 @@ void GameApp::Start() {
 bool GameApp::RunUntilReady(int maxFrames) {
   for (int i = 0; i < maxFrames; ++i) {
     if (context_.ready()) return true;
-    context_.host.Frame();
+    context_.core.Frame(engine::HeadlessHost::kFrame);
   }
   return context_.ready();
 }

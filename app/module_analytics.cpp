@@ -16,6 +16,7 @@
 #include "bot_driver.h"
 #include "modules.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "remote/bundled_defaults.h"
 #include "remote/remote_manager.h"
 
@@ -25,21 +26,14 @@ namespace {
 
 constexpr std::size_t kMaxRemoteFileBytes = 1 << 20;
 
-// --remote FILE: a JSON object of key -> text, what the remote server holds.
+// --remote FILE: a JSON object of key -> text, what the remote server holds (a record is
+// given as its JSON text).
 std::map<std::string, std::string> ReadRemoteFile(const std::filesystem::path& path) {
   const std::string where = "--remote " + path.string();
   try {
-    const RecordJson j = ParseRecordText(ReadSmallTextFile(path, kMaxRemoteFileBytes), where);
-    if (!j.is_object()) throw RecordError(where + ": expected a JSON object of key -> text");
-    std::map<std::string, std::string> values;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      if (!it.value().is_string())
-        throw RecordError(where + ": key \"" + it.key() +
-                          "\": expected text (a record is given as its JSON text)");
-      values[it.key()] = it.value().get<std::string>();
-    }
-    return values;
-  } catch (const RecordError& e) {
+    return engine::DecodeTextMap(
+        engine::ParseRecordText(engine::ReadFileCapped(path, kMaxRemoteFileBytes), where), where);
+  } catch (const engine::DataError& e) {
     const std::string what = e.what();
     // File errors name the path already; say which option they came from.
     throw std::invalid_argument(what.starts_with("--remote") ? what : "--remote: " + what);
@@ -161,7 +155,15 @@ AppModule AnalyticsModule() {
   AppModule module;
   module.name = "analytics";
   module.configure = [](AppContext& ctx) {
-    auto& services = ctx.host.services;
+    // --remote, --remote-fetch and --analytics-deps script the headless services only.
+    if (ctx.headless == nullptr) {
+      if (!ctx.options.remoteFile.empty())
+        engine::Log::Warning("--remote \"" + ctx.options.remoteFile.string() +
+                             "\" is for headless runs and is not used here; --remote-url "
+                             "names the desktop's remote server");
+      return;
+    }
+    auto& services = *ctx.headless;
     if (!ctx.options.remoteFile.empty())
       services.remoteConfig.SetServerValues(ReadRemoteFile(ctx.options.remoteFile));
     services.remoteConfig.SetFetchOutcome(FetchOutcome(ctx.options.remoteFetch));
@@ -173,20 +175,22 @@ AppModule AnalyticsModule() {
     // Creation order is start-up order: the hub's listener first, then the platform whose
     // Instance the later ones reach when they start.
     engine::Node& analytics = systemRoot.CreateChild("Analytics");
-    analytics.AddComponent<SDK::Analytics::AnalyticsManager>();
-    analytics.AddComponent<SDK::Analytics::FirebaseSdk>();
-    analytics.AddComponent<SDK::Analytics::GameAnalyticsSdk>();
-    analytics.AddComponent<SDK::Analytics::FirebasePushNotification>();
+    AnalyticsParts parts;
+    parts.manager = &analytics.AddComponent<SDK::Analytics::AnalyticsManager>();
+    parts.firebase = &analytics.AddComponent<SDK::Analytics::FirebaseSdk>();
+    parts.gameAnalytics = &analytics.AddComponent<SDK::Analytics::GameAnalyticsSdk>();
+    parts.push = &analytics.AddComponent<SDK::Analytics::FirebasePushNotification>();
     engine::Node& remote = systemRoot.CreateChild("Remote");
-    remote.AddComponent<RemoteManager>();
+    parts.remote = &remote.AddComponent<RemoteManager>();
+    ctx.parts.Of<AnalyticsParts>().Keep(*systemRoot.screen(), parts);
     if (state->driver)
-      analytics.AddComponent<AnalyticsBotRecorder>(*state->driver, ctx.host.services);
+      analytics.AddComponent<AnalyticsBotRecorder>(*state->driver, state->driver->host().services);
   };
-  module.installBot = [state](AppContext& ctx, BotDriver& driver) {
+  module.installBot = [state](AppContext&, BotDriver& driver) {
     state->driver = &driver;
-    driver.AddState("remote", [&ctx] {
+    driver.AddState("remote", [&services = driver.host().services] {
       Json keys = Json::array();
-      for (const auto& key : ctx.host.services.remoteConfig.Keys()) keys.push_back(key);
+      for (const auto& key : services.remoteConfig.Keys()) keys.push_back(key);
       return Json{{"isFetchCompleted", RemoteManager::IsFetchCompleted.load()},
                   {"initialized", RemoteManager::Initialized()},
                   {"keys", std::move(keys)}};

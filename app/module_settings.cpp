@@ -92,8 +92,7 @@ SettingType SettingNamed(const std::string& name) {
   throw BotError("\"type\" must be \"sound\", \"music\" or \"vibration\"");
 }
 
-Json SettingsState() {
-  SettingManager* manager = SettingManager::Instance;
+Json SettingsState(SettingManager* manager) {
   if (manager == nullptr) return nullptr;
   auto value = [&](SettingType type) -> Json {
     for (SettingData& entry : manager->settingDatas)
@@ -120,18 +119,19 @@ AppModule SettingsModule() {
     if (engine::AudioSystem* audio = ctx.engine().services().audio)
       manager.AudioDatas = LoadCues(cues.AudioDatas, *audio, ctx.options.assetsDir, file.string());
     // Off until something switches it on; it lives here so that any screen can.
-    root.CreateChild("ShakeDetector").AddComponent<ShakeDetector>();
+    auto& shake = root.CreateChild("ShakeDetector").AddComponent<ShakeDetector>();
+    ctx.parts.Of<SettingsParts>().Keep(*root.screen(), {&manager, &shake});
   };
 
   module.installBot = [](AppContext& ctx, BotDriver& driver) {
-    auto bot = std::make_shared<SettingsBot>(ctx.host, driver);
+    auto bot = std::make_shared<SettingsBot>(driver.host(), driver);
     driver.AddCommand("setting", [bot](const Json& c, Json&) {
       const SettingType type = SettingNamed(BotDriver::String(c, "type"));
       const bool on = BotDriver::Bool(c, "on");
       if (SettingManager::Instance == nullptr) throw BotError("no settings manager");
       SettingManager::UpdateSettingData(type, on);
     });
-    driver.AddCommand("accel", [&host = ctx.host](const Json& c, Json&) {
+    driver.AddCommand("accel", [&host = driver.host()](const Json& c, Json&) {
       const auto x = static_cast<float>(BotDriver::Number(c, "x", -1000, 1000));
       const auto y = static_cast<float>(BotDriver::Number(c, "y", -1000, 1000));
       const auto z = static_cast<float>(BotDriver::Number(c, "z", -1000, 1000));
@@ -142,7 +142,9 @@ AppModule SettingsModule() {
       if (ShakeDetector::Instance == nullptr) throw BotError("no shake detector");
       ShakeDetector::SetActive(on);
     });
-    driver.AddState("settings", SettingsState);
+    driver.AddState("settings", [settings = ctx.parts.Of<SettingsParts>()] {
+      return SettingsState(settings.get().manager);
+    });
   };
   return module;
 }
