@@ -99,7 +99,9 @@ class Engine {
   }
   bool pointerCaptured() const { return !pointerCapturers_.empty(); }
 
-  // App lifecycle, reaching every component's handlers in creation order.
+  // App lifecycle, reaching every component's handlers in creation order. Pausing and
+  // quitting then write the preferences that a failed save left unsaved
+  // (Preferences::RetryUnsaved); failing again is logged as an error.
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
   void Quit();
@@ -143,6 +145,7 @@ class Engine {
   void RunInvocations();
   void StepContacts();
   void FlushDestroys();
+  void RetryUnsavedPreferences();
   void DestroyNow(Node& node);
   void TearDown(Component& component);
   void OnHidden(Node& node);  // a subtree left the hierarchy's shown state
