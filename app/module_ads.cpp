@@ -140,7 +140,7 @@ engine::UIGroup& Group(engine::Node& node, int order, bool shown) {
   return group;
 }
 
-void BuildAds(AdsModuleState& state, engine::Node& root) {
+AdsParts BuildAds(AdsModuleState& state, engine::Node& root) {
   engine::Node& ads = root.CreateChild("Ads");
   if (state.stepped) ads.AddComponent<AdClockPump>(*state.stepped);
   auto& system = ads.AddComponent<Ads::AdsCustomSystem>();
@@ -184,10 +184,11 @@ void BuildAds(AdsModuleState& state, engine::Node& root) {
   demo.titleText = &title;
   demo.countdownText = &countdown;
   demo.closeButton = &close.AddComponent<engine::Button>();
+  return {&system, &core, &breaks, &demo, &strip};
 }
 
-Json AdsState(const AdsModuleState& state) {
-  const auto* core = Ads::IronSourceAdsManager::Instance;
+Json AdsState(const AdsModuleState& state, const AdsParts& parts) {
+  const auto* core = parts.core;
   const auto* network = state.network.get();
   return Json{{"initialized", core && core->isInitialized},
               {"serviceStarts", network ? network->startCalls() : 0},
@@ -287,11 +288,15 @@ AppModule AdsModule() {
     if (ctx.headless) ctx.headless->secondAnalytics.SetAdSource(state->network.get());
   };
 
-  module.buildSystem = [state](AppContext&, engine::Node& root) { BuildAds(*state, root); };
+  module.buildSystem = [state](AppContext& ctx, engine::Node& root) {
+    ctx.parts.Of<AdsParts>().Keep(*root.screen(), BuildAds(*state, root));
+  };
 
-  module.installBot = [state](AppContext&, BotDriver& driver) {
+  module.installBot = [state](AppContext& ctx, BotDriver& driver) {
     state->driver = &driver;
-    driver.AddState("ads", [state] { return AdsState(*state); });
+    driver.AddState("ads", [state, ads = ctx.parts.Of<AdsParts>()] {
+      return AdsState(*state, ads.get());
+    });
     driver.AddButton("ad_close", [] { return DemoAd::CloseButton(); });
     driver.AddCommand("ad_network", [state](const Json& c, Json&) {
       if (!state->network) throw BotError("no ad network in this run");

@@ -11,6 +11,15 @@ class ShakeDetector;
 class ShareManager;
 class ToastMessage;
 class UrlManager;
+class AdsBreakManager;
+class DemoAd;
+namespace Ads {
+class AdsCustomSystem;
+class IronSourceAdsManager;
+}  // namespace Ads
+namespace engine {
+class Node;
+}  // namespace engine
 namespace SDK::Analytics {
 class AnalyticsManager;
 class FirebasePushNotification;
@@ -47,6 +56,14 @@ struct AnalyticsParts {
   SDK::Analytics::GameAnalyticsSdk* gameAnalytics = nullptr;
   SDK::Analytics::FirebasePushNotification* push = nullptr;
   RemoteManager* remote = nullptr;
+};
+
+struct AdsParts {
+  Ads::AdsCustomSystem* system = nullptr;
+  Ads::IronSourceAdsManager* core = nullptr;
+  AdsBreakManager* overlay = nullptr;
+  DemoAd* demoAd = nullptr;
+  engine::Node* banner = nullptr;  // the "Demo banner" strip
 };
 
 }  // namespace app

@@ -22,6 +22,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/ui_manager.h"
 #include "gameplay_screen.h"
+#include "modules.h"
 
 namespace {
 
@@ -283,7 +284,7 @@ TEST(AdsBanner, RequestedTenSecondsAfterStartUpAndNeverAfterHide) {
     EXPECT_FALSE(g.network().BannerShown()) << "not before 10 s";
     g.host.Seconds(1);  // the request at 10 s, loaded 0.5 s later
     EXPECT_EQ(g.network().BannerShown(), !hide);
-    engine::Node* strip = g.host.engine.FindNode("System/System/DemoBanner");
+    engine::Node* strip = g.game->context().parts.Get<app::AdsParts>().banner;
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->activeSelf(), !hide);
   }
@@ -482,7 +483,7 @@ TEST(AdsRefusals, AMissingSettingManagerToastOrPlaceholderRefusesWithAnError) {
     if (missing == "toast") ToastMessage::Instance = nullptr;
     if (missing == "settings") SettingManager::Instance->node().Destroy();
     if (missing == "placeholder")
-      g.host.engine.FindNode("System/System/DemoAd/Controller")->Destroy();
+      g.game->context().parts.Get<app::AdsParts>().demoAd->node().Destroy();
     g.host.Frame();
     std::vector<bool> got;
     g.Hint(got);
