@@ -166,8 +166,9 @@ TEST(AdsBot, TheHintWithEachKindOfRewardedAd) {
     bot.events.clear();
     EXPECT_TRUE(bot.Send({{"cmd", "tap"}, {"button", "hint"}})["clicked"]);
     const Json during = bot.Send({{"cmd", "state"}});
-    if (std::string(c.network) != "no_fill")
+    if (std::string(c.network) != "no_fill") {
       EXPECT_FALSE(during["hud"]["hintInteractable"]) << "waiting for the answer";
+    }
     bot.Send({{"cmd", "wait"}, {"seconds", 8}});
     const std::vector<std::string> notes = Notes(bot.events);
     const Json after = bot.Send({{"cmd", "state"}});
@@ -183,7 +184,9 @@ TEST(AdsBot, TheHintWithEachKindOfRewardedAd) {
     EXPECT_EQ(Count(notes, "Add callback True") + Count(notes, "Add callback False"), 1);
     EXPECT_EQ(Has(notes, "hub ad_rewarded_shohint"), c.granted);
     EXPECT_EQ(Has(notes, "hub hint_success:"), c.granted);
-    if (c.granted) EXPECT_TRUE(Has(notes, "analytics rewarded_earn"));
+    if (c.granted) {
+      EXPECT_TRUE(Has(notes, "analytics rewarded_earn"));
+    }
     EXPECT_EQ(after["hud"]["hintShown"], !c.granted);
     EXPECT_TRUE(after["hud"]["hintInteractable"]);
     for (const Json& m : after["markers"]) EXPECT_EQ(m["alpha"], c.granted ? 1.0 : 0.0);

@@ -108,7 +108,9 @@ TEST_F(Scripted, ARewardWithinTheGraceCountsAndOneAfterItIsDropped) {
     Reward();
     g.host.Seconds(1.5f);
     EXPECT_EQ(got, std::vector<bool>{c.result});
-    if (!c.result) EXPECT_TRUE(g.log.Contains(engine::LogLevel::Info, "dropped"));
+    if (!c.result) {
+      EXPECT_TRUE(g.log.Contains(engine::LogLevel::Info, "dropped"));
+    }
     g.host.Seconds(1);
   }
 }
@@ -179,7 +181,9 @@ TEST(AdsInterstitial, OutcomesCompleteOnceAndTheClockRunsAgain) {
     g.LevelEnd(3, got);
     ASSERT_TRUE(got.empty()) << "level 3 qualifies and the gap is over";
     g.host.Seconds(1.1f);
-    if (std::string(c.show) != "show_fails") EXPECT_EQ(g.host.engine.timeScale(), 0.0f);
+    if (std::string(c.show) != "show_fails") {
+      EXPECT_EQ(g.host.engine.timeScale(), 0.0f);
+    }
     g.host.Seconds(4);
     EXPECT_EQ(got, std::vector<bool>{c.result});
     EXPECT_EQ(g.host.engine.timeScale(), 1.0f);
