@@ -157,6 +157,7 @@ void SimulatedAdNetwork::Shutdown() {
     work_.clear();
   }
   workReady_.notify_all();
+  workIdle_.notify_all();
   if (worker_.joinable()) worker_.join();
 }
 
@@ -221,13 +222,26 @@ void SimulatedAdNetwork::Report(const char* name, const char* unit, std::functio
     deliver();
   };
   if (!worker) return job();
+  bool fence = false;
   {
     std::lock_guard lock(workMutex_);
     if (stop_) return;
     work_.push_back(std::move(job));
     if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
+    fence = !fencePending_;
+    fencePending_ = true;
   }
   workReady_.notify_one();
+  // The reports run on the network's thread while this frame goes on; by the next frame of the
+  // clock they have all been delivered, so they land one frame later than on the main thread,
+  // never later, however the threads are scheduled.
+  if (fence) Later(0, [this] { WaitForWorker(); });
+}
+
+void SimulatedAdNetwork::WaitForWorker() {
+  std::unique_lock lock(workMutex_);
+  fencePending_ = false;
+  workIdle_.wait(lock, [this] { return stop_ || (work_.empty() && !working_); });
 }
 
 void SimulatedAdNetwork::Work() {
@@ -239,8 +253,14 @@ void SimulatedAdNetwork::Work() {
       if (stop_) return;
       job = std::move(work_.front());
       work_.pop_front();
+      working_ = true;
     }
     job();
+    {
+      std::lock_guard lock(workMutex_);
+      working_ = false;
+    }
+    workIdle_.notify_all();
   }
 }
 

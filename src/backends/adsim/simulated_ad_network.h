@@ -17,8 +17,11 @@
 //
 // Threads: calls come on the main thread; the clock runs its steps there. With `worker` set,
 // every unit and impression report is delivered on the network's own thread instead, as real
-// networks do; start-up is still reported on the main thread (the service's contract). Removing
-// a listener waits for a report being delivered, so a removed listener gets nothing afterwards.
+// networks do, while the main thread goes on with its frame; the network's next clock step
+// (the next frame) waits until they are all delivered, so a report lands exactly one frame
+// later than on the main thread. Start-up is still reported on the main thread (the service's
+// contract). Removing a listener waits for a report being delivered, so a removed listener
+// gets nothing afterwards.
 #pragma once
 
 #include <condition_variable>
@@ -179,6 +182,7 @@ class SimulatedAdNetwork : public AdMediation {
   // Delivers a report now (main mode) or on the network's thread (worker mode).
   void Report(const char* name, const char* unit, std::function<void()> deliver, bool worker);
   void Work();
+  void WaitForWorker();  // main thread: until every queued report is delivered
   void CompleteInit();
   void ScheduleRewarded(const AdNetworkScript& script);
   void OpenFullScreen(AdUnit unit, AdNetworkScript script);
@@ -221,7 +225,10 @@ class SimulatedAdNetwork : public AdMediation {
 
   std::mutex workMutex_;
   std::condition_variable workReady_;
+  std::condition_variable workIdle_;
   std::deque<std::function<void()>> work_;
+  bool working_ = false;
+  bool fencePending_ = false;
   bool stop_ = false;
   std::thread worker_;
 };
