@@ -8,6 +8,7 @@
 #include "backends/desktop/desktop_services.h"
 #include "backends/sdl/desktop_host.h"
 #include "engine/log.h"
+#include "ui/toast_message.h"
 
 namespace app {
 
@@ -22,6 +23,12 @@ int RunDesktopGame(const AppOptions& options) {
   window.remoteAddress = options.remoteUrl;
   window.collectorAddress = options.collectorUrl;
   engine::DesktopHost host(window);
+  if (engine::DesktopServices* services = host.desktopServices()) {
+    // No store on a desktop: a review launch thanks the player in the window, and that is all.
+    services->store().onReviewLaunched = [] {
+      ToastMessage::Show(kDesktopReviewThanks, {1, 1, 1, 1}, 2.0f, 0.3f);
+    };
+  }
   GameApp game(host.core(), options);
   // A player starts at the catalogue's start screen; headless runs go straight into play.
   game.context().startSceneOverride.clear();

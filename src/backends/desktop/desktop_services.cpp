@@ -44,6 +44,10 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem:
 
   platform_ = std::make_unique<DesktopAnalyticsPlatform>(dispatcher, options.analyticsDependencies);
 
+  if (options.notifications.iconDir.empty()) options.notifications.iconDir = assetsDir / "ui";
+  notifications_ = std::make_unique<DesktopNotifications>(dataDir_ / "reminders.json",
+                                                          std::move(options.notifications));
+
   if (!options.collectorAddress.empty()) {
     if (!store_) {
       Log::Error("event export to \"" + options.collectorAddress +
@@ -62,6 +66,7 @@ void DesktopServices::Shutdown() {
   if (exporter_) exporter_->Shutdown();
   platform_->Shutdown();  // joins the dependency check, whose continuation uses the services
   http_->Shutdown();
+  notifications_->Shutdown();
 }
 
 Services DesktopServices::services() {
@@ -71,6 +76,9 @@ Services DesktopServices::services() {
   s.analyticsPlatform = platform_.get();
   s.analytics = analytics_.get();
   s.secondAnalytics = second_.get();
+  s.device = &device_;
+  s.notifications = notifications_.get();
+  s.store = &appStore_;
   return s;
 }
 

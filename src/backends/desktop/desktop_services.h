@@ -3,7 +3,7 @@
 // local event store) and the headless ones for the rest, which it owns and advances.
 //
 // Files in the data directory: events.db (the event store), remote_config.json (the last
-// activated remote values). The embedded remote server is assets/remote_server.json.
+// activated remote values), reminders.json (the reminder schedule). The embedded remote server is assets/remote_server.json.
 //
 // Lifetime: the workers post to the engine's dispatcher, and components call the services
 // until they are destroyed. So the engine exists before this object (it takes the engine's
@@ -20,7 +20,10 @@
 
 #include "backends/desktop/curl_http.h"
 #include "backends/desktop/desktop_analytics.h"
+#include "backends/desktop/desktop_device.h"
+#include "backends/desktop/desktop_notifications.h"
 #include "backends/desktop/desktop_remote_config.h"
+#include "backends/desktop/desktop_store.h"
 #include "backends/desktop/event_export.h"
 #include "backends/desktop/event_store.h"
 #include "engine/dispatcher.h"
@@ -39,6 +42,7 @@ struct DesktopServicesOptions {
   DependencyStatus analyticsDependencies = DependencyStatus::Available;
   CurlHttpOptions http;
   EventExportOptions exporter;  // its address is collectorAddress
+  DesktopNotificationsOptions notifications;  // icons default to <assets>/ui
 };
 
 class DesktopServices {
@@ -66,6 +70,8 @@ class DesktopServices {
   DesktopSecondAnalytics& secondAnalytics() { return *second_; }
   DesktopRemoteConfig& remoteConfig() { return *remote_; }
   EventExporter* exporter() { return exporter_.get(); }
+  DesktopNotifications& notifications() { return *notifications_; }
+  DesktopAppStore& store() { return appStore_; }
 
  private:
   std::filesystem::path dataDir_;
@@ -78,6 +84,9 @@ class DesktopServices {
   std::unique_ptr<DesktopRemoteConfig> remote_;
   std::unique_ptr<DesktopAnalyticsPlatform> platform_;
   std::unique_ptr<EventExporter> exporter_;
+  DesktopDevice device_;
+  DesktopAppStore appStore_;
+  std::unique_ptr<DesktopNotifications> notifications_;
 };
 
 }  // namespace engine

@@ -73,6 +73,7 @@ class DesktopHost {
   DesktopHost& operator=(const DesktopHost&) = delete;
 
   HeadlessHost& core() { return *core_; }
+  DesktopServices* desktopServices() { return desktop_.get(); }  // null: headless stand-ins
   Engine& engine() { return core_->engine; }
 
   // Runs frames until the app quits; returns the exit status.
