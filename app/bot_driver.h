@@ -49,7 +49,9 @@ class BotDriver {
   void AddState(std::string key, std::function<Json()> section);
   void AddButton(std::string name, std::function<engine::Button*()> find);
   // A name for the `hub` command: {"cmd":"hub","raise":NAME, ...}. Each module adds the hub
-  // operations its services answer; `raise` gets the whole command for its arguments.
+  // operations its services answer; `raise` gets the whole command for its arguments, and a
+  // frame runs after it. A name nobody added goes to a module's own "hub" command when there
+  // is one, so modules that answer hub operations either way work side by side.
   void AddHubRaise(std::string name, Command raise);
   // The camera through which pointer commands' world coordinates become screen ones.
   void SetCamera(std::function<engine::Camera*()> find) { camera_ = std::move(find); }
