@@ -53,7 +53,7 @@ DesktopNotifications::DesktopNotifications(std::filesystem::path scheduleFile,
                                            DesktopNotificationsOptions options)
     : file_(std::move(scheduleFile)), options_(std::move(options)) {
   try {
-    schedule_ = ReminderSchedule::Load(file_);
+    if (!file_.empty()) schedule_ = ReminderSchedule::Load(file_);
   } catch (const std::exception& e) {
     std::filesystem::path aside = file_;
     aside += ".bad";
@@ -80,6 +80,7 @@ void DesktopNotifications::Shutdown() {
 }
 
 void DesktopNotifications::SaveLocked() {
+  if (file_.empty()) return;
   try {
     schedule_.Save(file_);
     saveFailureLogged_ = false;

@@ -32,8 +32,9 @@ struct DesktopNotificationsOptions {
 
 class DesktopNotifications : public Notifications {
  public:
-  // Reads the schedule from `scheduleFile` when it exists. A file that cannot be read is
-  // logged as an error naming it, kept aside as <file>.bad, and the schedule starts empty.
+  // Reads the schedule from `scheduleFile` when it exists (an empty path keeps nothing). A file
+  // that cannot be read is logged as an error naming it, kept aside as <file>.bad, and the
+  // schedule starts empty.
   explicit DesktopNotifications(std::filesystem::path scheduleFile,
                                 DesktopNotificationsOptions options = {});
   ~DesktopNotifications() override;
