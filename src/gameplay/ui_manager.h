@@ -41,10 +41,10 @@ class UIManager : public engine::Component {
   engine::Node* doneIcon = nullptr;
   engine::ParticleEffect* confetti = nullptr;
 
-  engine::Sink<> OnNextEvent{next_};
-  engine::Sink<const CompletionCallback&> OnHintEvent{hint_};
+  const engine::Sink<> OnNextEvent{next_};
+  const engine::Sink<const CompletionCallback&> OnHintEvent{hint_};
   // Raised once the complete menu is up, for what joins it (the review pre-prompt).
-  engine::Sink<> OnCompleteMenuShown{completeMenuShown_};
+  const engine::Sink<> OnCompleteMenuShown{completeMenuShown_};
 
   // "Level 07": at least two digits, zero-padded.
   static std::string Caption(int level);

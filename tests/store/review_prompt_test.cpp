@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "gameplay/gameplay_fixture.h"
-#include "remote/scoped_listener.h"
 #include "review_prompt_view.h"
 #include "ui/rate_start.h"
 #include "ui/toast_message.h"
@@ -63,10 +62,10 @@ class ReviewPromptTest : public GameplayScreenFixture {
   ReviewPrompt* prompt = nullptr;
   HubLog hub;
   int reviews = 0;
-  ScopedListener<> askReview{SystemManager::OnAskReview, [this] { ++reviews; }};
+  engine::Connection askReview{SystemManager::OnAskReview, [this] { ++reviews; }};
   std::vector<std::string> toasts;
-  ScopedListener<const std::string&> toast{engine::Sink<const std::string&>(ToastMessage::OnShown),
-                                           [this](const std::string& t) { toasts.push_back(t); }};
+  engine::Connection toast{ToastMessage::OnShown,
+                           [this](const std::string& t) { toasts.push_back(t); }};
 };
 
 TEST_F(ReviewPromptTest, JoinsTheCompleteMenuOfTheTenthLevelOnly) {

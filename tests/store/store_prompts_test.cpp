@@ -8,7 +8,6 @@
 #include "backends/headless/headless_host.h"
 #include "engine/log.h"
 #include "hub/system_manager.h"
-#include "remote/scoped_listener.h"
 #include "store/google_review_manager.h"
 #include "store/google_update_manger.h"
 
@@ -39,7 +38,7 @@ struct Store {
 
   engine::HeadlessHost host;
   std::vector<std::string> events;
-  ScopedListener<const std::string&, const ParamMap&> analytics{
+  engine::Connection analytics{
       SystemManager::OnLogEvent, [this](const std::string& name, const ParamMap& args) {
         events.push_back(name + (args.Empty() ? "" : " +params"));
       }};
@@ -116,7 +115,7 @@ TEST(GoogleUpdateManger, OnlyAnAvailableUpdateIsReportedAndStarted) {
     store.update().CheckUpdate();
     // The event comes before the flow starts: look at the store's calls as it arrives.
     std::vector<std::string> opsAtEvent;
-    ScopedListener<const std::string&, const ParamMap&> watch(
+    engine::Connection watch(
         SystemManager::OnLogEvent,
         [&](const std::string&, const ParamMap&) { opsAtEvent = store.Ops(); });
     store.host.Frames(5);
