@@ -155,7 +155,8 @@ AppModule NotificationsModule() {
     driver.AddCommand("local_time", [bot, &host](const Json& c, Json& reply) {
       const std::string text = BotDriver::String(c, "set");
       const auto local = ParseLocalTime(text);
-      if (!local) throw BotError("\"set\" must be a local time YYYY-MM-DDTHH:MM[:SS], got \"" + text + "\"");
+      if (!local)
+        throw BotError("\"set\" must be a local time YYYY-MM-DDTHH:MM[:SS], got \"" + text + "\"");
       if (c.contains("utcOffsetMinutes")) {
         const double offset = BotDriver::Number(c, "utcOffsetMinutes", -14 * 60, 14 * 60);
         if (offset != static_cast<int>(offset))

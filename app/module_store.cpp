@@ -63,7 +63,8 @@ class StoreBot : public engine::AppStore, public std::enable_shared_from_this<St
   StoreBot(engine::HeadlessHost& host, BotDriver& driver) : host_(host), driver_(driver) {}
   void Install() { host_.engine.services().store = this; }
   ~StoreBot() override {
-    if (host_.engine.services().store == this) host_.engine.services().store = &host_.services.store;
+    if (host_.engine.services().store == this)
+      host_.engine.services().store = &host_.services.store;
   }
 
   void Report(const char* op, int client, Json extra = Json::object()) {
@@ -125,13 +126,15 @@ class BotUpdateClient : public engine::UpdateClient {
 std::shared_ptr<engine::ReviewClient> StoreBot::CreateReviewClient() {
   const int n = ++clients_;
   Report("CreateReviewClient", n);
-  return std::make_shared<BotReviewClient>(shared_from_this(), host_.services.store.CreateReviewClient(), n);
+  return std::make_shared<BotReviewClient>(shared_from_this(),
+                                           host_.services.store.CreateReviewClient(), n);
 }
 
 std::shared_ptr<engine::UpdateClient> StoreBot::CreateUpdateClient() {
   const int n = ++clients_;
   Report("CreateUpdateClient", n);
-  return std::make_shared<BotUpdateClient>(shared_from_this(), host_.services.store.CreateUpdateClient(), n);
+  return std::make_shared<BotUpdateClient>(shared_from_this(),
+                                           host_.services.store.CreateUpdateClient(), n);
 }
 
 void ScriptStore(engine::HeadlessAppStore& store, const Json& c) {
@@ -156,8 +159,10 @@ void ScriptStore(engine::HeadlessAppStore& store, const Json& c) {
                                      : engine::ReviewErrorCode::RequestFailed);
     store.SetReviewHeld(false);  // held requests get this answer
   }
-  if (u == "available") store.SetUpdateInfo(engine::AppUpdateInfo{engine::UpdateAvailability::Available, 2});
-  if (u == "none") store.SetUpdateInfo(engine::AppUpdateInfo{engine::UpdateAvailability::NotAvailable, 0});
+  if (u == "available")
+    store.SetUpdateInfo(engine::AppUpdateInfo{engine::UpdateAvailability::Available, 2});
+  if (u == "none")
+    store.SetUpdateInfo(engine::AppUpdateInfo{engine::UpdateAvailability::NotAvailable, 0});
   if (u == "fails") store.SetUpdateInfo(std::nullopt);
 }
 
@@ -187,9 +192,8 @@ AppModule StoreModule() {
       if (GoogleUpdateManger::Instance == nullptr) throw BotError("no update manager");
       GoogleUpdateManger::Instance->CheckUpdate();
     });
-    driver.AddHubRaise("AskReview", [](const Json&, Json&) {
-      CustomSystem::SystemManager::AskReview();
-    });
+    driver.AddHubRaise("AskReview",
+                       [](const Json&, Json&) { CustomSystem::SystemManager::AskReview(); });
     engine::Engine& e = host.engine;
     for (int i = 0; i < 5; ++i) {
       driver.AddButton("star" + std::to_string(i + 1), [&e, i]() -> engine::Button* {

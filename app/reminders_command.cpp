@@ -61,7 +61,8 @@ int RunRemindersCommand(const AppOptions& options, std::ostream& out, std::ostre
   std::filesystem::path file;
   engine::ReminderSchedule schedule;
   try {
-    file = (options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir) / "reminders.json";
+    file =
+        (options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir) / "reminders.json";
     schedule = engine::ReminderSchedule::Load(file);
   } catch (const std::exception& e) {
     err << "onestroke reminders: " << e.what() << "\n";
@@ -76,12 +77,9 @@ int RunRemindersCommand(const AppOptions& options, std::ostream& out, std::ostre
   for (const auto& r : schedule.reminders) {
     if (!all && r.shown) continue;
     if (asJson) {
-      out << json{{"id", r.id},
-                  {"fireTime", FormatLocalTime(r.fireTime)},
-                  {"channel", r.channel},
-                  {"title", r.title},
-                  {"text", r.text},
-                  {"shown", r.shown}}
+      out << json{{"id", r.id},           {"fireTime", FormatLocalTime(r.fireTime)},
+                  {"channel", r.channel}, {"title", r.title},
+                  {"text", r.text},       {"shown", r.shown}}
                  .dump(-1, ' ', false, json::error_handler_t::replace)
           << "\n";
     } else {

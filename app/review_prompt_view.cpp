@@ -33,8 +33,8 @@ ReviewPrompt& BuildReviewPrompt(engine::Node& hudRoot, UIManager& hud) {
   engine::Node& row = Element(panel, "Stars", {0, -0.3f, 0}, {5 * kStarGap, kStarSize});
   std::array<RateStart*, 5> stars{};
   for (int i = 0; i < 5; ++i) {
-    engine::Node& star =
-        Element(row, "Star" + std::to_string(i + 1), {(i - 2) * kStarGap, 0, 0}, {kStarSize, kStarSize});
+    engine::Node& star = Element(row, "Star" + std::to_string(i + 1), {(i - 2) * kStarGap, 0, 0},
+                                 {kStarSize, kStarSize});
     auto& empty = star.AddComponent<engine::Image>();
     empty.sprite = {"star_empty", kStarSize, kStarSize};
     auto& button = star.AddComponent<engine::Button>();

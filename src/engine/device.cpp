@@ -5,8 +5,7 @@
 namespace engine {
 
 SysTime Device::Now() const {
-  return std::chrono::time_point_cast<std::chrono::milliseconds>(
-      std::chrono::system_clock::now());
+  return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
 }
 
 LocalTime Device::ToLocal(SysTime instant) const {

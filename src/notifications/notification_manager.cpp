@@ -14,9 +14,9 @@ using RemoteListener = engine::Delegate<void()>;
 void NotificationManager::Awake() { Instance = this; }
 
 void NotificationManager::Start() {
-  remoteInitialized_ = engine::Connection(
-      RemoteManager::OnRemoteInitialized,
-      RemoteListener::Bind<&NotificationManager::OnRemoteInitialized>(this));
+  remoteInitialized_ =
+      engine::Connection(RemoteManager::OnRemoteInitialized,
+                         RemoteListener::Bind<&NotificationManager::OnRemoteInitialized>(this));
   CancelAll();
 }
 

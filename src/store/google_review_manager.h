@@ -14,7 +14,8 @@
 class GoogleReviewManager : public engine::Component {
  public:
   std::shared_ptr<engine::ReviewClient> _reviewManager;
-  std::shared_ptr<engine::ReviewTicket> _playReviewInfo;  // held from the request to the launch's end
+  std::shared_ptr<engine::ReviewTicket>
+      _playReviewInfo;  // held from the request to the launch's end
 
   void Awake() override;
   void OnDestroy() override;

@@ -70,12 +70,18 @@ TEST(NotificationManager, ThreeRemindersAtEightPmGetTheirChannelsAndFireTimes) {
     std::vector<std::string> expected;
   };
   const Case cases[] = {
-      {"one offset all along", 60, 0, 0,
+      {"one offset all along",
+       60,
+       0,
+       0,
        {"channel_0 2024-03-10T04:00:00", "channel_1 2024-03-10T20:00:00",
         "channel_2 2024-03-09T20:30:00"}},
       // Clocks go forward an hour in the night: the delays count real time, so eight hours on
       // the wall clock reads 05:00 and a day later 21:00.
-      {"clocks go forward in the night", 60, 6, 120,
+      {"clocks go forward in the night",
+       60,
+       6,
+       120,
        {"channel_0 2024-03-10T05:00:00", "channel_1 2024-03-10T21:00:00",
         "channel_2 2024-03-09T20:30:00"}},
   };
@@ -112,7 +118,7 @@ TEST(NotificationManager, SchedulingTwiceLeavesEachReminderOnceCountedFromTheSec
   game.host.Seconds(60);  // a minute in the background, then the app quits
   game.host.engine.Quit();
   EXPECT_EQ(game.Scheduled(), (std::vector<std::string>{"channel_0 2024-03-10T04:01:00",
-                                                         "channel_1 2024-03-10T20:01:00"}));
+                                                        "channel_1 2024-03-10T20:01:00"}));
   EXPECT_TRUE(game.service().Shown().empty());
 }
 
@@ -165,8 +171,8 @@ TEST(NotificationManager, RemindersFromOutsideAreCheckedBeforeTheyAreScheduled) 
   struct Case {
     const char* name;
     LocalNotificationInfo info;
-    bool scheduled;   // left scheduled after going to the background
-    bool posted;      // handed to the platform at all
+    bool scheduled;  // left scheduled after going to the background
+    bool posted;     // handed to the platform at all
     const char* warning;
   };
   const Case cases[] = {

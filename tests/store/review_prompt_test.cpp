@@ -100,8 +100,10 @@ TEST_F(ReviewPromptTest, FourOrFiveStarsAskForTheReviewFewerThankThePlayer) {
     std::vector<std::string> toasts;
   };
   const Case cases[] = {
-      {1, 0, {"Thanks for the feedback!"}}, {2, 0, {"Thanks for the feedback!"}},
-      {3, 0, {"Thanks for the feedback!"}}, {4, 1, {}},
+      {1, 0, {"Thanks for the feedback!"}},
+      {2, 0, {"Thanks for the feedback!"}},
+      {3, 0, {"Thanks for the feedback!"}},
+      {4, 1, {}},
       {5, 1, {}},
   };
   for (const Case& c : cases) {

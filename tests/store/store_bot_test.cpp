@@ -31,7 +31,8 @@ std::vector<std::string> Notes(Bot& bot) {
     } else if (e["kind"] == "hub" && e["event"] == "OnLogEvent") {
       const Json& args = e["args"]["args"];
       std::string note = "log " + e["args"]["eventName"].get<std::string>();
-      if (args.contains("custom_event_data")) note += " " + args["custom_event_data"].get<std::string>();
+      if (args.contains("custom_event_data"))
+        note += " " + args["custom_event_data"].get<std::string>();
       notes.push_back(note);
     } else if (e["kind"] == "toast") {
       notes.push_back("toast " + e["text"].get<std::string>());
@@ -52,16 +53,11 @@ TEST(StoreAndRemindersBot, ClockBackgroundStoreAnswersHubAndStars) {
             "2024-03-09T20:00:00");
   bot.events.clear();
   bot.Send({{"cmd", "pause"}});
-  EXPECT_EQ(Notes(bot), (Lines{"CancelAll",
-                               "RegisterChannel channel_0",
-                               "Send channel_0 2024-03-10T20:00:00",
-                               "Status scheduled",
-                               "RegisterChannel channel_1",
-                               "Send channel_1 2024-03-12T20:00:00",
-                               "Status scheduled",
-                               "RegisterChannel channel_2",
-                               "Send channel_2 2024-03-16T20:00:00",
-                               "Status scheduled"}));
+  EXPECT_EQ(Notes(bot), (Lines{"CancelAll", "RegisterChannel channel_0",
+                               "Send channel_0 2024-03-10T20:00:00", "Status scheduled",
+                               "RegisterChannel channel_1", "Send channel_1 2024-03-12T20:00:00",
+                               "Status scheduled", "RegisterChannel channel_2",
+                               "Send channel_2 2024-03-16T20:00:00", "Status scheduled"}));
   Json reminders = bot.Send({{"cmd", "state"}})["reminders"];
   EXPECT_EQ(reminders["scheduled"].size(), 3u);
   EXPECT_EQ(reminders["channels"].size(), 3u);
@@ -84,8 +80,8 @@ TEST(StoreAndRemindersBot, ClockBackgroundStoreAnswersHubAndStars) {
   bot.Send({{"cmd", "store"}, {"review", "error"}});
   bot.Send({{"cmd", "hub"}, {"raise", "AskReview"}});
   bot.Send({{"cmd", "frames"}, {"n", 2}});
-  EXPECT_EQ(Notes(bot), (Lines{"OnAskReview", "store CreateReviewClient 2",
-                               "store RequestReviewFlow 2"}));
+  EXPECT_EQ(Notes(bot),
+            (Lines{"OnAskReview", "store CreateReviewClient 2", "store RequestReviewFlow 2"}));
 
   // Level 10 solved: the pre-prompt joins the complete menu; five stars ask for the review.
   bot.Send({{"cmd", "store"}, {"review", "ok"}});

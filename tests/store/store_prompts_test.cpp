@@ -38,10 +38,10 @@ struct Store {
 
   engine::HeadlessHost host;
   std::vector<std::string> events;
-  engine::Connection analytics{
-      SystemManager::OnLogEvent, [this](const std::string& name, const ParamMap& args) {
-        events.push_back(name + (args.Empty() ? "" : " +params"));
-      }};
+  engine::Connection analytics{SystemManager::OnLogEvent,
+                               [this](const std::string& name, const ParamMap& args) {
+                                 events.push_back(name + (args.Empty() ? "" : " +params"));
+                               }};
 };
 
 TEST(GoogleReviewManager, AReviewErrorSkipsTheLaunch) {
@@ -115,9 +115,9 @@ TEST(GoogleUpdateManger, OnlyAnAvailableUpdateIsReportedAndStarted) {
     store.update().CheckUpdate();
     // The event comes before the flow starts: look at the store's calls as it arrives.
     std::vector<std::string> opsAtEvent;
-    engine::Connection watch(
-        SystemManager::OnLogEvent,
-        [&](const std::string&, const ParamMap&) { opsAtEvent = store.Ops(); });
+    engine::Connection watch(SystemManager::OnLogEvent, [&](const std::string&, const ParamMap&) {
+      opsAtEvent = store.Ops();
+    });
     store.host.Frames(5);
     EXPECT_EQ(store.update().count, 1);
     EXPECT_FALSE(store.update().running());

@@ -121,7 +121,8 @@ void DesktopNotifications::RegisterChannel(const NotificationChannel& channel) {
   SaveLocked();
 }
 
-int DesktopNotifications::Send(const LocalNotification& notification, const std::string& channelId) {
+int DesktopNotifications::Send(const LocalNotification& notification,
+                               const std::string& channelId) {
   int id = 0;
   {
     std::lock_guard lock(mutex_);

@@ -25,7 +25,7 @@
 namespace engine {
 
 struct DesktopNotificationsOptions {
-  std::string busAddress;         // empty: the user's session bus
+  std::string busAddress;  // empty: the user's session bus
   std::string appName = "OneStroke";
   std::filesystem::path iconDir;  // <iconDir>/<largeIcon>.svg or .png becomes the app icon
 };

@@ -56,10 +56,10 @@ std::optional<std::uint32_t> NotificationBus::Notify(const BusNotification& n, s
   if (!Connect(error)) return std::nullopt;
   sd_bus_error callError = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;
-  const int r = sd_bus_call_method(bus_, kService, kPath, kInterface, "Notify", &callError, &reply,
-                                   "susssasa{sv}i", n.appName.c_str(), 0u, n.appIcon.c_str(),
-                                   n.summary.c_str(), n.body.c_str(), 0, 1, "urgency", "y",
-                                   n.urgency, -1);
+  const int r =
+      sd_bus_call_method(bus_, kService, kPath, kInterface, "Notify", &callError, &reply,
+                         "susssasa{sv}i", n.appName.c_str(), 0u, n.appIcon.c_str(),
+                         n.summary.c_str(), n.body.c_str(), 0, 1, "urgency", "y", n.urgency, -1);
   std::optional<std::uint32_t> id;
   if (r < 0) {
     if (error) *error = "the notification service did not answer (" + Describe(r, &callError) + ")";
@@ -67,7 +67,8 @@ std::optional<std::uint32_t> NotificationBus::Notify(const BusNotification& n, s
     std::uint32_t serverId = 0;
     const int read = sd_bus_message_read(reply, "u", &serverId);
     if (read < 0) {
-      if (error) *error = "the notification service answered oddly (" + Describe(read, nullptr) + ")";
+      if (error)
+        *error = "the notification service answered oddly (" + Describe(read, nullptr) + ")";
     } else {
       id = serverId;
     }

@@ -35,10 +35,10 @@ long long Whole(const json& object, const char* key, const std::string& where, l
                 long long max) {
   const json& v = Field(object, key, where);
   if (!v.is_number_integer()) Fail(where, std::string("\"") + key + "\" must be a whole number");
-  const long long n = v.is_number_unsigned() && v.get<unsigned long long>() >
-                                                    static_cast<unsigned long long>(max)
-                          ? max + 1
-                          : v.get<long long>();
+  const long long n =
+      v.is_number_unsigned() && v.get<unsigned long long>() > static_cast<unsigned long long>(max)
+          ? max + 1
+          : v.get<long long>();
   if (n < min || n > max) Fail(where, std::string("\"") + key + "\" is out of range");
   return n;
 }
@@ -101,8 +101,10 @@ ReminderSchedule ReminderSchedule::FromText(std::string_view text, const std::st
     out.title = Text(r, "title", at);
     out.text = Text(r, "text", at);
     out.largeIcon = Text(r, "largeIcon", at);
-    out.fireInstant = SysTime(std::chrono::milliseconds(Whole(r, "fireInstantMs", at, -kMaxMs, kMaxMs)));
-    out.fireTime = LocalTime(std::chrono::milliseconds(Whole(r, "fireLocalMs", at, -kMaxMs, kMaxMs)));
+    out.fireInstant =
+        SysTime(std::chrono::milliseconds(Whole(r, "fireInstantMs", at, -kMaxMs, kMaxMs)));
+    out.fireTime =
+        LocalTime(std::chrono::milliseconds(Whole(r, "fireLocalMs", at, -kMaxMs, kMaxMs)));
     const json& shown = Field(r, "shown", at);
     if (!shown.is_boolean()) Fail(at, "\"shown\" must be true or false");
     out.shown = shown.get<bool>();

@@ -19,7 +19,7 @@ struct ScheduledReminder {
   std::string largeIcon;
   SysTime fireInstant{};
   LocalTime fireTime{};  // as the game computed it, for listings
-  bool shown = false;    // fallen due (and handed to the desktop, when it has a notification service)
+  bool shown = false;  // fallen due (and handed to the desktop, when it has a notification service)
 };
 
 struct ReminderSchedule {

@@ -58,8 +58,9 @@ class RecordingNotificationServer {
     if (r >= 0) r = sd_bus_set_address(bus_, address.c_str());
     if (r >= 0) r = sd_bus_set_bus_client(bus_, 1);
     if (r >= 0) r = sd_bus_start(bus_);
-    if (r >= 0) r = sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/Notifications",
-                                             "org.freedesktop.Notifications", kVtable, this);
+    if (r >= 0)
+      r = sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/Notifications",
+                                   "org.freedesktop.Notifications", kVtable, this);
     if (r >= 0) r = sd_bus_request_name(bus_, "org.freedesktop.Notifications", 0);
     if (r < 0) {
       sd_bus_unref(bus_);

@@ -57,19 +57,19 @@ TEST(RemindersCommand, ListsWhatIsScheduledWithOutsideTextEscaped) {
 
   CommandRun run = Reminders(dir.path(), {});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "2 reminders scheduled in " + (dir.path() / "reminders.json").string() +
-                         "\n"
-                         "#2  2024-03-10T20:00:00  \"channel_1\"  \"Tomorrow\"  \"Come back\"\n"
-                         "#3  2024-03-16T20:00:00  \"channel_2\"  \"Bell\\u001b[31m\"  \"Come back\"\n");
+  EXPECT_EQ(run.out,
+            "2 reminders scheduled in " + (dir.path() / "reminders.json").string() +
+                "\n"
+                "#2  2024-03-10T20:00:00  \"channel_1\"  \"Tomorrow\"  \"Come back\"\n"
+                "#3  2024-03-16T20:00:00  \"channel_2\"  \"Bell\\u001b[31m\"  \"Come back\"\n");
 
   run = Reminders(dir.path(), {"--all", "--json"});
   EXPECT_EQ(run.status, 0);
   std::istringstream lines(run.out);
   std::string first;
   std::getline(lines, first);
-  EXPECT_EQ(first,
-            R"({"channel":"channel_0","fireTime":"2024-03-09T20:30:00","id":1,"shown":true,)"
-            R"("text":"Come back","title":"Shown already"})");
+  EXPECT_EQ(first, R"({"channel":"channel_0","fireTime":"2024-03-09T20:30:00","id":1,"shown":true,)"
+                   R"("text":"Come back","title":"Shown already"})");
 }
 
 TEST(RemindersCommand, ArgumentAndFileFaultsAreNamed) {
