@@ -161,7 +161,9 @@ TEST(NotificationManager, RemoteListReplacesTheScenesOneEvenWhenEmpty) {
     std::vector<std::string> titles;
     for (const auto& p : game.service().Scheduled()) titles.push_back(p.notification.title);
     EXPECT_EQ(titles, c.titles);
-    if (c.remote && c.titles.empty()) EXPECT_TRUE(game.service().channels().empty());
+    if (c.remote && c.titles.empty()) {
+      EXPECT_TRUE(game.service().channels().empty());
+    }
   }
 }
 
