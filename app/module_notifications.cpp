@@ -150,8 +150,8 @@ AppModule NotificationsModule() {
   };
 
   module.installBot = [](AppContext& ctx, BotDriver& driver) {
-    auto bot = std::make_shared<NotificationsBot>(ctx.host, driver);
-    engine::HeadlessHost& host = ctx.host;
+    auto bot = std::make_shared<NotificationsBot>(driver.host(), driver);
+    engine::HeadlessHost& host = driver.host();
     driver.AddCommand("local_time", [bot, &host](const Json& c, Json& reply) {
       const std::string text = BotDriver::String(c, "set");
       const auto local = ParseLocalTime(text);

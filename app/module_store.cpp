@@ -181,9 +181,9 @@ AppModule StoreModule() {
   };
 
   module.installBot = [](AppContext& ctx, BotDriver& driver) {
-    auto bot = std::make_shared<StoreBot>(ctx.host, driver);
+    auto bot = std::make_shared<StoreBot>(driver.host(), driver);
     bot->Install();
-    engine::HeadlessHost& host = ctx.host;
+    engine::HeadlessHost& host = driver.host();
     driver.AddCommand("store", [bot, &host](const Json& c, Json&) {
       ScriptStore(host.services.store, c);
       host.Frame();

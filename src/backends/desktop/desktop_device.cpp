@@ -2,17 +2,38 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
+#include <limits>
+
 namespace engine {
 
-namespace {
-int MachineRamMegabytes() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long size = ::sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || size <= 0) return 0;
-  return static_cast<int>(static_cast<long long>(pages) * size / (1024 * 1024));
+RuntimePlatform DesktopDevice::Platform() const {
+#if defined(_WIN32)
+  return RuntimePlatform::Windows;
+#elif defined(__APPLE__)
+  return RuntimePlatform::MacOS;
+#else
+  return RuntimePlatform::Linux;
+#endif
 }
-}  // namespace
 
-int DesktopDevice::TotalRamMegabytes() const { return MachineRamMegabytes(); }
+int DesktopDevice::TotalRamMegabytes() const {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  const std::uint64_t megabytes =
+      static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / (1024 * 1024);
+  return megabytes > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+             ? std::numeric_limits<int>::max()
+             : static_cast<int>(megabytes);
+}
+
+NetworkReachability DesktopDevice::Reachability() const {
+  reachability_.Note();
+  return NetworkReachability::ViaLocalArea;
+}
+
+LocalTime DesktopDevice::LocalNow() const { return ToLocal(Now()); }
 
 }  // namespace engine

@@ -1,19 +1,24 @@
-// The desktop as a device: Linux, the machine's memory, the system clock and the process's
-// time zone.
+// The desktop computer as the game asks about it: the platform it was built for, the
+// machine's memory and the local wall-clock time. It cannot tell real reachability yet, so it
+// reports the local network as reachable and says so once; a connectivity check can replace
+// this class without touching the rest of the set.
 #pragma once
 
+#include "backends/desktop/unavailable.h"
 #include "engine/services/device_service.h"
 
 namespace engine {
 
 class DesktopDevice : public Device {
  public:
-  RuntimePlatform Platform() const override { return RuntimePlatform::Linux; }
-  bool IsEditor() const override { return false; }
-  int TotalRamMegabytes() const override;
-  // No reachability report of its own: the connectivity probes tell.
-  NetworkReachability Reachability() const override { return NetworkReachability::ViaLocalArea; }
-  LocalTime LocalNow() const override { return ToLocal(Now()); }
+  RuntimePlatform Platform() const override;
+  bool IsEditor() const override { return false; }  // the level editor is the game itself
+  int TotalRamMegabytes() const override;           // 0 when the system does not say
+  NetworkReachability Reachability() const override;
+  LocalTime LocalNow() const override;
+
+ private:
+  mutable UnavailableNotice reachability_{"a network reachability report"};
 };
 
 }  // namespace engine
