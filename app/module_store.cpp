@@ -13,7 +13,7 @@
 #include "engine/engine.h"
 #include "hub/system_manager.h"
 #include "modules.h"
-#include "remote/bundled_defaults.h"
+#include "engine/json_record.h"
 #include "review_prompt_view.h"
 #include "store/google_review_manager.h"
 #include "store/google_update_manger.h"
@@ -36,10 +36,7 @@ struct StoreSceneData {
 ONESTROKE_RECORD(StoreSceneData, GoogleUpdateManger)
 
 StoreSceneData ReadStoreSceneData(const std::filesystem::path& file) {
-  const std::string where = file.string();
-  StoreSceneData data;
-  DecodeRecord(ParseRecordText(ReadSmallTextFile(file, 64 * 1024), where), data, where);
-  return data;
+  return engine::ReadRecordFile<StoreSceneData>(file, {64 * 1024, 8});
 }
 
 const char* Availability(engine::UpdateAvailability a) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "remote/json_record.h"
+#include "engine/json_record.h"
 
 struct LocalNotificationInfo {
   std::string title;

@@ -5,13 +5,13 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "backends/desktop/atomic_file.h"
+#include "engine/outside_data.h"
 
 namespace engine {
 
 namespace {
 
-using nlohmann::json;
+using json = DataJson;
 constexpr int kMaxDepth = 8;
 
 [[noreturn]] void Fail(const std::string& where, const std::string& why) {
@@ -65,15 +65,7 @@ std::string ReminderSchedule::ToText() const {
 }
 
 ReminderSchedule ReminderSchedule::FromText(std::string_view text, const std::string& where) {
-  json doc;
-  try {
-    doc = json::parse(text, [&](int depth, json::parse_event_t, json&) {
-      if (depth > kMaxDepth) Fail(where, "nested too deeply");
-      return true;
-    });
-  } catch (const json::exception& e) {
-    Fail(where, std::string("not valid JSON: ") + e.what());
-  }
+  const json doc = ParseJson(text, where, {kMaxFileBytes, kMaxDepth});
   constexpr long long kMaxMs = 1LL << 50;  // far beyond any calendar date in use
   ReminderSchedule s;
   s.nextId = static_cast<int>(Whole(doc, "nextId", where, 1, std::numeric_limits<int>::max()));
@@ -115,9 +107,14 @@ ReminderSchedule ReminderSchedule::FromText(std::string_view text, const std::st
 }
 
 ReminderSchedule ReminderSchedule::Load(const std::filesystem::path& file) {
-  std::error_code error;
-  if (!std::filesystem::exists(file, error)) return {};
-  return FromText(ReadFileCapped(file, kMaxFileBytes), file.string());
+  std::string text;
+  try {
+    text = ReadFileCapped(file, kMaxFileBytes);
+  } catch (const FileError& e) {
+    if (e.missing()) return {};
+    throw;
+  }
+  return FromText(text, file.string());
 }
 
 void ReminderSchedule::Save(const std::filesystem::path& file) const {
