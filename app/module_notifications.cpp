@@ -149,7 +149,7 @@ AppModule NotificationsModule() {
         LoadBundledRecord<LocalNotificationData>(ctx.options.assetsDir, NotificationManager::key);
   };
 
-  module.installBot = [](AppContext& ctx, BotDriver& driver) {
+  module.installBot = [](AppContext&, BotDriver& driver) {
     auto bot = std::make_shared<NotificationsBot>(driver.host(), driver);
     engine::HeadlessHost& host = driver.host();
     driver.AddCommand("local_time", [bot, &host](const Json& c, Json& reply) {

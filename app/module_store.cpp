@@ -177,7 +177,7 @@ AppModule StoreModule() {
     update.CheckOnAwake = data.GoogleUpdateManger.CheckOnAwake;
   };
 
-  module.installBot = [](AppContext& ctx, BotDriver& driver) {
+  module.installBot = [](AppContext&, BotDriver& driver) {
     auto bot = std::make_shared<StoreBot>(driver.host(), driver);
     bot->Install();
     engine::HeadlessHost& host = driver.host();
