@@ -35,6 +35,8 @@ AppModule LobbyModule();      // the lobby screen and the loading display
 AppModule AnalyticsModule();  // analytics services and remote configuration
 AppModule AdsModule();        // ad system, pacing core, adapters, overlay, the simulated network
 AppModule GameplayModule();   // drawing input, board, level play, editor
+AppModule NotificationsModule();  // reminders scheduled while the player is away
+AppModule StoreModule();          // store review and update prompts, the review pre-prompt
 
 // What each module built on the permanent screen, kept in ctx.parts for as long as it stands.
 struct SettingsParts {

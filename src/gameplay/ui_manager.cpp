@@ -74,6 +74,7 @@ void UIManager::ShowCompleteMenu() {
     SetShown(confetti, true);
     confetti->Play();
   }
+  completeMenuShown_.Raise();
 }
 
 void UIManager::OnNextClicked() {
