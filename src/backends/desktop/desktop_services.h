@@ -21,6 +21,7 @@
 #pragma once
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,8 @@ class DesktopServices : public ServiceSet {
   // Once per frame, with the frame's real delta. The desktop services answer through the
   // dispatcher, which the engine drains, so there is nothing to move on.
   void Advance(float) override {}
+  // Nothing is ever due in Advance: answers come through the dispatcher, which wakes the host.
+  double IdleSeconds() const override { return std::numeric_limits<double>::infinity(); }
   void Shutdown() override;  // idempotent; the destructor runs it too
 
   // The sound system the set hands out (the SDL mixer); null: the silent stand-in.
