@@ -433,9 +433,9 @@ std::array<double, 2> TweenService::SecondsUntilDue() const {
   for (const Running& r : running_) {
     if (r.bits & kDead) continue;
     const int clock = r.bits & kRealClock;
-    // An animating tween moves every frame; a delay or a delayed call ends at `start`.
-    const bool animating = Count(r.bits) > 0 && clocks_[clock] >= r.start;
-    const double wait = animating ? 0.0 : std::max(0.0, r.start - clocks_[clock]);
+    // A delayed call fires at its end; a tween waits out its delay, then moves every frame.
+    const double at = Count(r.bits) == 0 ? r.endAt : r.start;
+    const double wait = std::max(0.0, at - clocks_[clock]);
     due[clock] = std::min(due[clock], wait);
   }
   return due;
