@@ -75,8 +75,8 @@ void Engine::Frame(float realDelta) {
                 pointer.position.x != pointerWas.x || pointer.position.y != pointerWas.y ||
                 input_.acceleration.x != accelerationWas.x ||
                 input_.acceleration.y != accelerationWas.y ||
-                input_.acceleration.z != accelerationWas.z || !pendingStart_.empty() ||
-                !dispatcher_.Empty() || screens_.busy();
+                input_.acceleration.z != accelerationWas.z || !dispatcher_.Empty() ||
+                screens_.busy();
   frameRequested_ = false;
   if (!worked && tweens_->ActiveCount() > 0) {
     // A tween that animates, or whose delay ends within this frame, works in it.
@@ -90,7 +90,9 @@ void Engine::Frame(float realDelta) {
     --walking_;
     FlushDestroys();
   };
-  step([&] { RunStarts(); });
+  step([&] {
+    if (RunStarts()) worked = true;
+  });
   step([&] { RunUpdates(); });
   step([&] {
     if (routines_.Step() > 0) worked = true;
@@ -133,9 +135,10 @@ double Engine::IdleSeconds() const {
   return due > 0 ? due : 0;
 }
 
-void Engine::RunStarts() {
+bool Engine::RunStarts() {
   const std::size_t count = pendingStart_.size();
   std::size_t keep = 0;
+  bool ran = false;
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = pendingStart_[i];
     if (!c || c->destroyed_) continue;
@@ -144,10 +147,12 @@ void Engine::RunStarts() {
       continue;
     }
     c->started_ = true;
+    ran = true;
     Guarded("Start", *c, [&] { c->Start(); });
   }
   // Components created by Start handlers stay queued for the next frame.
   pendingStart_.erase(pendingStart_.begin() + keep, pendingStart_.begin() + count);
+  return ran;
 }
 
 void Engine::RunUpdates() {

@@ -139,7 +139,7 @@ class Engine {
 
   void Register(Component& component);
   void Wake(Component& component);
-  void RunStarts();
+  bool RunStarts();  // true when a Start ran
   void RunUpdates();
   bool RunInvocations();  // true when a call ran
   void StepContacts();
