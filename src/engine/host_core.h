@@ -35,6 +35,9 @@ class ServiceSet {
   // engine's dispatcher, which wakes a sleeping host by itself). A host that sleeps between
   // frames waits no longer than this; the default, 0, keeps every frame running.
   virtual double IdleSeconds() const { return 0; }
+  // The app went to the background (true) or came back: a set that buffers writes puts them
+  // on disk now, since a backgrounded app may be killed without a quit.
+  virtual void SetAppPaused(bool /*paused*/) {}
 };
 
 class HostCore {

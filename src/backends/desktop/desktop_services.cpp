@@ -68,6 +68,10 @@ void DesktopServices::Shutdown() {
   http_->Shutdown();
 }
 
+void DesktopServices::SetAppPaused(bool paused) {
+  if (paused && store_) store_->Flush();
+}
+
 Services DesktopServices::services() {
   Services s;
   s.audio = audio_ ? audio_ : &silentAudio_;

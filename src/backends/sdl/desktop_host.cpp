@@ -180,8 +180,10 @@ void DesktopHost::SetPaused(bool paused) {
     input_->Release();
     engine().SetPaused(true);  // handlers still hear the sound as it was
     if (audio_) audio_->SetAppPaused(true);
+    if (ServiceSet* set = core_->serviceSet()) set->SetAppPaused(true);
   } else {
     if (audio_) audio_->SetAppPaused(false);
+    if (ServiceSet* set = core_->serviceSet()) set->SetAppPaused(false);
     engine().SetPaused(false);
   }
 }
