@@ -1,13 +1,17 @@
 #include "bot_driver.h"
 
 #include <cmath>
-#include <istream>
+#include <iostream>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 
 #include "hub/system_manager.h"
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/outside_data.h"
+#include "engine/pointer_buttons.h"
 #include "engine/ui.h"
 
 namespace app {
@@ -19,17 +23,17 @@ namespace {
 // Outside documents are small: a command is a flat object.
 constexpr std::size_t kMaxLine = 64 * 1024;
 constexpr int kMaxDepth = 16;
+constexpr const char* kOverlong = "command longer than 64 KiB";
 
 Json ParseCommand(const std::string& line) {
-  if (line.size() > kMaxLine) throw BotError("command longer than 64 KiB");
+  if (line.size() > kMaxLine) throw BotError(kOverlong);
   Json parsed;
   try {
-    parsed = Json::parse(line, [](int depth, Json::parse_event_t, Json&) {
-      if (depth > kMaxDepth) throw BotError("command nested too deeply");
-      return true;
-    });
-  } catch (const Json::exception& e) {
-    throw BotError(std::string("not JSON: ") + e.what());
+    parsed = engine::ParseJson(line, "", {kMaxLine, kMaxDepth});
+  } catch (const engine::DataError& e) {
+    const std::string what = e.what();
+    if (what.starts_with("nested")) throw BotError("command " + what);
+    throw BotError(what.starts_with("not valid JSON: ") ? "not JSON: " + what.substr(16) : what);
   }
   if (!parsed.is_object()) throw BotError("a command is a JSON object");
   if (!parsed.contains("cmd") || !parsed["cmd"].is_string())
@@ -189,6 +193,37 @@ void BotDriver::Pointer(const Json& c, const std::string& kind) {
   host_.Frame();
 }
 
+namespace {
+
+// Whether the pointer clicked the button that a tap aimed at.
+struct TapWatch {
+  const engine::Button* target;
+  bool clicked = false;
+  void OnClicked(engine::Button& button) { clicked = clicked || &button == target; }
+};
+
+}  // namespace
+
+bool BotDriver::Tap(engine::Button* button) {
+  engine::Engine& engine = host_.engine;
+  TapWatch watch{button};
+  const engine::Connection connection(
+      engine.pointerButtons().OnClicked,
+      engine::Event<engine::Button&>::Listener::Bind<&TapWatch::OnClicked>(&watch));
+  // Pressed at the centre of the rectangle it is drawn in, through the hit test the window's
+  // mouse goes through: a hidden, non-interactable or covered button ignores it as it would a
+  // mouse. Where no button would take the press (the button is not shown, its screen is not
+  // up) the pointer stays up rather than reach the board; the frames run all the same.
+  std::optional<engine::Vec2> at;
+  if (button) at = engine::PointerButtons::CentreOf(engine, *button);
+  if (at && !engine::PointerButtons::ButtonAt(engine, *at)) at.reset();
+  if (at) host_.input.Down(*at);
+  host_.Frame();
+  if (at) host_.input.Up();
+  host_.Frame();
+  return watch.clicked;
+}
+
 Json BotDriver::State() {
   Json state = Json::object();
   for (auto& [key, section] : state_) state[key] = section();
@@ -214,11 +249,9 @@ Json BotDriver::Handle(const std::string& line, bool& quit) {
     const std::string name = String(c, "button");
     auto it = buttons_.find(name);
     if (it == buttons_.end()) throw BotError("no button named \"" + name + "\"");
-    engine::Button* button = it->second();
-    // A hidden or non-interactable button ignores the click, as a real one would.
-    const bool clicked = button && button->Click();
-    reply["clicked"] = clicked;
-    host_.Frame();
+    // One pointer: a tap cannot come while a stroke holds it.
+    if (host_.input.holding()) throw BotError("the pointer is held: send \"up\" before a tap");
+    reply["clicked"] = Tap(it->second());
   } else if (cmd == "pause" || cmd == "resume") {
     engine.SetPaused(cmd == "pause");
     host_.Frame();
@@ -242,9 +275,20 @@ void BotDriver::WriteLine(Json reply) {
 
 int BotDriver::Serve() {
   WriteLine(Json{{"ok", true}, {"ready", true}, {"events", TakeEvents()}});
+  // A line is read no further than the limit: an overlong one is skipped to its end
+  // unstored, so however long it is it costs about the limit in memory. Standard input is
+  // read through a buffer of the reader's own (std::cin reads a character at a time).
+  const auto lines = &in_ == &std::cin ? std::make_unique<engine::LineReader>(0, kMaxLine)
+                                       : std::make_unique<engine::LineReader>(in_, kMaxLine);
   std::string line;
   bool quit = false;
-  while (!quit && std::getline(in_, line)) {
+  while (!quit) {
+    const engine::LineReader::Result got = lines->Next(line);
+    if (got == engine::LineReader::Result::End) break;
+    if (got == engine::LineReader::Result::Overlong) {
+      WriteLine(Json{{"ok", false}, {"error", kOverlong}});
+      continue;
+    }
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     try {
       Json fields = Handle(line, quit);

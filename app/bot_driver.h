@@ -2,7 +2,8 @@
 // headless back end (docs/bot-protocol.md). One JSON object a line each way: after
 // start-up one ready line, then exactly one reply per command. Nothing here short-
 // cuts the game: pointer commands go through the pointer state, the camera and the
-// contact detector; taps go through the buttons.
+// contact detector; a tap presses and releases the pointer on the button, through the hit
+// test the window's mouse goes through (engine/pointer_buttons.h).
 //
 // Modules extend it: commands, state sections, named buttons, and events that they
 // Emit into the reply of the command during which they happened.
@@ -67,6 +68,7 @@ class BotDriver {
  private:
   Json Handle(const std::string& line, bool& quit);
   void Pointer(const Json& command, const std::string& kind);
+  bool Tap(engine::Button* button);  // true when the pointer clicked it
   Json State();
   Json TakeEvents();
   void WriteLine(Json reply);

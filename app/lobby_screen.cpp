@@ -43,8 +43,10 @@ SettingToggle& MakeToggle(engine::Node& parent, const char* name, SettingType ty
 
 }  // namespace
 
-void BuildLobbyScreen(engine::Screen& screen) {
-  screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
+LobbyParts BuildLobbyScreen(engine::Screen& screen) {
+  LobbyParts parts;
+  parts.camera =
+      &screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
 
   engine::Node& root = screen.CreateRoot("Lobby");
   auto& title = Element(root, "Title", {0, 5, 0}, {8, 1.5f}).AddComponent<engine::Text>();
@@ -53,33 +55,18 @@ void BuildLobbyScreen(engine::Screen& screen) {
 
   engine::Node& play = Element(root, "Play", {0, 1.5f, 0}, {4, 1.6f});
   play.AddComponent<engine::Image>().sprite = {"button_play", 4, 1.6f};
-  auto& playButton = play.AddComponent<engine::Button>();
+  parts.play = &play.AddComponent<engine::Button>();
   auto& playLabel = Element(play, "Label", {}, {4, 1.6f}).AddComponent<engine::Text>();
   playLabel.text = "Play";
   playLabel.fontSize = 0.7f;
   playLabel.color = {1, 1, 1, 1};
 
-  MakeToggle(root, "Sound", SettingType::SOUND, -1.5f);
-  MakeToggle(root, "Music", SettingType::MUSIC, -3);
-  MakeToggle(root, "Vibration", SettingType::VIBRATION, -4.5f);
+  parts.sound = &MakeToggle(root, "Sound", SettingType::SOUND, -1.5f);
+  parts.music = &MakeToggle(root, "Music", SettingType::MUSIC, -3);
+  parts.vibration = &MakeToggle(root, "Vibration", SettingType::VIBRATION, -4.5f);
 
-  root.AddComponent<LobbyMenu>().playButton = &playButton;
-}
-
-LobbyParts FindLobby(engine::Engine& engine) {
-  LobbyParts parts;
-  engine::Screen* screen = engine.screens().Find(kLobbyScreen);
-  engine::Node* root = screen ? screen->Find("Lobby") : nullptr;
-  if (!root) return parts;
-  parts.menu = root->GetComponent<LobbyMenu>();
-  parts.play = parts.menu ? parts.menu->playButton : nullptr;
-  auto toggle = [root](const char* name) -> SettingToggle* {
-    engine::Node* row = root->FindChild(name);
-    return row ? row->GetComponent<SettingToggle>() : nullptr;
-  };
-  parts.sound = toggle("Sound");
-  parts.music = toggle("Music");
-  parts.vibration = toggle("Vibration");
+  parts.menu = &root.AddComponent<LobbyMenu>();
+  parts.menu->playButton = parts.play;
   return parts;
 }
 

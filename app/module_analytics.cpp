@@ -26,21 +26,14 @@ namespace {
 
 constexpr std::size_t kMaxRemoteFileBytes = 1 << 20;
 
-// --remote FILE: a JSON object of key -> text, what the remote server holds.
+// --remote FILE: a JSON object of key -> text, what the remote server holds (a record is
+// given as its JSON text).
 std::map<std::string, std::string> ReadRemoteFile(const std::filesystem::path& path) {
   const std::string where = "--remote " + path.string();
   try {
-    const RecordJson j = ParseRecordText(ReadSmallTextFile(path, kMaxRemoteFileBytes), where);
-    if (!j.is_object()) throw RecordError(where + ": expected a JSON object of key -> text");
-    std::map<std::string, std::string> values;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      if (!it.value().is_string())
-        throw RecordError(where + ": key \"" + it.key() +
-                          "\": expected text (a record is given as its JSON text)");
-      values[it.key()] = it.value().get<std::string>();
-    }
-    return values;
-  } catch (const RecordError& e) {
+    return engine::DecodeTextMap(
+        engine::ParseRecordText(engine::ReadFileCapped(path, kMaxRemoteFileBytes), where), where);
+  } catch (const engine::DataError& e) {
     const std::string what = e.what();
     // File errors name the path already; say which option they came from.
     throw std::invalid_argument(what.starts_with("--remote") ? what : "--remote: " + what);
@@ -178,16 +171,18 @@ AppModule AnalyticsModule() {
                                                         ? engine::DependencyStatus::UnavailableOther
                                                         : engine::DependencyStatus::Available);
   };
-  module.buildSystem = [state](AppContext&, engine::Node& systemRoot) {
+  module.buildSystem = [state](AppContext& ctx, engine::Node& systemRoot) {
     // Creation order is start-up order: the hub's listener first, then the platform whose
     // Instance the later ones reach when they start.
     engine::Node& analytics = systemRoot.CreateChild("Analytics");
-    analytics.AddComponent<SDK::Analytics::AnalyticsManager>();
-    analytics.AddComponent<SDK::Analytics::FirebaseSdk>();
-    analytics.AddComponent<SDK::Analytics::GameAnalyticsSdk>();
-    analytics.AddComponent<SDK::Analytics::FirebasePushNotification>();
+    AnalyticsParts parts;
+    parts.manager = &analytics.AddComponent<SDK::Analytics::AnalyticsManager>();
+    parts.firebase = &analytics.AddComponent<SDK::Analytics::FirebaseSdk>();
+    parts.gameAnalytics = &analytics.AddComponent<SDK::Analytics::GameAnalyticsSdk>();
+    parts.push = &analytics.AddComponent<SDK::Analytics::FirebasePushNotification>();
     engine::Node& remote = systemRoot.CreateChild("Remote");
-    remote.AddComponent<RemoteManager>();
+    parts.remote = &remote.AddComponent<RemoteManager>();
+    ctx.parts.Of<AnalyticsParts>().Keep(*systemRoot.screen(), parts);
     if (state->driver)
       analytics.AddComponent<AnalyticsBotRecorder>(*state->driver, state->driver->host().services);
   };

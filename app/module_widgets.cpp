@@ -2,16 +2,14 @@
 // the permanent screen, with their scene data from assets/links.json and assets/scenes.json.
 // The screen controller brings up the start screen itself, so the app leaves the content
 // flow to it, and the game counts as started once that screen is up.
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "bot_driver.h"
 #include "modules.h"
 #include "engine/engine.h"
+#include "engine/json_record.h"
 #include "engine/ui.h"
 #include "scenes/scene_controller.h"
 #include "ui/toast_message.h"
@@ -24,44 +22,19 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kMaxAssetBytes = 1 << 20;
-constexpr int kMaxAssetDepth = 32;
+// Scene data is small and flat: at most 1 MiB and 32 levels deep.
+constexpr engine::JsonLimits kAssetLimits{1 << 20, 32};
 
-nlohmann::json ReadJsonAsset(const std::filesystem::path& path) {
-  const std::string where = path.string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(where + ": cannot open the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string body = text.str();
-  if (body.size() > kMaxAssetBytes) throw std::runtime_error(where + ": larger than 1 MiB");
-  try {
-    return nlohmann::json::parse(body,
-                                 [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                                   if (depth > kMaxAssetDepth)
-                                     throw std::runtime_error(where + ": nested too deeply");
-                                   return true;
-                                 });
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(where + ": " + e.what());
-  }
-}
-
+// assets/links.json: the link list and the share texts.
 struct LinkAssets {
-  std::vector<UrlData> links;
-  ShareData share;
+  std::vector<UrlData> OpenUrlDatas;
+  ShareData shareData;
 };
+ONESTROKE_RECORD(LinkAssets, OpenUrlDatas, shareData)
 
-LinkAssets ReadLinks(const std::filesystem::path& path) {
-  const nlohmann::json json = ReadJsonAsset(path);
-  const std::string where = path.string();
-  if (!json.is_object()) throw std::runtime_error(where + ": expected an object at the top level");
-  LinkAssets assets;
-  if (json.contains("OpenUrlDatas"))
-    assets.links = DecodeUrlDatas(json["OpenUrlDatas"], where, "OpenUrlDatas");
-  if (json.contains("shareData"))
-    assets.share = ShareData::FromJson(json["shareData"], where, "shareData");
-  return assets;
+template <class T>
+T ReadAsset(const std::filesystem::path& path) {
+  return engine::ReadRecordFile<T>(path, kAssetLimits, engine::RecordNulls::Refused);
 }
 
 // Keeps MemoryCheck bound to this engine's devices while the permanent screen lives.
@@ -73,7 +46,7 @@ class MemoryCheckBinding : public engine::Component {
   }
 };
 
-void BuildToast(engine::Node& systemRoot) {
+ToastMessage& BuildToast(engine::Node& systemRoot) {
   // A panel hanging from the top of the screen: pivot 0 puts it just above the edge, 1 just
   // below it.
   engine::Node& panel = systemRoot.CreateChild("Toast");
@@ -94,6 +67,7 @@ void BuildToast(engine::Node& systemRoot) {
   toast.messageText = &text;
   toast.hidePivot = 0;
   toast.showPivot = 1;
+  return toast;
 }
 
 struct WidgetAssets {
@@ -118,9 +92,8 @@ AppModule WidgetsModule() {
   auto assets = std::make_shared<WidgetAssets>();
 
   module.configure = [assets](AppContext& ctx) {
-    assets->links = ReadLinks(ctx.options.assetsDir / "links.json");
-    const auto scenesPath = ctx.options.assetsDir / "scenes.json";
-    assets->scenes = SceneControllerData::FromJson(ReadJsonAsset(scenesPath), scenesPath.string());
+    assets->links = ReadAsset<LinkAssets>(ctx.options.assetsDir / "links.json");
+    assets->scenes = ReadAsset<SceneControllerData>(ctx.options.assetsDir / "scenes.json");
     if (!ctx.startSceneOverride.empty()) {
       const auto kind = ParseSceneType(ctx.startSceneOverride);
       if (!kind)
@@ -142,15 +115,20 @@ AppModule WidgetsModule() {
     };
   };
 
-  module.buildSystem = [assets](AppContext&, engine::Node& systemRoot) {
+  module.buildSystem = [assets](AppContext& ctx, engine::Node& systemRoot) {
     systemRoot.AddComponent<MemoryCheckBinding>();
-    systemRoot.AddComponent<UrlManager>().OpenUrlDatas = assets->links.links;
-    systemRoot.AddComponent<ShareManager>().shareData = assets->links.share;
-    BuildToast(systemRoot);
-    assets->scenes.ApplyTo(systemRoot.AddComponent<SceneController>());
+    WidgetsParts parts;
+    parts.links = &systemRoot.AddComponent<UrlManager>();
+    parts.links->OpenUrlDatas = assets->links.OpenUrlDatas;
+    parts.share = &systemRoot.AddComponent<ShareManager>();
+    parts.share->shareData = assets->links.shareData;
+    parts.toast = &BuildToast(systemRoot);
+    parts.screens = &systemRoot.AddComponent<SceneController>();
+    assets->scenes.ApplyTo(*parts.screens);
+    ctx.parts.Of<WidgetsParts>().Keep(*systemRoot.screen(), parts);
   };
 
-  module.installBot = [](AppContext&, BotDriver& driver) {
+  module.installBot = [](AppContext& ctx, BotDriver& driver) {
     auto hooks = std::make_shared<BotHooks>();
     BotDriver* d = &driver;
     hooks->opener = &driver.host().services.urlOpener;
@@ -179,10 +157,9 @@ AppModule WidgetsModule() {
       if (UrlManager::Instance == nullptr) throw BotError("no link manager is running");
       UrlManager::Open(*type);
     });
-    driver.AddState("screens", [hooks] {
-      return Json{{"current", SceneController::Instance
-                                  ? SceneController::Instance->currentSceneName
-                                  : std::string()}};
+    driver.AddState("screens", [hooks, widgets = ctx.parts.Of<WidgetsParts>()] {
+      const SceneController* screens = widgets.get().screens;
+      return Json{{"current", screens ? screens->currentSceneName : std::string()}};
     });
   };
   return module;

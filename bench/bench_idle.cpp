@@ -42,7 +42,7 @@ using sdltest::ChildProcess;
 constexpr int kRepetitions = 5;
 constexpr double kMeasureSeconds = 1.0;
 constexpr int kWidth = 540, kHeight = 960;
-constexpr int kFeedFd = 3;
+constexpr int kFeedFd = 0;  // the game's standard input, a pipe the benchmark writes
 const char* const kScreens[] = {"lobby", "still_level", "solved"};
 
 using Point = std::pair<int, int>;
@@ -126,7 +126,7 @@ Run RunOnce(const std::vector<std::string>& env, const fs::path& data) {
   fs::remove_all(data, ignored);
   ChildProcess game({ONESTROKE_BINARY, "--data-dir", data.string(), "--window",
                      std::to_string(kWidth) + "x" + std::to_string(kHeight)},
-                    env, -1, kFeedFd);
+                    env, -1, /*pipedInput=*/true);
   auto has = [&](const char* text) { return game.err().find(text) != std::string::npos; };
   if (!game.WaitFor(30, [&] { return game.exited() || has("first frame presented"); }) ||
       game.exited())
@@ -140,9 +140,9 @@ Run RunOnce(const std::vector<std::string>& env, const fs::path& data) {
                             " " + std::to_string(play.second) + "\nup " +
                             std::to_string(play.first) + " " + std::to_string(play.second) + "\n";
   for (int attempt = 0; attempt < 10 && !has("level_start"); ++attempt) {
-    game.Feed(click.substr(0, click.find('\n') + 1));
+    game.WriteInput(click.substr(0, click.find('\n') + 1));
     game.WaitFor(0.05, [] { return false; });
-    game.Feed(click.substr(click.find('\n') + 1));
+    game.WriteInput(click.substr(click.find('\n') + 1));
     game.WaitFor(1.0, [&] { return has("level_start"); });
   }
   if (!has("level_start")) throw std::runtime_error("Play did not start a level: " + game.err());
@@ -153,7 +153,7 @@ Run RunOnce(const std::vector<std::string>& env, const fs::path& data) {
     // Paced as a hand moves: the board reads the pointer once per frame.
     std::string lines = Stroke(points);
     for (std::size_t at = 0, nl; (nl = lines.find('\n', at)) != std::string::npos; at = nl + 1) {
-      game.Feed(lines.substr(at, nl + 1 - at));
+      game.WriteInput(lines.substr(at, nl + 1 - at));
       game.WaitFor(0.02, [] { return false; });
     }
     game.WaitFor(3, [&] { return has("level_complete"); });

@@ -22,6 +22,7 @@ ONESTROKE_PACKAGES=(
   git
   pkg-config
   libsqlite3-dev
+  sqlite3
   libcurl4-openssl-dev
   # libcurl verifies HTTPS peers against the system's CA bundle; without it every fetch fails
   # with "Problem with the SSL CA cert" (installed with --no-install-recommends it is not pulled in).

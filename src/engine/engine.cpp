@@ -64,6 +64,7 @@ void Engine::Frame(float realDelta) {
   if (!(realDelta >= 0)) realDelta = 0;  // also catches NaN
   clock_.Advance(realDelta);
 
+<<<<<<< HEAD
   const Vec2 pointerWas = input_.pointer.position;
   const bool heldWas = input_.pointer.held;
   const Vec3 accelerationWas = input_.acceleration;
@@ -84,15 +85,25 @@ void Engine::Frame(float realDelta) {
     worked = due[0] <= clock_.deltaTime || due[1] <= clock_.realDeltaTime;
   }
 
+=======
+>>>>>>> main
   auto step = [this](auto&& body) {
     ++walking_;
     body();
     --walking_;
     FlushDestroys();
   };
+<<<<<<< HEAD
   step([&] {
     if (RunStarts()) worked = true;
   });
+=======
+  input_.pointer.down = false;
+  input_.pointer.up = false;
+  if (inputSource_) inputSource_->Poll(input_);
+  step([&] { pointerButtons_.Route(*this, input_.pointer); });
+  step([&] { RunStarts(); });
+>>>>>>> main
   step([&] { RunUpdates(); });
   step([&] {
     if (routines_.Step() > 0) worked = true;
@@ -352,6 +363,8 @@ void Engine::SetPaused(bool paused) {
   }
   --walking_;
   FlushDestroys();
+  // The app may not come back: write what a failed save left in memory.
+  if (paused) RetryUnsavedPreferences();
 }
 
 void Engine::Quit() {
@@ -366,6 +379,17 @@ void Engine::Quit() {
   }
   --walking_;
   FlushDestroys();
+  RetryUnsavedPreferences();
+}
+
+void Engine::RetryUnsavedPreferences() {
+  if (!prefs_ || !prefs_->HasUnsavedChanges()) return;
+  try {
+    prefs_->RetryUnsaved();
+    Log::Info("unsaved preferences written");
+  } catch (const std::exception& e) {
+    Log::Error(std::string("preferences still unsaved: ") + e.what());
+  }
 }
 
 // --- component services --------------------------------------------------------------------

@@ -21,7 +21,11 @@ bool Button::Click() {
   return true;
 }
 
+<<<<<<< HEAD
 ParticleEffect::ParticleEffect() { SetUpdateEveryFrame(false); }
+=======
+void Button::OnDestroy() { engine().pointerButtons().Forget(*this); }
+>>>>>>> main
 
 void ParticleEffect::Play() {
   playing_ = true;

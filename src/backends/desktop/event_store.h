@@ -47,6 +47,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/outside_data.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -83,6 +85,9 @@ struct StoredEvent {
 // is not such an array (an edited or damaged row).
 std::string EncodeEventParams(const std::vector<EventParam>& params);
 std::vector<EventParam> DecodeEventParams(std::string_view json);
+// The params column as JSON for an export or a listing, parsed within the same limits; null
+// for a row whose column is not JSON.
+DataJson EventParamsJson(std::string_view json);
 
 class EventStore {
  public:
@@ -91,7 +96,8 @@ class EventStore {
 
   // Opens the database at `file`; ReadWrite creates it (not its directory) when missing.
   // Throws EventStoreDamaged naming the file when it is not a database, is damaged, or holds
-  // an events table of another shape; std::runtime_error when it cannot be opened.
+  // an events table of another shape; std::runtime_error naming the file and the system's
+  // reason (permission denied, read-only file system, disk full) when it cannot be opened.
   explicit EventStore(std::filesystem::path file, Access access = Access::ReadWrite);
   ~EventStore();
   EventStore(const EventStore&) = delete;
@@ -127,7 +133,13 @@ class EventStore {
   static double Now();  // wall clock, seconds since the Unix epoch
 
  private:
-  [[noreturn]] void Fail(std::string_view what) const;
+  // The cause of a failed call in a few words (the system's reason where there is one), and
+  // the message "event store "F" <what>: <cause> (<SQLite's message>)", or "... is not a
+  // valid database: ..." for a damaged file.
+  std::string Cause(int code) const;
+  std::string Describe(std::string_view what, int code) const;
+  [[noreturn]] void Fail(std::string_view what) const;  // with the connection's last error
+  [[noreturn]] void Fail(std::string_view what, int code) const;
   void Exec(const char* sql);
   sqlite3_stmt* Prepare(const char* sql) const;
   void CheckIntegrity();
@@ -144,6 +156,9 @@ class EventStore {
   };
 
   std::filesystem::path file_;
+  std::filesystem::path absolute_;
+  bool readOnly_ = false;
+  bool opening_ = true;  // errors until the store is open ask the system about the file
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;

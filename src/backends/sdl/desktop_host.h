@@ -9,6 +9,7 @@
 // no services. The game's composition (app::GameApp) runs on the core unchanged.
 //
 // The frame loop: events first (pointer, window, quit), then one engine frame of the real time
+<<<<<<< HEAD
 // that passed, which draws when the picture changed; button presses; a present when it drew;
 // then it sleeps to the target frame rate (engine.app().targetFrameRate, 60 when unset). The
 // newest pointer position is drawn in the frame that received it: input is read in frame
@@ -25,6 +26,13 @@
 // draws a frame only when what it would draw changed (sdl_renderer.h), and the host presents
 // only frames that were drawn. redrawEveryFrame restores the old loop: a frame, a drawing and a
 // present at the frame rate whatever happens (the peer of the idle benchmark).
+=======
+// that passed (at most kMaxFrameDelta, so a stall does not fast-forward the game), which
+// routes presses on buttons to them (engine/pointer_buttons.h) and draws; present; then it
+// sleeps to the target frame rate (engine.app().targetFrameRate, 60 when unset). The newest
+// pointer position is drawn in the frame that received it: input is read in frame step 2 and
+// drawn in step 10.
+>>>>>>> main
 //
 // App lifecycle: losing focus or being minimised pauses the app (engine.SetPaused(true), its
 // components' OnApplicationPause(true), playing sound silenced) and no frames run while it is
@@ -39,7 +47,6 @@
 #include <mutex>
 #include <string>
 
-#include "backends/sdl/pointer_buttons.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_renderer.h"
 #include "engine/host_core.h"
@@ -129,7 +136,6 @@ class DesktopHost {
   std::unique_ptr<SdlAudioSystem> audio_;
   std::unique_ptr<SdlSceneRenderer> scene_;
   std::unique_ptr<SdlInput> input_;
-  PointerButtons buttons_;
   std::uint64_t startCounter_ = 0;
   std::uint64_t presented_ = 0;
   double firstPresent_ = -1;

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <type_traits>
 #include <stdexcept>
@@ -15,8 +13,9 @@
 
 #include "engine/camera.h"
 #include "backends/sdl/picture_cache.h"
-#include "backends/sdl/scene_layout.h"
+#include "engine/scene_layout.h"
 #include "engine/log.h"
+#include "engine/outside_data.h"
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/ui.h"
@@ -25,29 +24,13 @@ namespace engine {
 
 std::map<std::string, std::string, std::less<>> ReadPictureLabels(
     const std::filesystem::path& file) {
-  const std::string name = file.string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error(name + ": cannot be opened");
-  constexpr std::size_t kMaxBytes = 64 * 1024;
-  std::string text(kMaxBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxBytes) throw std::runtime_error(name + ": larger than 64 KiB");
-  std::map<std::string, std::string, std::less<>> labels;
-  try {
-    // Flat by design: anything nested deeper than the one object is refused while parsing.
-    const auto json = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t,
-                                                     nlohmann::json&) { return depth <= 2; });
-    if (!json.is_object()) throw std::runtime_error(name + ": expected an object of texts");
-    for (const auto& [key, value] : json.items()) {
-      if (!value.is_string())
-        throw std::runtime_error(name + ": \"" + key + "\" must be a text");
-      labels.emplace(key, value.get<std::string>());
-    }
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(name + ": " + e.what());
-  }
-  return labels;
+  // Flat by design: an object of texts, in its folder, at most 64 KiB.
+  constexpr JsonLimits kLimits{64 * 1024, 2};
+  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  const auto labels = DecodeTextMap(
+      ParseJson(ReadFileInside(folder, file, kLimits.maxBytes), file.string(), kLimits),
+      file.string());
+  return {labels.begin(), labels.end()};
 }
 
 namespace {
@@ -99,23 +82,16 @@ struct SdlSceneRenderer::Impl {
     std::uint64_t lastUsed = 0;
   };
 
+  // The engine's scene view (scene_layout.h) turned upside down for SDL, whose origin is the
+  // top left: the pointer's hit test uses the same view, so both agree on every rectangle.
   struct View {
-    Camera* camera = nullptr;
-    Display display;
-    float ppu = 1;  // display pixels per world unit
+    SceneView scene;
+    float ppu = 1;       // display pixels per world unit
     float outScale = 1;  // output pixels per display pixel
 
     SDL_FPoint ToScreen(Vec2 world) const {
-      float sx, sy;
-      if (camera) {
-        const Vec3 s = camera->WorldToScreenPoint({world.x, world.y, 0});
-        sx = s.x;
-        sy = s.y;
-      } else {
-        sx = world.x * ppu + display.width * 0.5f;
-        sy = world.y * ppu + display.height * 0.5f;
-      }
-      return {sx, static_cast<float>(display.height) - sy};
+      const Vec2 s = scene.WorldToScreen(world);
+      return {s.x, scene.displayHeight - s.y};
     }
     SDL_FRect ToScreen(const WorldRect& r) const {
       const SDL_FPoint topLeft = ToScreen(Vec2{r.left, r.top});
@@ -156,12 +132,9 @@ struct SdlSceneRenderer::Impl {
     float sx = 1, sy = 1;
     SDL_RenderGetScale(renderer, &sx, &sy);
 
-    view.display = display;
     view.outScale = sy > 0 ? sy : 1;
-    view.camera = FindCamera(engine);
-    const float halfHeight =
-        view.camera ? view.camera->orthographicSize : kFallbackOrthographicSize;
-    view.ppu = halfHeight > 0 ? display.height / (2 * halfHeight) : 1;
+    view.scene = SceneView::Of(engine);
+    view.ppu = view.scene.ppu;
 
     const bool picturesArrived = pictures.Collect();
     if (!options.redrawEveryFrame) {
