@@ -54,10 +54,11 @@ Point InWindow(const engine::Camera& camera, engine::Vec3 world) {
 
 Point PlayInWindow() {
   engine::Engine engine;
-  engine.screens().Register(app::kLobbyScreen, app::BuildLobbyScreen);
-  engine::Screen& lobby = engine.screens().LoadNow(app::kLobbyScreen);
-  const auto& camera = *lobby.Find("Camera")->GetComponent<engine::Camera>();
-  return InWindow(camera, app::FindLobby(engine).play->node().WorldPosition());
+  app::LobbyParts lobby;
+  engine.screens().Register(app::kLobbyScreen,
+                            [&lobby](engine::Screen& s) { lobby = app::BuildLobbyScreen(s); });
+  engine.screens().LoadNow(app::kLobbyScreen);
+  return InWindow(*lobby.camera, lobby.play->node().WorldPosition());
 }
 
 std::vector<Point> FirstLevelInWindow() {

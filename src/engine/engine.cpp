@@ -64,7 +64,6 @@ void Engine::Frame(float realDelta) {
   if (!(realDelta >= 0)) realDelta = 0;  // also catches NaN
   clock_.Advance(realDelta);
 
-<<<<<<< HEAD
   const Vec2 pointerWas = input_.pointer.position;
   const bool heldWas = input_.pointer.held;
   const Vec3 accelerationWas = input_.acceleration;
@@ -85,25 +84,16 @@ void Engine::Frame(float realDelta) {
     worked = due[0] <= clock_.deltaTime || due[1] <= clock_.realDeltaTime;
   }
 
-=======
->>>>>>> main
   auto step = [this](auto&& body) {
     ++walking_;
     body();
     --walking_;
     FlushDestroys();
   };
-<<<<<<< HEAD
+  step([&] { pointerButtons_.Route(*this, input_.pointer); });
   step([&] {
     if (RunStarts()) worked = true;
   });
-=======
-  input_.pointer.down = false;
-  input_.pointer.up = false;
-  if (inputSource_) inputSource_->Poll(input_);
-  step([&] { pointerButtons_.Route(*this, input_.pointer); });
-  step([&] { RunStarts(); });
->>>>>>> main
   step([&] { RunUpdates(); });
   step([&] {
     if (routines_.Step() > 0) worked = true;

@@ -21,11 +21,9 @@ bool Button::Click() {
   return true;
 }
 
-<<<<<<< HEAD
-ParticleEffect::ParticleEffect() { SetUpdateEveryFrame(false); }
-=======
 void Button::OnDestroy() { engine().pointerButtons().Forget(*this); }
->>>>>>> main
+
+ParticleEffect::ParticleEffect() { SetUpdateEveryFrame(false); }
 
 void ParticleEffect::Play() {
   playing_ = true;

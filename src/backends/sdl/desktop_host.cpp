@@ -201,12 +201,7 @@ bool DesktopHost::Step(float realDelta) {
   if (quit_) return false;
   if (engine().paused()) return true;
   core_->Frame(realDelta);
-<<<<<<< HEAD
-  buttons_.Update(engine());
   if (scene_->drew()) Present();
-=======
-  Present();
->>>>>>> main
   if (engine().quitRequested()) quit_ = true;
   return !quit_;
 }

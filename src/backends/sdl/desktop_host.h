@@ -9,11 +9,10 @@
 // no services. The game's composition (app::GameApp) runs on the core unchanged.
 //
 // The frame loop: events first (pointer, window, quit), then one engine frame of the real time
-<<<<<<< HEAD
-// that passed, which draws when the picture changed; button presses; a present when it drew;
-// then it sleeps to the target frame rate (engine.app().targetFrameRate, 60 when unset). The
-// newest pointer position is drawn in the frame that received it: input is read in frame
-// step 2 and drawn in step 10.
+// that passed, which routes presses on buttons to them (engine/pointer_buttons.h) and draws
+// when the picture changed; a present when it drew; then it sleeps to the target frame rate
+// (engine.app().targetFrameRate, 60 when unset). The newest pointer position is drawn in the
+// frame that received it: input is read in frame step 2 and drawn in step 10.
 //
 // A still screen costs nothing: when the core says nothing is due for a while
 // (HostCore::IdleSeconds: no input, tween, routine or delayed call due, no component that
@@ -26,13 +25,6 @@
 // draws a frame only when what it would draw changed (sdl_renderer.h), and the host presents
 // only frames that were drawn. redrawEveryFrame restores the old loop: a frame, a drawing and a
 // present at the frame rate whatever happens (the peer of the idle benchmark).
-=======
-// that passed (at most kMaxFrameDelta, so a stall does not fast-forward the game), which
-// routes presses on buttons to them (engine/pointer_buttons.h) and draws; present; then it
-// sleeps to the target frame rate (engine.app().targetFrameRate, 60 when unset). The newest
-// pointer position is drawn in the frame that received it: input is read in frame step 2 and
-// drawn in step 10.
->>>>>>> main
 //
 // App lifecycle: losing focus or being minimised pauses the app (engine.SetPaused(true), its
 // components' OnApplicationPause(true), playing sound silenced) and no frames run while it is

@@ -186,15 +186,13 @@ struct SdlSceneRenderer::Impl {
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
     s.Add(ow);
     s.Add(oh);
-    s.Add(view.display.width);
-    s.Add(view.display.height);
+    s.Add(view.scene.displayWidth);
+    s.Add(view.scene.displayHeight);
     s.Add(view.outScale);
     s.Add(view.ppu);
-    s.Add(view.camera);
-    if (view.camera) {
-      s.Add(view.camera->WorldToScreenPoint({0, 0, 0}));
-      s.Add(view.camera->WorldToScreenPoint({1, 1, 0}));
-    }
+    s.Add(view.scene.camera);
+    s.Add(view.scene.WorldToScreen({0, 0}));  // where the camera is and how far it sees
+    s.Add(view.scene.WorldToScreen({1, 1}));
     for (const auto& screen : engine.screens().loaded()) {
       s.Add(screen.get());
       for (const auto& root : screen->roots()) SignNode(s, *root, nullptr, 1);
