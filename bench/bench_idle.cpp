@@ -40,7 +40,7 @@ namespace fs = std::filesystem;
 using sdltest::ChildProcess;
 
 constexpr int kRepetitions = 5;
-constexpr double kMeasureSeconds = 1.0;
+constexpr double kMeasureSeconds = 0.8;  // short: 20 runs stay near two minutes
 constexpr int kWidth = 540, kHeight = 960;
 constexpr int kFeedFd = 0;  // the game's standard input, a pipe the benchmark writes
 const char* const kScreens[] = {"lobby", "still_level", "solved"};
@@ -106,7 +106,7 @@ std::string Stroke(const std::vector<Point>& points) {
   for (std::size_t i = 1; i < points.size(); ++i) {
     const auto [ax, ay] = points[i - 1];
     const auto [bx, by] = points[i];
-    const int steps = std::max(1, static_cast<int>(std::hypot(bx - ax, by - ay) / 6));
+    const int steps = std::max(1, static_cast<int>(std::hypot(bx - ax, by - ay) / 12));
     for (int k = 1; k <= steps; ++k)
       lines += "move " + std::to_string(ax + (bx - ax) * k / steps) + " " +
                std::to_string(ay + (by - ay) * k / steps) + "\n";
@@ -133,7 +133,7 @@ Run RunOnce(const std::vector<std::string>& env, const fs::path& data) {
       game.exited())
     throw std::runtime_error("the game showed no frame: " + game.err());
   Run run;
-  game.WaitFor(2.5, [] { return false; });  // the start screen gives way to the lobby, which loads
+  game.WaitFor(2.0, [] { return false; });  // the start screen gives way to the lobby, which loads
   run.percent["lobby"] = MeasureCpu(game);
 
   const std::string click = "move " + std::to_string(play.first) + " " +
@@ -147,7 +147,7 @@ Run RunOnce(const std::vector<std::string>& env, const fs::path& data) {
     game.WaitFor(1.0, [&] { return has("level_start"); });
   }
   if (!has("level_start")) throw std::runtime_error("Play did not start a level: " + game.err());
-  game.WaitFor(1.0, [] { return false; });  // the board comes in
+  game.WaitFor(0.6, [] { return false; });  // the board comes in
   run.percent["still_level"] = MeasureCpu(game);
 
   for (int attempt = 0; attempt < 3 && !has("level_complete"); ++attempt) {
@@ -155,12 +155,12 @@ Run RunOnce(const std::vector<std::string>& env, const fs::path& data) {
     std::string lines = Stroke(points);
     for (std::size_t at = 0, nl; (nl = lines.find('\n', at)) != std::string::npos; at = nl + 1) {
       game.WriteInput(lines.substr(at, nl + 1 - at));
-      game.WaitFor(0.02, [] { return false; });
+      game.WaitFor(0.017, [] { return false; });
     }
     game.WaitFor(3, [&] { return has("level_complete"); });
   }
   if (!has("level_complete")) throw std::runtime_error("the stroke solved nothing: " + game.err());
-  game.WaitFor(2.5, [] { return false; });  // the confetti ends; Next pulses
+  game.WaitFor(2.1, [] { return false; });  // the confetti ends; Next pulses
   run.percent["solved"] = MeasureCpu(game);
 
   game.Signal(SIGTERM);
