@@ -133,7 +133,7 @@ Run RunOnce(const std::vector<std::string>& env, const fs::path& data) {
       game.exited())
     throw std::runtime_error("the game showed no frame: " + game.err());
   Run run;
-  game.WaitFor(2.0, [] { return false; });  // the start screen gives way to the lobby, which loads
+  game.WaitFor(2.6, [] { return false; });  // the start screen gives way to the lobby, which loads
   run.percent["lobby"] = MeasureCpu(game);
 
   const std::string click = "move " + std::to_string(play.first) + " " +
