@@ -14,9 +14,6 @@
 // frame <= 1 ms without the preferences commit.
 #include <benchmark/benchmark.h>
 
-#include "bench_support.h"
-#include "counting_allocator.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +24,9 @@
 
 #include "app_options.h"
 #include "backends/sqlite/sqlite_preferences.h"
+#include "bench_support.h"
 #include "bot_session.h"
+#include "counting_allocator.h"
 #include "engine/camera.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/gameplay_manager.h"
@@ -47,7 +46,8 @@ struct Game {
   engine::Vec2 Screen(engine::Vec2 local) {
     const app::GameplayParts p = parts();
     const engine::Vec3 origin = p.board->pointHolder->WorldPosition();
-    const engine::Vec3 s = p.camera->WorldToScreenPoint({origin.x + local.x, origin.y + local.y, 0});
+    const engine::Vec3 s =
+        p.camera->WorldToScreenPoint({origin.x + local.x, origin.y + local.y, 0});
     return {s.x, s.y};
   }
   std::vector<engine::Vec2> Points() {
@@ -168,10 +168,11 @@ int main(int argc, char** argv) {
   std::printf("  stroke frame     %10.0f ns   %.2f %% of the goal (%.0f ns): %s\n", stroke,
               100 * stroke / kStrokeBudgetNs, kStrokeBudgetNs,
               stroke > 0 && stroke <= kStrokeBudgetNs ? "met" : "NOT met");
-  std::printf("  level-end frame  %10.0f ns   %.2f %% of the goal (%.0f ns, preferences in memory): "
-              "%s\n",
-              end, 100 * end / kEndBudgetNs, kEndBudgetNs,
-              end > 0 && end <= kEndBudgetNs ? "met" : "NOT met");
+  std::printf(
+      "  level-end frame  %10.0f ns   %.2f %% of the goal (%.0f ns, preferences in memory): "
+      "%s\n",
+      end, 100 * end / kEndBudgetNs, kEndBudgetNs,
+      end > 0 && end <= kEndBudgetNs ? "met" : "NOT met");
   std::printf("  the preferences commit on the SQLite store, apart: %.0f ns per write\n", commit);
   long frames = 0;
   const long allocations = SteadyStrokeAllocations(50, &frames);

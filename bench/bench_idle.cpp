@@ -69,7 +69,8 @@ std::vector<Point> FirstLevelInWindow() {
   });
   auto& camera = *engine.screens().LoadNow("View").Find("Camera")->GetComponent<engine::Camera>();
   std::vector<Point> pixels;
-  for (engine::Vec2 p : pack.levels.front().positions) pixels.push_back(InWindow(camera, {p.x, p.y, 0}));
+  for (engine::Vec2 p : pack.levels.front().positions)
+    pixels.push_back(InWindow(camera, {p.x, p.y, 0}));
   return pixels;
 }
 
@@ -100,9 +101,10 @@ double MeasureCpu(ChildProcess& game) {
 }
 
 std::string Stroke(const std::vector<Point>& points) {
-  std::string lines = "move " + std::to_string(points[0].first) + " " +
-                      std::to_string(points[0].second) + "\n";
-  lines += "down " + std::to_string(points[0].first) + " " + std::to_string(points[0].second) + "\n";
+  std::string lines =
+      "move " + std::to_string(points[0].first) + " " + std::to_string(points[0].second) + "\n";
+  lines +=
+      "down " + std::to_string(points[0].first) + " " + std::to_string(points[0].second) + "\n";
   for (std::size_t i = 1; i < points.size(); ++i) {
     const auto [ax, ay] = points[i - 1];
     const auto [bx, by] = points[i];
@@ -261,10 +263,11 @@ int main(int argc, char** argv) {
       const double peer = Median(modes["every_frame"][screen]);
       const bool solved = std::string(screen) == "solved";
       const bool met = solved ? now <= peer / 2 : now <= 3.0;
-      std::printf("  %-12s drawn on change %6.2f %%   every frame %6.2f %%   ratio %.3f   goal %s "
-                  "%s\n",
-                  screen, now, peer, peer > 0 ? now / peer : 0,
-                  solved ? "<= 1/2 of every frame" : "<= 3 % of one core", met ? "met" : "NOT met");
+      std::printf(
+          "  %-12s drawn on change %6.2f %%   every frame %6.2f %%   ratio %.3f   goal %s "
+          "%s\n",
+          screen, now, peer, peer > 0 ? now / peer : 0,
+          solved ? "<= 1/2 of every frame" : "<= 3 % of one core", met ? "met" : "NOT met");
     }
   }
   if (xvfb) xvfb->Signal(SIGTERM);

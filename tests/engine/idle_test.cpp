@@ -79,7 +79,8 @@ TEST_F(Idle, AStillScreenWaitsForeverAndEachWaitSaysWhenItEnds) {
          n.AddComponent<Reactor>().StartRoutine(WaitReal(1));
        },
        1},
-      {"a delayed call", [&](Engine&, Node& n) { n.AddComponent<Reactor>().Invoke("x", 3, [] {}); }, 3},
+      {"a delayed call", [&](Engine&, Node& n) { n.AddComponent<Reactor>().Invoke("x", 3, [] {}); },
+       3},
       {"a tween's delay",
        [&](Engine& e, Node& n) {
          TweenOptions o;
@@ -89,11 +90,15 @@ TEST_F(Idle, AStillScreenWaitsForeverAndEachWaitSaysWhenItEnds) {
        },
        1.5},
       {"a delayed call of the tween service",
-       [&](Engine& e, Node&) { e.tweens().DelayedCall(2.5f, [] {}, true); }, 2.5},
+       [&](Engine& e, Node&) {
+         e.tweens().DelayedCall(
+             2.5f, [] {}, true);
+       },
+       2.5},
       {"a routine that waits a frame at a time",
        [&](Engine&, Node& n) { n.AddComponent<Reactor>().StartRoutine(EveryFrame()); }, 0},
-      {"a component that updates every frame", [&](Engine&, Node& n) { n.AddComponent<Animator>(); },
-       0},
+      {"a component that updates every frame",
+       [&](Engine&, Node& n) { n.AddComponent<Animator>(); }, 0},
       {"one that only reacts", [&](Engine&, Node& n) { n.AddComponent<Reactor>(); }, kNever},
       {"a playing particle effect",
        [&](Engine&, Node& n) {
