@@ -142,6 +142,10 @@ void BotDriver::AddButton(std::string name, std::function<engine::Button*()> fin
   buttons_[std::move(name)] = std::move(find);
 }
 
+void BotDriver::AddHubRaise(std::string name, Command raise) {
+  hubRaises_[std::move(name)] = std::move(raise);
+}
+
 void BotDriver::Emit(Json event) {
   // The log may be written from worker threads; their lines join the reply being built.
   std::lock_guard lock(eventsMutex_);
@@ -228,6 +232,16 @@ Json BotDriver::Handle(const std::string& line, bool& quit) {
   } else if (cmd == "quit") {
     engine.Quit();
     quit = true;
+  } else if (cmd == "hub") {
+    const std::string name = String(c, "raise");
+    auto it = hubRaises_.find(name);
+    if (it == hubRaises_.end()) {
+      std::string known;
+      for (const auto& [raise, handler] : hubRaises_) known += (known.empty() ? "" : ", ") + raise;
+      throw BotError("no hub raise named \"" + name + "\" (known: " + known + ")");
+    }
+    it->second(c, reply);
+    host_.Frame();
   } else if (cmd == "state") {
     reply.update(State());
   } else if (auto it = commands_.find(cmd); it != commands_.end()) {

@@ -48,6 +48,9 @@ class BotDriver {
   void AddCommand(std::string name, Command command);
   void AddState(std::string key, std::function<Json()> section);
   void AddButton(std::string name, std::function<engine::Button*()> find);
+  // A name for the `hub` command ({"cmd":"hub","raise":NAME, ...}): each module adds the hub
+  // raises it owns; the handler reads its own arguments from the command.
+  void AddHubRaise(std::string name, Command raise);
   // The camera through which pointer commands' world coordinates become screen ones.
   void SetCamera(std::function<engine::Camera*()> find) { camera_ = std::move(find); }
   // Appends an event to the reply being built (or to the ready line).
@@ -77,6 +80,7 @@ class BotDriver {
   std::map<std::string, Command> commands_;
   std::vector<std::pair<std::string, std::function<Json()>>> state_;
   std::map<std::string, std::function<engine::Button*()>> buttons_;
+  std::map<std::string, Command> hubRaises_;
   std::function<engine::Camera*()> camera_;
   std::mutex eventsMutex_;
   Json events_ = Json::array();

@@ -54,6 +54,9 @@ class UIGroup : public Component {
   float alpha = 1;
   bool interactable = true;
   bool blocksRaycasts = true;
+  // Drawn after every screen, and so above them, and hit by the pointer before them: panels
+  // on the permanent screen that must cover the content screens.
+  bool overlay = false;
 };
 
 // A one-shot or looping particle burst (confetti). Time runs on the game clock.

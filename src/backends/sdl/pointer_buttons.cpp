@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "engine/camera.h"
 #include "backends/sdl/scene_layout.h"
@@ -15,16 +16,23 @@ namespace engine {
 
 namespace {
 
-// Depth first in drawing order; the last hit is the topmost.
-void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Button*& hit) {
+// Depth first in drawing order; the last hit is the topmost. Overlay subtrees are drawn after
+// every screen, so they are searched after them too.
+void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Button*& hit,
+            std::vector<const Node*>* overlays) {
   if (!node.activeSelf()) return;
+  const auto* group = node.GetComponent<UIGroup>();
+  if (overlays && group && group->overlay) {
+    overlays->push_back(&node);
+    return;
+  }
   const NodePlacement placement = NodePlacement::Of(node, parent);
-  if (const auto* group = node.GetComponent<UIGroup>(); group && !group->blocksRaycasts)
-    blocked = true;
+  if (group && !group->blocksRaycasts) blocked = true;
   if (!blocked)
     if (auto* button = node.GetComponent<Button>())
       if (placement.Rect(node, node.size()).Contains(world)) hit = button;
-  for (const auto& child : node.children()) Search(*child, &placement, blocked, world, hit);
+  for (const auto& child : node.children())
+    Search(*child, &placement, blocked, world, hit, overlays);
 }
 
 }  // namespace
@@ -40,8 +48,18 @@ Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) {
     world = {(screen.x - d.width * 0.5f) / ppu, (screen.y - d.height * 0.5f) / ppu};
   }
   Button* hit = nullptr;
+  std::vector<const Node*> overlays;
   for (const auto& s : engine.screens().loaded())
-    for (const auto& root : s->roots()) Search(*root, nullptr, false, world, hit);
+    for (const auto& root : s->roots()) Search(*root, nullptr, false, world, hit, &overlays);
+  for (const Node* overlay : overlays) {
+    bool blocked = false;
+    for (const Node* n = overlay->parent(); n; n = n->parent())
+      if (const auto* group = n->GetComponent<UIGroup>(); group && !group->blocksRaycasts)
+        blocked = true;
+    const NodePlacement parent =
+        overlay->parent() ? PlacementOf(*overlay->parent()) : NodePlacement{};
+    Search(*overlay, overlay->parent() ? &parent : nullptr, blocked, world, hit, nullptr);
+  }
   return hit;
 }
 

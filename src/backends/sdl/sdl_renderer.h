@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "backends/sdl/picture_decoder.h"
 #include "backends/sdl/scene_layout.h"
@@ -68,6 +69,15 @@ class SdlSceneRenderer : public Renderer {
 
   // Clears and draws the whole scene; does not present.
   void Render(Engine& engine) override;
+
+  // A picture given as file contents (a downloaded icon), drawn for every Image whose sprite
+  // name is `id` until removed; replaces an earlier one of that id. Decoded here, on the
+  // rendering thread, with the renderer's limits (PNG or JPEG, size read from the header
+  // first). Throws std::runtime_error naming `id` when it is refused.
+  void AddPicture(const std::string& id, std::string_view bytes, int* width = nullptr,
+                  int* height = nullptr);
+  void RemovePicture(std::string_view id);
+  bool HasPicture(std::string_view id) const;
 
   // Blocks until every picture asked for so far has decoded (tests, benchmarks).
   void WaitForPictures();
