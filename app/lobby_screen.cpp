@@ -4,6 +4,7 @@
 
 #include "gameplay_screen.h"
 #include "engine/camera.h"
+#include "crosspromo/more_games_button.h"
 #include "engine/ui.h"
 #include "settings/types.h"
 #include "ui/lobby_menu.h"
@@ -63,7 +64,18 @@ void BuildLobbyScreen(engine::Screen& screen) {
   MakeToggle(root, "Music", SettingType::MUSIC, -3);
   MakeToggle(root, "Vibration", SettingType::VIBRATION, -4.5f);
 
+  // Shown only while the cross-promotion record is active; raises the panel.
+  engine::Node& more = Element(root, "MoreGames", {0, -6.3f, 0}, {4, 1.2f});
+  more.AddComponent<engine::Image>().color = {0.29f, 0.47f, 0.75f, 1};
+  auto& moreButton = more.AddComponent<engine::Button>();
+  auto& moreLabel = Element(more, "Label", {}, {4, 1.2f}).AddComponent<engine::Text>();
+  moreLabel.text = "More games";
+  moreLabel.fontSize = 0.55f;
+  moreLabel.color = {1, 1, 1, 1};
+  more.SetActive(CrossPromo::MoreGamesButton::Wanted());
+
   root.AddComponent<LobbyMenu>().playButton = &playButton;
+  root.AddComponent<CrossPromo::MoreGamesButton>().button = &moreButton;
 }
 
 LobbyParts FindLobby(engine::Engine& engine) {
@@ -80,6 +92,7 @@ LobbyParts FindLobby(engine::Engine& engine) {
   parts.sound = toggle("Sound");
   parts.music = toggle("Music");
   parts.vibration = toggle("Vibration");
+  if (engine::Node* more = root->FindChild("MoreGames")) parts.moreGames = more->GetComponent<engine::Button>();
   return parts;
 }
 

@@ -5,8 +5,9 @@ namespace app {
 
 std::vector<AppModule> Modules() {
   // Start-up order: settings and sound, widgets and the screen controller, analytics
-  // and remote configuration, then the game itself.
-  return {SettingsModule(), WidgetsModule(), LobbyModule(), AnalyticsModule(), GameplayModule()};
+  // and remote configuration, cross promotion and the connectivity monitor, then the game.
+  return {SettingsModule(),   WidgetsModule(), LobbyModule(),   AnalyticsModule(),
+          CrossPromoModule(), NetworkModule(), GameplayModule()};
 }
 
 }  // namespace app
