@@ -12,8 +12,9 @@ bool MoreGamesButton::Wanted() {
 
 void MoreGamesButton::Start() {
   if (button == nullptr) return;
-  click_ = engine::Connection(button->onClick,
-                              engine::Event<>::Listener::Bind<&MoreGamesButton::OnClick>());
+  // A free function on the button's own event: it goes with the button, which, on a node of its
+  // own, may be freed before this component's teardown.
+  button->onClick.Subscribe(engine::Event<>::Listener::Bind<&MoreGamesButton::OnClick>());
   Update();
 }
 

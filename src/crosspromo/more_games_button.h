@@ -18,13 +18,11 @@ class MoreGamesButton : public engine::Component {
 
   void Start() override;
   void Update() override;
-  void OnDestroy() override { click_.Reset(); }
 
   static bool Wanted();  // a panel is registered and its record is active
 
  private:
   static void OnClick();
-  engine::Connection click_;
 };
 
 }  // namespace CrossPromo
