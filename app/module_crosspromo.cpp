@@ -3,7 +3,7 @@
 // above every screen. The lobby's "More games" button (app/lobby_screen.cpp) raises
 // SystemManager.CrossPromo(true) and shows only while the panel's record is active; the
 // panel's close button raises CrossPromo(false). For the bot driver: the `hub` raise
-// "CrossPromo", tile taps, image answers, and the `crossPromo` state section.
+// "CrossPromo", tile taps, the close button and the `crossPromo` state section.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -174,19 +174,6 @@ AppModule CrossPromoModule() {
       const bool catching = panel->promoCanvas && panel->promoCanvas->blocksRaycasts;
       reply["clicked"] = catching && tile->actionButton && tile->actionButton->Click();
       host.Frame();
-    });
-    // {"url":U,"width":64,"height":64,"delay":0} serves a picture; {"url":U,"fail":true} stops.
-    bot.AddCommand("image_answer", [&host](const Json& c, Json&) {
-      const std::string url = BotDriver::String(c, "url");
-      if (c.contains("fail")) {
-        if (!BotDriver::Bool(c, "fail")) throw BotError("\"fail\" must be true when given");
-        host.services.images.RemoveImage(url);
-        return;
-      }
-      const int w = static_cast<int>(BotDriver::Number(c, "width", 1, 4096));
-      const int h = static_cast<int>(BotDriver::Number(c, "height", 1, 4096));
-      const double delay = c.contains("delay") ? BotDriver::Number(c, "delay", 0, 3600) : 0;
-      host.services.images.SetImage(url, w, h, delay);
     });
     bot.AddState("crossPromo", [&e] { return CrossPromoState(e); });
   };
