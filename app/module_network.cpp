@@ -17,58 +17,12 @@
 #include "modules.h"
 #include "network/network_connection.h"
 #include "network/network_debug.h"
+#include "probe_list.h"
 #include "recording_services.h"
-#include "remote/bundled_defaults.h"
-#include "remote/json_record.h"
 
 namespace app {
 
 namespace {
-
-struct ProbeList {
-  int checkIntervalTime = 5;
-  std::vector<std::string> requestUris;
-};
-
-// Bad entries are refused one by one, each with an error naming the file and the key; the
-// rest stand. A file that cannot be read leaves the monitor with no probes (offline).
-ProbeList ReadProbeList(const std::filesystem::path& path) {
-  ProbeList list;
-  const std::string where = path.string();
-  try {
-    const RecordJson j = ParseRecordText(ReadSmallTextFile(path, 64 * 1024), where);
-    if (!j.is_object()) throw RecordError(where + ": expected a JSON object");
-    if (auto it = j.find("checkIntervalTime"); it != j.end()) {
-      if (!it->is_number_integer() || it->get<std::int64_t>() < 1 ||
-          it->get<std::int64_t>() > 3600)
-        engine::Log::Error(where + ": key \"checkIntervalTime\": expected a whole number of "
-                                   "seconds from 1 to 3600; 5 is used");
-      else
-        list.checkIntervalTime = it->get<int>();
-    }
-    if (auto it = j.find("requestUris"); it != j.end()) {
-      if (!it->is_array()) throw RecordError(where + ": key \"requestUris\": expected a list");
-      for (std::size_t i = 0; i < it->size(); ++i) {
-        const std::string key = "requestUris[" + std::to_string(i) + "]";
-        const auto& entry = (*it)[i];
-        if (!entry.is_string()) {
-          engine::Log::Error(where + ": key \"" + key + "\": expected an address; skipped");
-          continue;
-        }
-        const std::string url = entry.get<std::string>();
-        if (const std::string why = engine::ServiceAddressRefusal(url); !why.empty()) {
-          engine::Log::Error(where + ": key \"" + key + "\": \"" + engine::PrintableUrl(url) +
-                             "\" refused: " + why + "; skipped");
-          continue;
-        }
-        list.requestUris.push_back(url);
-      }
-    }
-  } catch (const RecordError& e) {
-    engine::Log::Error(std::string(e.what()) + "; the connectivity monitor has no probes");
-  }
-  return list;
-}
 
 engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
   engine::Node& node = parent.CreateChild(name);
