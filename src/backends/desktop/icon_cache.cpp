@@ -93,8 +93,8 @@ Task<CachedPicture> IconCache::Fetch(const std::string& url, bool useCache) {
   request.maxBodyBytes = options_.maxIconBytes;
   TaskSource<CachedPicture> source;
   Task<HttpResponse> download = http_.Get(url, request);
-  download.ContinueWith([this, source, where, key = cached.key,
-                         useCache](const Task<HttpResponse>& done) mutable {
+  download.ContinueWith([this, source, where, key = cached.key, useCache,
+                         generation = generation_](const Task<HttpResponse>& done) mutable {
     const HttpResponse& response = done.Result();
     if (response.result != HttpResult::Success) {
       source.SetException(std::runtime_error(where + ": " + response.error));
@@ -107,7 +107,7 @@ Task<CachedPicture> IconCache::Fetch(const std::string& url, bool useCache) {
       return;
     }
     picture.bytes = response.body;
-    if (useCache) {
+    if (useCache && generation == generation_) {
       try {
         Store(key, picture.bytes);
       } catch (const std::exception& e) {
@@ -167,6 +167,7 @@ void IconCache::MakeRoom(std::size_t incoming, const std::string& keep) {
 }
 
 void IconCache::Clear() {
+  ++generation_;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(options_.dir, error)) {
     std::error_code removeError;

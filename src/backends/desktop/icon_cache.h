@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -51,7 +52,8 @@ class IconCache {
   // address and the reason. The address must be https (plain http only to this machine).
   Task<CachedPicture> Fetch(const std::string& url, bool useCache);
 
-  // Deletes every file in the directory; what cannot be deleted is logged.
+  // Deletes every file in the directory; what cannot be deleted is logged. A download that
+  // was under way keeps its picture out of the cache (it may be of the version just dropped).
   void Clear();
 
   static std::string KeyFor(std::string_view url);  // 16 hexadecimal digits
@@ -68,6 +70,7 @@ class IconCache {
 
   HttpClient& http_;
   IconCacheOptions options_;
+  std::uint64_t generation_ = 0;  // counts Clear calls
 };
 
 }  // namespace engine

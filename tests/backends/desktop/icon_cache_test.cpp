@@ -174,6 +174,15 @@ TEST_F(IconCacheTest, TheWholeCacheStaysUnderItsCapOldestFirstAndClearEmptiesIt)
   EXPECT_TRUE(fs::is_directory(Options().dir));
 }
 
+TEST_F(IconCacheTest, ADownloadUnderWayWhenTheCacheIsClearedIsShownButNotKept) {
+  server.Route("/slow.png", testhttp::Delayed(0.3, Png(32, 32)));
+  auto task = cache.Fetch(server.Url("/slow.png"), true);
+  cache.Clear();
+  ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, task));
+  EXPECT_EQ(ErrorOf(task), "");
+  EXPECT_TRUE(Files().empty());
+}
+
 TEST(IconCacheDir, FollowsTheXdgRules) {
   struct Case {
     const char* xdg;
