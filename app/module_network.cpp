@@ -105,11 +105,10 @@ AppModule NetworkModule() {
         }));
     hooks->steps = engine::Connection(
         NetworkConnection::OnDebugEventLog,
-        engine::Event<const std::string&, bool>::Listener::From(
-            [d](const std::string& log, bool con) {
-              d->Emit({{"kind", "network"}, {"event", "OnDebugEventLog"}, {"log", log},
-                       {"con", con}});
-            }));
+        engine::Event<const std::string&, bool>::Listener::From([d](const std::string& log,
+                                                                    bool con) {
+          d->Emit({{"kind", "network"}, {"event", "OnDebugEventLog"}, {"log", log}, {"con", con}});
+        }));
     engine::HeadlessHost& host = ctx.host;
 
     bot.AddCommand("reachability", [&host, hooks](const Json& c, Json&) {
@@ -159,8 +158,8 @@ AppModule NetworkModule() {
     });
     bot.AddCommand("debug_panel", [&ctx](const Json& c, Json&) {
       const bool shown = BotDriver::Bool(c, "shown");
-      engine::Node* panel = ctx.engine().FindNode(std::string(kSystemScreen) + "/" +
-                                                  kSystemScreen + "/NetworkDebug");
+      engine::Node* panel =
+          ctx.engine().FindNode(std::string(kSystemScreen) + "/" + kSystemScreen + "/NetworkDebug");
       NetworkDebug* debug = panel ? panel->GetComponent<NetworkDebug>() : nullptr;
       if (!debug) throw BotError("no network debug panel");
       debug->Show(shown);
@@ -176,8 +175,8 @@ AppModule NetworkModule() {
         state["checkIntervalTime"] = monitor->checkIntervalTime;
         state["requestUris"] = monitor->requestUris;
       }
-      engine::Node* panel = ctx.engine().FindNode(std::string(kSystemScreen) + "/" +
-                                                  kSystemScreen + "/NetworkDebug");
+      engine::Node* panel =
+          ctx.engine().FindNode(std::string(kSystemScreen) + "/" + kSystemScreen + "/NetworkDebug");
       if (const NetworkDebug* debug = panel ? panel->GetComponent<NetworkDebug>() : nullptr) {
         Json lines = Json::array();
         for (const engine::Text* line : debug->lines())

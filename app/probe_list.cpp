@@ -14,10 +14,10 @@ ProbeList DecodeProbeList(std::string_view text, std::string_view whereText) {
     const RecordJson j = ParseRecordText(text, where);
     if (!j.is_object()) throw RecordError(where + ": expected a JSON object");
     if (auto it = j.find("checkIntervalTime"); it != j.end()) {
-      if (!it->is_number_integer() || it->get<std::int64_t>() < 1 ||
-          it->get<std::int64_t>() > 3600)
-        engine::Log::Error(where + ": key \"checkIntervalTime\": expected a whole number of "
-                                   "seconds from 1 to 3600; 5 is used");
+      if (!it->is_number_integer() || it->get<std::int64_t>() < 1 || it->get<std::int64_t>() > 3600)
+        engine::Log::Error(where +
+                           ": key \"checkIntervalTime\": expected a whole number of "
+                           "seconds from 1 to 3600; 5 is used");
       else
         list.checkIntervalTime = static_cast<int>(it->get<std::int64_t>());
     }

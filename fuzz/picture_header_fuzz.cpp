@@ -9,7 +9,8 @@ ONESTROKE_FUZZ_TARGET(picture_header) {
   if (const auto header = engine::ReadPictureHeader(bytes)) {
     fuzz::Check(header->width >= 0 && header->height >= 0, "a negative size");
     if (header->format == engine::PictureFormat::Png)
-      fuzz::Check(bytes.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8)), "PNG without signature");
+      fuzz::Check(bytes.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8)),
+                  "PNG without signature");
     else
       fuzz::Check(bytes.size() >= 3 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
                       static_cast<unsigned char>(bytes[1]) == 0xD8,

@@ -21,7 +21,9 @@ void CrossPromoDataManager::OnDestroy() {
 
 int CrossPromoDataManager::VersionCode() const { return engine().prefs().GetInt(kVersionKey, 0); }
 
-void CrossPromoDataManager::SetVersionCode(int value) { engine().prefs().SetInt(kVersionKey, value); }
+void CrossPromoDataManager::SetVersionCode(int value) {
+  engine().prefs().SetInt(kVersionKey, value);
+}
 
 void CrossPromoDataManager::OnRemoteInitialized() { StartRoutine(LoadRecord()); }
 

@@ -64,8 +64,7 @@ std::vector<CrossGame*> CrossPromoManager::Tiles() const {
   std::vector<CrossGame*> tiles;
   if (holder == nullptr) return tiles;
   for (const auto& child : holder->children())
-    if (auto* game = child->GetComponent<CrossGame>(); game)
-      tiles.push_back(game);
+    if (auto* game = child->GetComponent<CrossGame>(); game) tiles.push_back(game);
   return tiles;
 }
 

@@ -32,9 +32,7 @@ void NetworkConnection::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-double NetworkConnection::ProbeTimeoutSeconds() const {
-  return std::max(1, IntervalSeconds() - 1);
-}
+double NetworkConnection::ProbeTimeoutSeconds() const { return std::max(1, IntervalSeconds() - 1); }
 
 void NetworkConnection::DebugEvent(const std::string& text, bool outcome) {
   debugEventLog_.Raise(text, outcome);

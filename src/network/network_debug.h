@@ -18,7 +18,7 @@ class NetworkDebug : public engine::Component {
   static constexpr std::size_t kMaxLines = 50;
 
   // Scene data.
-  engine::Node* holder = nullptr;               // where the lines go
+  engine::Node* holder = nullptr;              // where the lines go
   engine::Text* signalStrengthText = nullptr;  // the template each line is cloned from
 
   // Shows or hides the panel (this component's node) and subscribes or leaves accordingly.

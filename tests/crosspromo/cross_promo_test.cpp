@@ -34,16 +34,16 @@ CrossGames Record(bool active, int version, std::vector<std::string> names) {
   r.isActive = active;
   r.versionCode = version;
   for (const auto& name : names)
-    r.crossGameData.push_back({name, "https://store.example/" + name,
-                               "https://cdn.example/" + name + ".png"});
+    r.crossGameData.push_back(
+        {name, "https://store.example/" + name, "https://cdn.example/" + name + ".png"});
   return r;
 }
 
 // The bundled assets, with the local cross-promotion record replaced.
 fs::path AssetsWith(const CrossGames& local) {
   static int n = 0;
-  const fs::path dir = fs::temp_directory_path() / ("onestroke_promo_" + std::to_string(getpid()) +
-                                                    "_" + std::to_string(n++));
+  const fs::path dir = fs::temp_directory_path() /
+                       ("onestroke_promo_" + std::to_string(getpid()) + "_" + std::to_string(n++));
   fs::remove_all(dir);
   fs::create_directories(dir / "remote");
   const fs::path assets = ONESTROKE_ASSETS_DIR;
@@ -63,7 +63,8 @@ struct Game {
     options.assetsDir = AssetsWith(local);
     if (stored >= 0) host.prefs().SetInt("cross_version_code", stored);
     if (remote) remoteText = RecordToText(*remote);
-    if (!remoteText.empty()) host.services.remoteConfig.SetServerValues({{"cross_promo", remoteText}});
+    if (!remoteText.empty())
+      host.services.remoteConfig.SetServerValues({{"cross_promo", remoteText}});
     // Icons of games named "Broken..." never answer.
     for (const auto& game : local.crossGameData)
       if (!game.gameName.starts_with("Broken"))
@@ -134,19 +135,20 @@ TEST(CrossPromo, ThreeTilesInOrderWithTheirIconsAndFadesCatchInputOnlyWhenDone) 
 TEST(CrossPromo, TileTapReportsTheEventThenOpensTheStorePage) {
   Game game(Record(true, 0, {"Voz Orud 2"}));
   std::vector<std::string> order;
-  engine::Connection log{SystemManager::OnLogEvent,
-                         SystemManager::LogEventListener::From(
-                             [&](const std::string& name, const ParamMap& args) {
-                               order.push_back(name + (args.Empty() ? "" : " with params"));
-                             })};
+  engine::Connection log{
+      SystemManager::OnLogEvent,
+      SystemManager::LogEventListener::From([&](const std::string& name, const ParamMap& args) {
+        order.push_back(name + (args.Empty() ? "" : " with params"));
+      })};
   game.host.services.urlOpener.onOpen = [&](const engine::UrlOpenRecord& r) {
     order.push_back("open " + r.url);
   };
   std::vector<std::string> clicked;
   CrossGame* tile = game.panel().Tiles().at(0);
-  engine::Connection click{tile->OnGameClick,
-                           engine::Event<const CrossPromo::CrossGameData&>::Listener::From(
-                               [&](const CrossPromo::CrossGameData& d) { clicked.push_back(d.gameName); })};
+  engine::Connection click{
+      tile->OnGameClick,
+      engine::Event<const CrossPromo::CrossGameData&>::Listener::From(
+          [&](const CrossPromo::CrossGameData& d) { clicked.push_back(d.gameName); })};
   ASSERT_TRUE(tile->actionButton->Click());
   EXPECT_EQ(order, (std::vector<std::string>{"cross_promo_voz_orud_2",
                                              "open https://store.example/Voz Orud 2"}));
@@ -269,9 +271,8 @@ TEST(CrossPromo, ASecondPanelGoesAndTheRegisteredOneStays) {
 TEST(CrossPromo, APanelWithoutDataManagerBuildsNothingAndWarns) {
   engine::HeadlessHost host;
   engine::LogCapture log;
-  host.engine.screens().Register("Panel", [](engine::Screen& s) {
-    s.CreateRoot("Panel").AddComponent<CrossPromoManager>();
-  });
+  host.engine.screens().Register(
+      "Panel", [](engine::Screen& s) { s.CreateRoot("Panel").AddComponent<CrossPromoManager>(); });
   host.engine.screens().LoadNow("Panel");
   host.Frame();
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "no CrossPromoDataManager"));

@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 using app::Json;
 
 fs::path ActiveAssets() {
-  const fs::path dir = fs::temp_directory_path() / ("onestroke_promo_bot_" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("onestroke_promo_bot_" + std::to_string(getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "remote");
   const fs::path assets = ONESTROKE_ASSETS_DIR;
@@ -31,13 +32,15 @@ fs::path ActiveAssets() {
   CrossPromo::CrossGames record;
   record.isActive = true;
   record.versionCode = 1;
-  record.crossGameData = {{"Voz Orud 2", "https://store.example/voz", "https://cdn.example/voz.png"},
-                          {"Dot Trail", "https://store.example/dot", "https://cdn.example/dot.png"}};
+  record.crossGameData = {
+      {"Voz Orud 2", "https://store.example/voz", "https://cdn.example/voz.png"},
+      {"Dot Trail", "https://store.example/dot", "https://cdn.example/dot.png"}};
   std::ofstream(dir / "remote" / "cross_promo.json") << RecordToText(record);
   return dir;
 }
 
-std::vector<Json> Session(const app::AppOptions& options, const std::vector<std::string>& commands) {
+std::vector<Json> Session(const app::AppOptions& options,
+                          const std::vector<std::string>& commands) {
   engine::HeadlessHost host;
   app::GameApp game(host, options);
   std::string script;
@@ -73,20 +76,19 @@ TEST(PromoBot, AScriptedSessionThroughTheHubTheTilesAndTheProbes) {
   app::AppOptions options;
   options.assetsDir = ActiveAssets();
   const auto replies = Session(
-      options, {R"({"cmd":"http_answer","url":"https://www.wikipedia.org/","status":200})",
-                R"({"cmd":"wait","seconds":5})",
-                R"({"cmd":"tap_tile","index":0})",
-                R"({"cmd":"hub","raise":"CrossPromo","status":true})",
-                R"({"cmd":"wait","seconds":0.5})",
-                R"({"cmd":"state"})",
-                R"({"cmd":"tap_tile","name":"Dot Trail"})",
-                R"({"cmd":"tap","button":"promo_close"})",
-                R"({"cmd":"wait","seconds":0.5})",
-                R"({"cmd":"state"})",
-                R"({"cmd":"quit"})"});
+      options,
+      {R"({"cmd":"http_answer","url":"https://www.wikipedia.org/","status":200})",
+       R"({"cmd":"wait","seconds":5})", R"({"cmd":"tap_tile","index":0})",
+       R"({"cmd":"hub","raise":"CrossPromo","status":true})", R"({"cmd":"wait","seconds":0.5})",
+       R"({"cmd":"state"})", R"({"cmd":"tap_tile","name":"Dot Trail"})",
+       R"({"cmd":"tap","button":"promo_close"})", R"({"cmd":"wait","seconds":0.5})",
+       R"({"cmd":"state"})", R"({"cmd":"quit"})"});
   ASSERT_EQ(replies.size(), 12u);
-  EXPECT_TRUE(HasEvent(replies[2], {{"kind", "network"}, {"event", "OnConnectionEvent"}, {"value", true}}));
-  EXPECT_TRUE(HasEvent(replies[2], {{"kind", "http"}, {"op", "done"}, {"url", "https://www.wikipedia.org/"},
+  EXPECT_TRUE(
+      HasEvent(replies[2], {{"kind", "network"}, {"event", "OnConnectionEvent"}, {"value", true}}));
+  EXPECT_TRUE(HasEvent(replies[2], {{"kind", "http"},
+                                    {"op", "done"},
+                                    {"url", "https://www.wikipedia.org/"},
                                     {"result", "Success"}}));
   EXPECT_EQ(replies[3]["clicked"], false) << "a hidden panel catches no taps";
   EXPECT_TRUE(HasEvent(replies[4], {{"kind", "hub"}, {"event", "OnCrossPromo"}}));
@@ -99,8 +101,10 @@ TEST(PromoBot, AScriptedSessionThroughTheHubTheTilesAndTheProbes) {
   EXPECT_EQ(shown["crossPromo"]["panel"]["tiles"][1]["name"], "Dot Trail");
   EXPECT_EQ(shown["crossPromo"]["storedVersion"], 1);
   EXPECT_EQ(replies[7]["clicked"], true);
-  EXPECT_TRUE(HasEvent(replies[7], {{"kind", "hub"}, {"event", "OnLogEvent"},
-                                    {"args", {{"eventName", "cross_promo_dot_trail"}, {"args", Json::object()}}}}));
+  EXPECT_TRUE(HasEvent(
+      replies[7], {{"kind", "hub"},
+                   {"event", "OnLogEvent"},
+                   {"args", {{"eventName", "cross_promo_dot_trail"}, {"args", Json::object()}}}}));
   EXPECT_TRUE(HasEvent(replies[7], {{"kind", "url"}, {"url", "https://store.example/dot"}}));
   EXPECT_EQ(replies[8]["clicked"], true);
   EXPECT_EQ(replies[10]["crossPromo"]["panel"]["alpha"], 0.0);
@@ -113,7 +117,8 @@ TEST(PromoBot, MalformedCommandsAreRefusedAndChangeNothing) {
       {R"({"cmd":"hub","raise":"Nope"})", "no hub raise named \"Nope\""},
       {R"({"cmd":"hub","raise":"CrossPromo"})", "missing \"status\""},
       {R"({"cmd":"reachability","value":"Wifi"})", "\"value\" must be NotReachable"},
-      {R"({"cmd":"http_answer","url":"https://x.example/","status":42})", "\"status\" out of range"},
+      {R"({"cmd":"http_answer","url":"https://x.example/","status":42})",
+       "\"status\" out of range"},
       {R"({"cmd":"http_answer","url":"https://x.example/","fail":"boom"})", "\"fail\" must be"},
       {R"({"cmd":"tap_tile","index":0})", "must name one of the 0 tiles"},
       {R"({"cmd":"debug_panel"})", "missing \"shown\""},

@@ -113,8 +113,10 @@ TEST(PromoScreenshot, IconsFromTheCacheInTilesOverTheLobby) {
     host.Seconds(2.5f);  // the panel's fade and the icons' 2 s fade-in
     canvas.Save(sdltest::ScreenshotDir() / "promo_panel.png");
 
-    auto* camera =
-        host.engine.screens().Find(app::kLobbyScreen)->Find("Camera")->GetComponent<engine::Camera>();
+    auto* camera = host.engine.screens()
+                       .Find(app::kLobbyScreen)
+                       ->Find("Camera")
+                       ->GetComponent<engine::Camera>();
     auto at = [&](float x, float y) { return canvas.AtWorld(*camera, {x, y}); };
     // Tiles from the top in record order: 1.9 units apart around the holder at y = 1.
     EXPECT_TRUE(Near(at(-2.6f, 2.9f), Rgb{230, 40, 40}, 10)) << at(-2.6f, 2.9f);
@@ -125,7 +127,8 @@ TEST(PromoScreenshot, IconsFromTheCacheInTilesOverTheLobby) {
     EXPECT_FALSE(Near(at(-1.6f, 1.5f), Rgb{63, 174, 90}, 40)) << at(-1.6f, 1.5f);
   }
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(cacheOptions.dir)) names.push_back(e.path().filename());
+  for (const auto& e : fs::directory_iterator(cacheOptions.dir))
+    names.push_back(e.path().filename());
   ASSERT_EQ(names.size(), 2u);
   for (const auto& name : names) EXPECT_TRUE(std::regex_match(name, std::regex("[0-9a-f]{16}")));
 }

@@ -33,12 +33,13 @@ struct Rig {
   }
   std::vector<std::pair<std::string, bool>> steps;
   std::vector<bool> changes;
-  engine::Connection onStep{NetworkConnection::OnDebugEventLog,
-                            engine::Event<const std::string&, bool>::Listener::From(
-                                [this](const std::string& t, bool ok) { steps.emplace_back(t, ok); })};
-  engine::Connection onChange{NetworkConnection::OnConnectionEvent,
-                              engine::Event<bool>::Listener::From(
-                                  [this](bool v) { changes.push_back(v); })};
+  engine::Connection onStep{
+      NetworkConnection::OnDebugEventLog,
+      engine::Event<const std::string&, bool>::Listener::From(
+          [this](const std::string& t, bool ok) { steps.emplace_back(t, ok); })};
+  engine::Connection onChange{
+      NetworkConnection::OnConnectionEvent,
+      engine::Event<bool>::Listener::From([this](bool v) { changes.push_back(v); })};
   int interval = 5;
   engine::HeadlessHost host;
 };
@@ -61,7 +62,8 @@ TEST_F(NetworkConnectionTest, PublishedAnswerFollowsTheChecks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig t;
-    for (const auto& uri : c.answering) t.host.services.http.SetResponse(uri, HeadlessHttpClient::Ok());
+    for (const auto& uri : c.answering)
+      t.host.services.http.SetResponse(uri, HeadlessHttpClient::Ok());
     t.StartMonitor();
     t.host.Seconds(1);
     if (c.flipOnline) t.host.services.http.SetResponse(kUris[0], HeadlessHttpClient::Ok());
@@ -95,9 +97,15 @@ TEST_F(NetworkConnectionTest, CheapStepsEndTheCheckBeforeAnyRequest) {
     std::vector<std::pair<std::string, bool>> steps;
   };
   const Case cases[] = {
-      {"not reachable", engine::NetworkReachability::NotReachable, false, true,
+      {"not reachable",
+       engine::NetworkReachability::NotReachable,
+       false,
+       true,
        {{"Application NotReachable", false}}},
-      {"android without a network", engine::NetworkReachability::ViaCarrierData, true, false,
+      {"android without a network",
+       engine::NetworkReachability::ViaCarrierData,
+       true,
+       false,
        {{"Awu not IsNetworkAvailable ", false}, {"AndroidCheckConnection", false}}},
   };
   for (const Case& c : cases) {

@@ -50,7 +50,8 @@ TEST(ProbeList, ABrokenDocumentGivesNoProbes) {
 }
 
 TEST(ProbeList, TheBundledListIsFiveHttpsAddressesWithTheResolverThird) {
-  const app::ProbeList list = app::ReadProbeList(std::string(ONESTROKE_ASSETS_DIR) + "/network.json");
+  const app::ProbeList list =
+      app::ReadProbeList(std::string(ONESTROKE_ASSETS_DIR) + "/network.json");
   ASSERT_EQ(list.requestUris.size(), 5u);
   EXPECT_EQ(list.checkIntervalTime, 5);
   for (const auto& uri : list.requestUris) EXPECT_EQ(uri.rfind("https://", 0), 0u) << uri;

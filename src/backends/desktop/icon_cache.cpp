@@ -176,8 +176,8 @@ void IconCache::Clear() {
                    "\" cannot be deleted: " + removeError.message());
   }
   if (error)
-    Log::Warning("icon cache: \"" + options_.dir.string() + "\" cannot be read: " +
-                 error.message());
+    Log::Warning("icon cache: \"" + options_.dir.string() +
+                 "\" cannot be read: " + error.message());
 }
 
 }  // namespace engine

@@ -28,10 +28,10 @@ namespace engine {
 std::filesystem::path DefaultCacheDir();
 
 struct IconCacheOptions {
-  std::filesystem::path dir;                 // created when missing
-  std::size_t maxIconBytes = 256 * 1024;     // one picture, on the wire and on disk
+  std::filesystem::path dir;                    // created when missing
+  std::size_t maxIconBytes = 256 * 1024;        // one picture, on the wire and on disk
   std::size_t maxCacheBytes = 8 * 1024 * 1024;  // the whole directory
-  int maxSide = 1024;                        // pixels, either way
+  int maxSide = 1024;                           // pixels, either way
   double timeoutSeconds = 20;
 };
 

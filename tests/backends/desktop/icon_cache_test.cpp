@@ -147,9 +147,7 @@ TEST_F(IconCacheTest, OnlyHttpsOrThisMachine) {
 TEST_F(IconCacheTest, ACorruptedCachedFileIsFetchedAgain) {
   server.Route("/i.png", testhttp::Ok(Png(32, 32)));
   Fetch("/i.png");
-  {
-    std::ofstream(cache.PathFor(server.Url("/i.png")), std::ios::trunc) << "garbage";
-  }
+  { std::ofstream(cache.PathFor(server.Url("/i.png")), std::ios::trunc) << "garbage"; }
   auto task = Fetch("/i.png");
   ASSERT_EQ(ErrorOf(task), "");
   EXPECT_FALSE(task.Result().fromCache);

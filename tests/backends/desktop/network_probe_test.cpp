@@ -39,9 +39,10 @@ struct ProbeRig {
     return desktoptest::SecondsSince(start);
   }
   std::vector<std::pair<std::string, bool>> steps;
-  engine::Connection onStep{NetworkConnection::OnDebugEventLog,
-                            engine::Event<const std::string&, bool>::Listener::From(
-                                [this](const std::string& t, bool ok) { steps.emplace_back(t, ok); })};
+  engine::Connection onStep{
+      NetworkConnection::OnDebugEventLog,
+      engine::Event<const std::string&, bool>::Listener::From(
+          [this](const std::string& t, bool ok) { steps.emplace_back(t, ok); })};
   engine::HeadlessHost host;
   engine::CurlHttpClient http{host.engine.dispatcher()};
 };
@@ -71,8 +72,9 @@ TEST(DesktopNetworkProbe, StatusesRedirectsAndTheBodyCap) {
       {"503", {testhttp::Status(503)}, false},
       {"redirect then 200", {testhttp::Redirect("/1"), testhttp::Ok("home")}, true},
       {"redirect then 503", {testhttp::Redirect("/1"), testhttp::Status(503)}, false},
-      {"four redirects", {testhttp::Redirect("/1"), testhttp::Redirect("/2"),
-                          testhttp::Redirect("/3"), testhttp::Redirect("/4"), testhttp::Ok()},
+      {"four redirects",
+       {testhttp::Redirect("/1"), testhttp::Redirect("/2"), testhttp::Redirect("/3"),
+        testhttp::Redirect("/4"), testhttp::Ok()},
        false},
       {"a large home page, cut at the cap", {testhttp::Streamed(big)}, true},
       {"a large declared home page", {testhttp::Ok(big)}, true},
@@ -81,7 +83,8 @@ TEST(DesktopNetworkProbe, StatusesRedirectsAndTheBodyCap) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testhttp::TestHttpServer server;
-    for (std::size_t i = 0; i < c.chain.size(); ++i) server.Route("/" + std::to_string(i), c.chain[i]);
+    for (std::size_t i = 0; i < c.chain.size(); ++i)
+      server.Route("/" + std::to_string(i), c.chain[i]);
     ProbeRig rig({server.Url("/0")}, 3);
     rig.RunFirstCheck();
     EXPECT_EQ(NetworkConnection::IsAvailable, c.reachable);

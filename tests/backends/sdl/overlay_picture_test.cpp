@@ -39,7 +39,8 @@ std::string PictureBytes(const std::filesystem::path& dir, bool jpeg, int w, int
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 240, 160, 0, 255));
   const auto file = dir / (jpeg ? "p.jpg" : "p.png");
-  const int rc = jpeg ? IMG_SaveJPG(s, file.string().c_str(), 95) : IMG_SavePNG(s, file.string().c_str());
+  const int rc =
+      jpeg ? IMG_SaveJPG(s, file.string().c_str(), 95) : IMG_SavePNG(s, file.string().c_str());
   SDL_FreeSurface(s);
   EXPECT_EQ(rc, 0) << IMG_GetError();
   return FileBytes(file);
@@ -51,7 +52,8 @@ class OverlayPictureTest : public ::testing::Test {
     host.engine.SetRenderer(&renderer);
   }
   Rgb At(engine::Vec2 world) {
-    auto* camera = host.engine.screens().Find("Second")->Find("Camera")->GetComponent<engine::Camera>();
+    auto* camera =
+        host.engine.screens().Find("Second")->Find("Camera")->GetComponent<engine::Camera>();
     return canvas.AtWorld(*camera, world);
   }
   sdltest::DummyVideo video;
@@ -85,8 +87,11 @@ TEST_F(OverlayPictureTest, AnOverlayCoversLaterScreensAndTakesThePointerFirst) {
   const engine::Vec2 centre{270, 480};
   EXPECT_EQ(engine::PointerButtons::ButtonAt(host.engine, centre), overlayButton);
   // An overlay that does not block raycasts lets the pointer through.
-  host.engine.screens().Find("First")->Find("Panel")->GetComponent<engine::UIGroup>()->blocksRaycasts =
-      false;
+  host.engine.screens()
+      .Find("First")
+      ->Find("Panel")
+      ->GetComponent<engine::UIGroup>()
+      ->blocksRaycasts = false;
   EXPECT_EQ(engine::PointerButtons::ButtonAt(host.engine, centre), contentButton);
 }
 
