@@ -54,6 +54,10 @@ Json MapToJson(const ParamMap& map) {
 // The driver listens to the hub as a recorder only: it never answers an ad request,
 // so the game behaves as it does with no ad system.
 struct HubRecorder {
+  explicit HubRecorder(BotDriver* d) : driver(d) {}
+  HubRecorder(const HubRecorder&) = delete;
+  HubRecorder& operator=(const HubRecorder&) = delete;
+
   BotDriver* driver;
   void OnLog(const std::string& name, const ParamMap& args) {
     driver->Emit({{"kind", "hub"}, {"event", "OnLogEvent"},
@@ -76,40 +80,34 @@ struct HubRecorder {
     driver->Emit({{"kind", "hub"}, {"event", "OnRequestInterstitialAds"},
                   {"args", {{"level", level}}}});
   }
+
+  // Listening from construction to destruction, in the hub's order.
+  engine::Connection onLog{SystemManager::OnLogEvent,
+                           SystemManager::LogEventListener::Bind<&HubRecorder::OnLog>(this)};
+  engine::Connection onProgress{
+      SystemManager::OnProgressEvent,
+      SystemManager::ProgressEventListener::Bind<&HubRecorder::OnProgress>(this)};
+  engine::Connection onAskReview{
+      SystemManager::OnAskReview,
+      SystemManager::AskReviewListener::Bind<&HubRecorder::OnAskReview>(this)};
+  engine::Connection onCrossPromo{
+      SystemManager::OnCrossPromo,
+      SystemManager::CrossPromoListener::Bind<&HubRecorder::OnCrossPromo>(this)};
+  engine::Connection onRequestingAd{
+      SystemManager::OnRequestingAd,
+      SystemManager::RequestingAdListener::Bind<&HubRecorder::OnRequestingAd>(this)};
+  engine::Connection onRequestInterstitial{
+      SystemManager::OnRequestInterstitialAds,
+      SystemManager::RequestInterstitialAds::Bind<&HubRecorder::OnRequestInterstitial>(this)};
 };
 
 namespace {
 HubRecorder* g_recorder = nullptr;
-
-void SubscribeRecorder(HubRecorder& r) {
-  SystemManager::OnLogEvent.Subscribe(SystemManager::LogEventListener::Bind<&HubRecorder::OnLog>(&r));
-  SystemManager::OnProgressEvent.Subscribe(
-      SystemManager::ProgressEventListener::Bind<&HubRecorder::OnProgress>(&r));
-  SystemManager::OnAskReview.Subscribe(SystemManager::AskReviewListener::Bind<&HubRecorder::OnAskReview>(&r));
-  SystemManager::OnCrossPromo.Subscribe(SystemManager::CrossPromoListener::Bind<&HubRecorder::OnCrossPromo>(&r));
-  SystemManager::OnRequestingAd.Subscribe(
-      SystemManager::RequestingAdListener::Bind<&HubRecorder::OnRequestingAd>(&r));
-  SystemManager::OnRequestInterstitialAds.Subscribe(
-      SystemManager::RequestInterstitialAds::Bind<&HubRecorder::OnRequestInterstitial>(&r));
-}
-
-void UnsubscribeRecorder(HubRecorder& r) {
-  SystemManager::OnLogEvent.Unsubscribe(SystemManager::LogEventListener::Bind<&HubRecorder::OnLog>(&r));
-  SystemManager::OnProgressEvent.Unsubscribe(
-      SystemManager::ProgressEventListener::Bind<&HubRecorder::OnProgress>(&r));
-  SystemManager::OnAskReview.Unsubscribe(SystemManager::AskReviewListener::Bind<&HubRecorder::OnAskReview>(&r));
-  SystemManager::OnCrossPromo.Unsubscribe(SystemManager::CrossPromoListener::Bind<&HubRecorder::OnCrossPromo>(&r));
-  SystemManager::OnRequestingAd.Unsubscribe(
-      SystemManager::RequestingAdListener::Bind<&HubRecorder::OnRequestingAd>(&r));
-  SystemManager::OnRequestInterstitialAds.Unsubscribe(
-      SystemManager::RequestInterstitialAds::Bind<&HubRecorder::OnRequestInterstitial>(&r));
-}
 }  // namespace
 
 BotDriver::BotDriver(engine::HeadlessHost& host, std::istream& in, std::ostream& out)
     : host_(host), in_(in), out_(out) {
-  g_recorder = new HubRecorder{this};
-  SubscribeRecorder(*g_recorder);
+  g_recorder = new HubRecorder(this);
   host_.prefs().onWrite = [this](std::string_view key, int value) {
     Emit({{"kind", "prefs"}, {"key", std::string(key)}, {"value", value}});
   };
@@ -125,7 +123,6 @@ BotDriver::BotDriver(engine::HeadlessHost& host, std::istream& in, std::ostream&
 BotDriver::~BotDriver() {
   engine::Log::RemoveSink(logSink_);
   host_.prefs().onWrite = nullptr;
-  UnsubscribeRecorder(*g_recorder);
   delete g_recorder;
   g_recorder = nullptr;
 }

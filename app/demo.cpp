@@ -36,8 +36,6 @@ struct HubNotes {
   void LevelEnd(int32_t level, const CompletionCallback&) {
     lines.push_back("level-end ad offered for " + std::to_string(level));
   }
-  auto progress() { return SystemManager::ProgressEventListener::Bind<&HubNotes::Progress>(this); }
-  auto levelEnd() { return SystemManager::RequestInterstitialAds::Bind<&HubNotes::LevelEnd>(this); }
   std::string Take() {
     std::string text;
     for (const auto& l : lines) text += (text.empty() ? "" : ", ") + l;
@@ -86,8 +84,12 @@ int RunDemo(GameApp& game, std::ostream& out) {
       out << "  [" << engine::LogLevelName(level) << "] " << text << '\n';
   });
   HubNotes hub;
-  SystemManager::OnProgressEvent.Subscribe(hub.progress());
-  SystemManager::OnRequestInterstitialAds.Subscribe(hub.levelEnd());
+  engine::Connection onProgress(
+      SystemManager::OnProgressEvent,
+      SystemManager::ProgressEventListener::Bind<&HubNotes::Progress>(&hub));
+  engine::Connection onLevelEnd(
+      SystemManager::OnRequestInterstitialAds,
+      SystemManager::RequestInterstitialAds::Bind<&HubNotes::LevelEnd>(&hub));
 
   out << "OneStroke (headless demo)\n";
   int status = 0;
@@ -133,8 +135,6 @@ int RunDemo(GameApp& game, std::ostream& out) {
   out << "  ran " << host.engine.frameCount() << " frames, game clock " << host.engine.time()
       << " s\n";
 
-  SystemManager::OnProgressEvent.Unsubscribe(hub.progress());
-  SystemManager::OnRequestInterstitialAds.Unsubscribe(hub.levelEnd());
   engine::Log::RemoveSink(sink);
   return status;
 }

@@ -8,10 +8,19 @@
 #include "gameplay_screen.h"
 #include "engine/camera.h"
 #include "engine/ui.h"
+#include "ui/toast_message.h"
 
 namespace app {
 
 namespace {
+
+constexpr engine::Color kFaultColor{1, 0.45f, 0.4f, 1};
+constexpr engine::Color kInfoColor{1, 1, 1, 1};
+
+// The tool's notices in the toast (none without a toast on a loaded screen).
+void ShowNotice(const std::string& message, bool fault) {
+  ToastMessage::Show(message, fault ? kFaultColor : kInfoColor, 2.0f, 0.3f);
+}
 
 engine::Button& ToolButton(engine::Node& parent, const char* name, float x, float y = -6) {
   engine::Node& node = parent.CreateChild(name);
@@ -59,6 +68,8 @@ void BuildEditorScreen(engine::Screen& screen, EditorTarget target) {
   tool.camera = &camera;
   tool.boardHalfSize = BoardLayout::kPictureSize / 2;
   tool.onPlay = std::move(target.onPlay);
+  // The tool's own event, gone with it: the toast listener needs no unsubscribing.
+  tool.OnNotice.Subscribe(engine::Delegate<void(const std::string&, bool)>::Bind<&ShowNotice>());
   ToolButton(tools, "Reset", -3).onClick.Subscribe([&tool, keep] { tool.Reset(); });
   ToolButton(tools, "Load", 0).onClick.Subscribe([&tool, keep] { tool.Load(); });
   ToolButton(tools, "Save", 3).onClick.Subscribe([&tool, keep] { tool.Save(); });

@@ -125,19 +125,20 @@ class AnalyticsBotRecorder : public engine::Component {
     services_.secondAnalytics.SetObserver([this](const engine::SecondAnalyticsRecord& r) {
       if (auto event = SecondServiceEvent(r)) driver_.Emit(std::move(*event));
     });
-    defaults_ =
-        RemoteManager::OnDefaultInitialized.Subscribe([this] { Remote("OnDefaultInitialized"); });
-    remote_ =
-        RemoteManager::OnRemoteInitialized.Subscribe([this] { Remote("OnRemoteInitialized"); });
-    fetched_ = RemoteManager::OnFetchCompleted.Subscribe([this] { Remote("OnFetchCompleted"); });
+    defaults_ = engine::Connection(RemoteManager::OnDefaultInitialized,
+                                   [this] { Remote("OnDefaultInitialized"); });
+    remote_ = engine::Connection(RemoteManager::OnRemoteInitialized,
+                                 [this] { Remote("OnRemoteInitialized"); });
+    fetched_ =
+        engine::Connection(RemoteManager::OnFetchCompleted, [this] { Remote("OnFetchCompleted"); });
   }
 
   void OnDestroy() override {
     services_.analytics.SetObserver(nullptr);
     services_.secondAnalytics.SetObserver(nullptr);
-    RemoteManager::OnDefaultInitialized.Unsubscribe(defaults_);
-    RemoteManager::OnRemoteInitialized.Unsubscribe(remote_);
-    RemoteManager::OnFetchCompleted.Unsubscribe(fetched_);
+    defaults_.Reset();
+    remote_.Reset();
+    fetched_.Reset();
   }
 
  private:
@@ -146,7 +147,7 @@ class AnalyticsBotRecorder : public engine::Component {
 
   BotDriver& driver_;
   engine::HeadlessServices& services_;
-  engine::Delegate<void()> defaults_, remote_, fetched_;
+  engine::Connection defaults_, remote_, fetched_;
 };
 
 struct AnalyticsModuleState {

@@ -43,12 +43,8 @@ class SettingsBot : public engine::Haptics {
  public:
   SettingsBot(engine::HeadlessHost& host, BotDriver& driver) : host_(host), driver_(driver) {
     host_.engine.services().haptics = this;
-    SettingManager::OnChannelReport.Subscribe(channelListener());
-    ShakeDetector::OnDeviceShakeEvent.Subscribe(shakeListener());
   }
   ~SettingsBot() override {
-    SettingManager::OnChannelReport.Unsubscribe(channelListener());
-    ShakeDetector::OnDeviceShakeEvent.Unsubscribe(shakeListener());
     if (host_.engine.services().haptics == this)
       host_.engine.services().haptics = &host_.services.haptics;
   }
@@ -63,8 +59,6 @@ class SettingsBot : public engine::Haptics {
  private:
   using ChannelListener = engine::Event<const ChannelReport&>::Listener;
   using ShakeListener = engine::Event<>::Listener;
-  ChannelListener channelListener() { return ChannelListener::Bind<&SettingsBot::OnChannel>(this); }
-  ShakeListener shakeListener() { return ShakeListener::Bind<&SettingsBot::OnShake>(this); }
 
   void OnChannel(const ChannelReport& r) {
     Json event{{"kind", "audio"},
@@ -84,6 +78,11 @@ class SettingsBot : public engine::Haptics {
 
   engine::HeadlessHost& host_;
   BotDriver& driver_;
+  // Listening for as long as this object lives.
+  engine::Connection onChannel_{SettingManager::OnChannelReport,
+                                ChannelListener::Bind<&SettingsBot::OnChannel>(this)};
+  engine::Connection onShake_{ShakeDetector::OnDeviceShakeEvent,
+                              ShakeListener::Bind<&SettingsBot::OnShake>(this)};
 };
 
 SettingType SettingNamed(const std::string& name) {

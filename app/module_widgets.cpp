@@ -104,14 +104,8 @@ struct WidgetAssets {
 // Bot hooks that must go when the driver goes: the driver owns this through its commands.
 struct BotHooks {
   engine::HeadlessUrlOpener* opener = nullptr;
-  engine::Event<>::Listener start, complete;
-  engine::Event<int>::Listener progress;
-  engine::Event<const std::string&>::Listener toast;
+  engine::Connection start, progress, complete, toast;
   ~BotHooks() {
-    SceneController::onStartEvent.Unsubscribe(start);
-    SceneController::onCompleteEvent.Unsubscribe(complete);
-    SceneController::onProgressEvent.Unsubscribe(progress);
-    ToastMessage::OnShown.Unsubscribe(toast);
     if (opener) opener->onOpen = nullptr;
   }
 };
@@ -165,16 +159,16 @@ AppModule WidgetsModule() {
       if (!record.opened) event["refused"] = record.refused;
       d->Emit(std::move(event));
     };
-    hooks->start = SceneController::onStartEvent.Subscribe([d] {
+    hooks->start = engine::Connection(SceneController::onStartEvent, [d] {
       d->Emit({{"kind", "scene"}, {"op", "start"}});
     });
-    hooks->progress = SceneController::onProgressEvent.Subscribe([d](int value) {
+    hooks->progress = engine::Connection(SceneController::onProgressEvent, [d](int value) {
       d->Emit({{"kind", "scene"}, {"op", "progress"}, {"value", value}});
     });
-    hooks->complete = SceneController::onCompleteEvent.Subscribe([d] {
+    hooks->complete = engine::Connection(SceneController::onCompleteEvent, [d] {
       d->Emit({{"kind", "scene"}, {"op", "complete"}});
     });
-    hooks->toast = ToastMessage::OnShown.Subscribe([d](const std::string& text) {
+    hooks->toast = engine::Connection(ToastMessage::OnShown, [d](const std::string& text) {
       d->Emit({{"kind", "toast"}, {"text", text}});
     });
 

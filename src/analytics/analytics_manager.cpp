@@ -10,17 +10,17 @@ using Tarvo::SDK::Internal::TarvoAnalytics;
 
 void AnalyticsManager::Awake() {
   Instance = this;
-  SystemManager::OnLogEvent.Subscribe(
+  onLogEvent_ = engine::Connection(
+      SystemManager::OnLogEvent,
       SystemManager::LogEventListener::Bind<&AnalyticsManager::LogEvent>(this));
-  SystemManager::OnProgressEvent.Subscribe(
+  onProgressEvent_ = engine::Connection(
+      SystemManager::OnProgressEvent,
       SystemManager::ProgressEventListener::Bind<&AnalyticsManager::OnProgressEvent>(this));
 }
 
 void AnalyticsManager::OnDestroy() {
-  SystemManager::OnLogEvent.Unsubscribe(
-      SystemManager::LogEventListener::Bind<&AnalyticsManager::LogEvent>(this));
-  SystemManager::OnProgressEvent.Unsubscribe(
-      SystemManager::ProgressEventListener::Bind<&AnalyticsManager::OnProgressEvent>(this));
+  onLogEvent_.Reset();
+  onProgressEvent_.Reset();
   if (Instance == this) Instance = nullptr;
 }
 

@@ -10,6 +10,7 @@
 
 #include "hub/types.h"
 #include "engine/component.h"
+#include "engine/event.h"
 
 namespace SDK::Analytics {
 
@@ -25,6 +26,8 @@ class AnalyticsManager : public engine::Component {
 
  private:
   void OnProgressEvent(ProgressType progressType, int32_t level, int32_t score);
+
+  engine::Connection onLogEvent_, onProgressEvent_;
 };
 
 }  // namespace SDK::Analytics

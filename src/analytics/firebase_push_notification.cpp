@@ -12,15 +12,16 @@ using Listener = engine::Delegate<void()>;
 void FirebasePushNotification::Start() {
   subscribedTo_ = FirebaseSdk::Instance;
   if (subscribedTo_)
-    subscribedTo_->OnFirebaseInitialized.Subscribe(
+    onReady_ = engine::Connection(
+        subscribedTo_->OnFirebaseInitialized,
         Listener::Bind<&FirebasePushNotification::OnFirebaseInitialized>(this));
 }
 
 void FirebasePushNotification::OnDestroy() {
-  // The platform component may have gone first; it clears its Instance when it does.
-  if (subscribedTo_ && subscribedTo_ == FirebaseSdk::Instance)
-    subscribedTo_->OnFirebaseInitialized.Unsubscribe(
-        Listener::Bind<&FirebasePushNotification::OnFirebaseInitialized>(this));
+  // The platform component may have gone first, and its event with it; it clears its Instance
+  // when it does.
+  if (subscribedTo_ != FirebaseSdk::Instance) onReady_.Release();
+  onReady_.Reset();
   subscribedTo_ = nullptr;
   // One listener object carries both handlers, so one removal unhooks both.
   if (auto* push = engine().services().push) push->RemoveListener(this);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/services/analytics_platform_service.h"
 
 namespace SDK::Analytics {
@@ -20,7 +21,8 @@ class FirebasePushNotification : public engine::Component, public engine::PushMe
 
  private:
   void OnFirebaseInitialized();  // on the dependency check's worker thread
-  FirebaseSdk* subscribedTo_ = nullptr;
+  FirebaseSdk* subscribedTo_ = nullptr;  // the owner of onReady_'s event
+  engine::Connection onReady_;
 };
 
 }  // namespace SDK::Analytics

@@ -32,8 +32,8 @@ void FirebaseSdk::OnDestroy() {
     std::lock_guard lock(life_->mutex);  // waits for a continuation that is running
     life_->owner = nullptr;
   }
-  TarvoAnalytics::OnLogEvent.Unsubscribe(
-      TarvoAnalytics::LogEventListener::Bind<&FirebaseSdk::OnLogEvent>(this));
+  // A late continuation finds the owner gone: the worker no longer touches the connection.
+  onLogEvent_.Reset();
   if (Instance == this) Instance = nullptr;
 }
 
@@ -78,7 +78,8 @@ void FirebaseSdk::OnDependenciesChecked(const engine::Task<engine::DependencySta
     services.analyticsPlatform->ObtainDefaultApp();
     services.analyticsPlatform->SetLogLevel(engine::PlatformLogLevel::Debug);
   }
-  TarvoAnalytics::OnLogEvent.Subscribe(
+  onLogEvent_ = engine::Connection(
+      TarvoAnalytics::OnLogEvent,
       TarvoAnalytics::LogEventListener::Bind<&FirebaseSdk::OnLogEvent>(this));
   onFirebaseInitialized_.Raise();
 }

@@ -54,6 +54,7 @@ class FirebaseSdk : public engine::Component {
   void OnLogEvent(const Tarvo::SDK::Internal::TarvoEvent& eventData);
 
   std::shared_ptr<Life> life_;
+  engine::Connection onLogEvent_;  // made on the check's worker, under life_->mutex
 };
 
 }  // namespace SDK::Analytics

@@ -42,15 +42,15 @@ void GameAnalyticsSdk::Start() {
   } else {
     Initialize();
   }
-  TarvoAnalytics::OnLogEvent.Subscribe(
+  onLogEvent_ = engine::Connection(
+      TarvoAnalytics::OnLogEvent,
       TarvoAnalytics::LogEventListener::Bind<&GameAnalyticsSdk::OnLogEvent>(this));
   if (service) service->SubscribeAdImpressions();
 }
 
 void GameAnalyticsSdk::OnDestroy() {
   *self_ = nullptr;
-  TarvoAnalytics::OnLogEvent.Unsubscribe(
-      TarvoAnalytics::LogEventListener::Bind<&GameAnalyticsSdk::OnLogEvent>(this));
+  onLogEvent_.Reset();
 }
 
 void GameAnalyticsSdk::GameAnalyticsATTListenerNotDetermined() { Initialize(); }

@@ -12,6 +12,7 @@
 
 #include "analytics/tarvo_event.h"
 #include "engine/component.h"
+#include "engine/event.h"
 
 namespace SDK::Analytics {
 
@@ -36,6 +37,7 @@ class GameAnalyticsSdk : public engine::Component {
   void OnLogEvent(const Tarvo::SDK::Internal::TarvoEvent& obj);
 
   std::shared_ptr<GameAnalyticsSdk*> self_;  // the answer to a pending request checks it
+  engine::Connection onLogEvent_;
 };
 
 }  // namespace SDK::Analytics

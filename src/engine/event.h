@@ -218,7 +218,12 @@ class Event {
 };
 
 // The subscriber's view of an event: whoever holds a Sink can subscribe and unsubscribe but
-// not raise. Owners keep the Event private and expose a Sink.
+// not raise. Owners keep the Event private and expose a Sink under the event's name:
+//
+//   private:
+//    engine::Event<int> turn_;                   // or: static inline engine::Event<int> turn_;
+//   public:
+//    const engine::Sink<int> OnTurn{turn_};      // or: static constexpr engine::Sink<int> ...
 template <typename... Args>
 class Sink {
  public:
@@ -246,16 +251,33 @@ class Sink {
 // One subscription that lasts as long as this object: made subscribed, unsubscribed when it is
 // destroyed, reset or assigned over. Movable, not copyable, and it allocates nothing of its own.
 // A component keeps one per listener as a member, so it neither tracks a "subscribed" flag nor
-// writes the listener twice. The event must outlive the connection (class-wide events do; a
-// member event of another component is fine while that component outlives the holder).
+// writes the listener twice: it connects in the handler where it starts listening and resets in
+// OnDestroy (the component itself is freed a little later). The event must outlive the
+// connection (class-wide events do; a member event of another component is fine while that
+// component outlives the holder, and Release lets go of one whose owner went first).
 //
-//   engine::Connection onTap_{Button::OnClick(), Listener::Bind<&Lobby::OnTap>(this)};
+//   loaded_ = engine::Connection(SettingManager::OnSettingValueLoaded,
+//                                Listener::Bind<&SettingToggle::OnSettingValueLoaded>(this));
+//   ...
+//   loaded_.Reset();  // in OnDestroy
 class Connection {
  public:
   Connection() noexcept = default;
   template <typename... Args>
   Connection(Sink<Args...> sink, typename Event<Args...>::Listener listener)
       : Connection(*sink.event_, std::move(listener)) {}
+  // A callable object (a lambda) is wrapped in a delegate, as Event::Subscribe does (the
+  // delegate's shared storage is the one allocation).
+  template <typename... Args, typename F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, typename Event<Args...>::Listener> &&
+             std::is_invocable_v<std::remove_cvref_t<F>&, Args...>)
+  Connection(Sink<Args...> sink, F&& callable)
+      : Connection(*sink.event_, Event<Args...>::Listener::From(std::forward<F>(callable))) {}
+  template <typename... Args, typename F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, typename Event<Args...>::Listener> &&
+             std::is_invocable_v<std::remove_cvref_t<F>&, Args...>)
+  Connection(Event<Args...>& event, F&& callable)
+      : Connection(event, Event<Args...>::Listener::From(std::forward<F>(callable))) {}
   template <typename... Args>
   Connection(Event<Args...>& event, typename Event<Args...>::Listener listener) {
     using Listener = typename Event<Args...>::Listener;
@@ -284,6 +306,13 @@ class Connection {
     const Ops* ops = std::exchange(ops_, nullptr);
     ops->drop(std::exchange(event_, nullptr), storage_);
   }
+  // Forgets the subscription without touching the event: for an event that is already gone
+  // with its owner (another component destroyed first). Later calls do nothing.
+  void Release() noexcept {
+    if (ops_ == nullptr) return;
+    std::exchange(ops_, nullptr)->destroy(storage_);
+    event_ = nullptr;
+  }
   bool connected() const noexcept { return ops_ != nullptr; }
 
  private:
@@ -291,6 +320,7 @@ class Connection {
   struct Ops {
     void (*drop)(void* event, void* listener) noexcept;  // unsubscribe and destroy the listener
     void (*move)(void* from, void* to) noexcept;         // move-construct, destroy the source
+    void (*destroy)(void* listener) noexcept;            // destroy the listener only
   };
   template <typename... Args>
   static void Drop(void* event, void* listener) noexcept {
@@ -310,7 +340,12 @@ class Connection {
     l->~Listener();
   }
   template <typename... Args>
-  static constexpr Ops kOps{&Drop<Args...>, &Move<Args...>};
+  static void Destroy(void* listener) noexcept {
+    using Listener = typename Event<Args...>::Listener;
+    std::launder(static_cast<Listener*>(listener))->~Listener();
+  }
+  template <typename... Args>
+  static constexpr Ops kOps{&Drop<Args...>, &Move<Args...>, &Destroy<Args...>};
 
   void Take(Connection& other) noexcept {
     if (other.ops_ == nullptr) return;

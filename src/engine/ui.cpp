@@ -17,7 +17,7 @@ bool Button::CanClick() const {
 
 bool Button::Click() {
   if (!CanClick()) return false;
-  onClick.Raise();
+  click_.Raise();
   return true;
 }
 

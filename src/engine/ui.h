@@ -40,9 +40,11 @@ class Text : public Component {
 // A click on a hidden button, a non-interactable one, or one under a UI group that
 // is not interactable does nothing.
 class Button : public Component {
+  Event<> click_;
+
  public:
   bool interactable = true;
-  Event<> onClick;
+  const Sink<> onClick{click_};  // raised by Click only
 
   bool CanClick() const;
   bool Click();  // true when the listeners were called

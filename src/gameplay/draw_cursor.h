@@ -16,7 +16,7 @@ class DrawCursor : public engine::Component {
 
  public:
   // The node of each body the cursor begins to touch, once per beginning of contact.
-  engine::Sink<engine::Node&> OnContact{contact_};
+  const engine::Sink<engine::Node&> OnContact{contact_};
 
   void OnContactBegin(engine::Node& other) override;
 };

@@ -14,17 +14,12 @@ void DrawManager::Start() {
     currentLine = line.GetComponentInChildren<DrawLine>();
     line.SetActive(false);
   }
-  if (drawCursor) {
-    drawCursor->OnContact.Subscribe(CursorListener::Bind<&DrawManager::OnCursorEnter>(this));
-    subscribed_ = true;
-  }
+  if (drawCursor)
+    onContact_ = engine::Connection(drawCursor->OnContact,
+                                    CursorListener::Bind<&DrawManager::OnCursorEnter>(this));
 }
 
-void DrawManager::OnDestroy() {
-  if (subscribed_ && drawCursor)
-    drawCursor->OnContact.Unsubscribe(CursorListener::Bind<&DrawManager::OnCursorEnter>(this));
-  subscribed_ = false;
-}
+void DrawManager::OnDestroy() { onContact_.Reset(); }
 
 void DrawManager::SetActive(bool active) {
   isActive = active;

@@ -40,9 +40,9 @@ class DrawManager : public engine::Component {
 
   DrawLine* currentLine = nullptr;  // the instance's line, reused for every stroke
 
-  engine::Sink<engine::Node&> OnCursorEnterEvent{cursorEnter_};  // the touched body's node
-  engine::Sink<> OnDrawStartEvent{drawStart_};
-  engine::Sink<> OnDrawEndEvent{drawEnd_};
+  const engine::Sink<engine::Node&> OnCursorEnterEvent{cursorEnter_};  // the touched body's node
+  const engine::Sink<> OnDrawStartEvent{drawStart_};
+  const engine::Sink<> OnDrawEndEvent{drawEnd_};
 
   bool isActive = false;  // while false the pointer is ignored entirely
 
@@ -63,5 +63,5 @@ class DrawManager : public engine::Component {
   void ShowCursor(bool shown);
 
   engine::Node* lineObject_ = nullptr;
-  bool subscribed_ = false;
+  engine::Connection onContact_;
 };

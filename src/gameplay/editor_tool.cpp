@@ -9,12 +9,6 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
-#include "ui/toast_message.h"
-
-namespace {
-constexpr engine::Color kFaultColor{1, 0.45f, 0.4f, 1};
-constexpr engine::Color kInfoColor{1, 1, 1, 1};
-}  // namespace
 
 void EditorTool::Awake() { Instance = this; }
 
@@ -161,5 +155,5 @@ void EditorTool::Tell(const std::string& message, bool fault) const {
     engine::Log::Warning(message);
   else
     engine::Log::Info(message);
-  ToastMessage::Show(message, fault ? kFaultColor : kInfoColor, 2.0f, 0.3f);
+  notice_.Raise(message, fault);
 }

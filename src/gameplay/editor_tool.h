@@ -7,7 +7,8 @@
 //   - Reset, Load and Save run the editor's operations; Play runs the layout on screen in
 //     the game at once, through `onPlay`.
 // A save or a play with no shown marker is refused: a level without points cannot be
-// solved. Refusals and failed saves are told in a toast and the log; nothing is changed.
+// solved. Refusals and failed saves are logged and raised as a notice (OnNotice), which the
+// authoring app shows in a toast; nothing is changed.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 
 #include "gameplay/level_data.h"
 #include "engine/component.h"
+#include "engine/event.h"
 #include "engine/math.h"
 
 namespace engine {
@@ -25,6 +27,9 @@ class Node;
 class LevelEditorManager;
 
 class EditorTool : public engine::Component {
+ private:
+  engine::Event<const std::string&, bool> notice_;
+
  public:
   static inline EditorTool* Instance = nullptr;
 
@@ -38,6 +43,9 @@ class EditorTool : public engine::Component {
   float boardHalfSize = 4;  // presses within this square around the holder add markers
   // Runs a level in the game (the authoring app loads the gameplay screen with it).
   std::function<void(const LevelData&)> onPlay;
+
+  // What the author is told (the message, and whether it is a fault rather than news).
+  const engine::Sink<const std::string&, bool> OnNotice{notice_};
 
   engine::Node* selected() const { return selected_; }
   std::size_t ShownCount() const;

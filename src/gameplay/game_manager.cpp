@@ -24,38 +24,22 @@ void GameManager::SetCurrentLevel(int32_t value) {
   engine().prefs().SetInt(kCurrentLevelKey, value);
 }
 
-void GameManager::Subscribe(bool on) {
-  if (drawManager) {
-    auto enter = NodeListener::Bind<&GameManager::OnCursorEnter>(this);
-    auto start = Signal::Bind<&GameManager::OnDrawStart>(this);
-    auto end = Signal::Bind<&GameManager::OnDrawEnd>(this);
-    if (on) {
-      drawManager->OnCursorEnterEvent.Subscribe(enter);
-      drawManager->OnDrawStartEvent.Subscribe(start);
-      drawManager->OnDrawEndEvent.Subscribe(end);
-    } else {
-      drawManager->OnCursorEnterEvent.Unsubscribe(enter);
-      drawManager->OnDrawStartEvent.Unsubscribe(start);
-      drawManager->OnDrawEndEvent.Unsubscribe(end);
-    }
-  }
-  if (UIManager) {
-    auto hint = HintListener::Bind<&GameManager::OnHintEvent>(this);
-    auto next = Signal::Bind<&GameManager::OnNextEvent>(this);
-    if (on) {
-      UIManager->OnHintEvent.Subscribe(hint);
-      UIManager->OnNextEvent.Subscribe(next);
-    } else {
-      UIManager->OnHintEvent.Unsubscribe(hint);
-      UIManager->OnNextEvent.Unsubscribe(next);
-    }
-  }
-  subscribed_ = on;
-}
-
 void GameManager::Start() {
   self_ = std::make_shared<GameManager*>(this);
-  Subscribe(true);
+  if (drawManager) {
+    onCursorEnter_ = engine::Connection(drawManager->OnCursorEnterEvent,
+                                        NodeListener::Bind<&GameManager::OnCursorEnter>(this));
+    onDrawStart_ = engine::Connection(drawManager->OnDrawStartEvent,
+                                      Signal::Bind<&GameManager::OnDrawStart>(this));
+    onDrawEnd_ = engine::Connection(drawManager->OnDrawEndEvent,
+                                    Signal::Bind<&GameManager::OnDrawEnd>(this));
+  }
+  if (UIManager) {
+    onHint_ = engine::Connection(UIManager->OnHintEvent,
+                                 HintListener::Bind<&GameManager::OnHintEvent>(this));
+    onNext_ =
+        engine::Connection(UIManager->OnNextEvent, Signal::Bind<&GameManager::OnNextEvent>(this));
+  }
   const engine::Device* device = engine().services().device;
   if (isDebug && device && device->IsEditor()) {
     if (debugLevel >= 1) {
@@ -70,7 +54,11 @@ void GameManager::Start() {
 }
 
 void GameManager::OnDestroy() {
-  if (subscribed_) Subscribe(false);
+  onCursorEnter_.Reset();
+  onDrawStart_.Reset();
+  onDrawEnd_.Reset();
+  onHint_.Reset();
+  onNext_.Reset();
   if (self_) *self_ = nullptr;
   self_.reset();
 }

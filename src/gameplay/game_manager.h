@@ -20,6 +20,7 @@
 
 #include "hub/types.h"
 #include "engine/component.h"
+#include "engine/event.h"
 
 namespace engine {
 class Node;
@@ -74,9 +75,9 @@ class GameManager : public engine::Component {
   void OnNextEvent();
   void OnHintEvent(const CompletionCallback& endCallback);
   void LevelComplete();
-  void Subscribe(bool on);
 
   std::shared_ptr<GameManager*> self_;  // weak handle for late ad callbacks
-  bool subscribed_ = false;
+  // On the drawing input's and the HUD's events, from start until destroyed.
+  engine::Connection onCursorEnter_, onDrawStart_, onDrawEnd_, onHint_, onNext_;
   bool levelLoaded_ = false;
 };

@@ -40,8 +40,8 @@ class UIManager : public engine::Component {
   engine::Node* doneIcon = nullptr;
   engine::ParticleEffect* confetti = nullptr;
 
-  engine::Sink<> OnNextEvent{next_};
-  engine::Sink<const CompletionCallback&> OnHintEvent{hint_};
+  const engine::Sink<> OnNextEvent{next_};
+  const engine::Sink<const CompletionCallback&> OnHintEvent{hint_};
 
   // "Level 07": at least two digits, zero-padded.
   static std::string Caption(int level);

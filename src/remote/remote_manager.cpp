@@ -50,16 +50,16 @@ void RemoteManager::Start() {
   FirebaseSdk* sdk = FirebaseSdk::Instance;
   if (sdk == nullptr) return;
   subscribedTo_ = sdk;
-  sdk->OnFirebaseInitialized.Subscribe(
-      ReadyListener::Bind<&RemoteManager::OnFirebaseInitialized>(this));
+  onReady_ = engine::Connection(sdk->OnFirebaseInitialized,
+                                ReadyListener::Bind<&RemoteManager::OnFirebaseInitialized>(this));
 }
 
 void RemoteManager::OnDestroy() {
   life_->owner = nullptr;
-  // The platform component may have gone first; it clears its Instance when it does.
-  if (subscribedTo_ != nullptr && subscribedTo_ == FirebaseSdk::Instance)
-    FirebaseSdk::Instance->OnFirebaseInitialized.Unsubscribe(
-        ReadyListener::Bind<&RemoteManager::OnFirebaseInitialized>(this));
+  // The platform component may have gone first, and its event with it; it clears its Instance
+  // when it does.
+  if (subscribedTo_ != FirebaseSdk::Instance) onReady_.Release();
+  onReady_.Reset();
   subscribedTo_ = nullptr;
   if (Instance == this) Instance = nullptr;
 }

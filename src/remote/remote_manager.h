@@ -124,7 +124,8 @@ class RemoteManager : public engine::Component {
   mutable std::mutex defaultsMutex_;
   std::map<std::string, std::string> defaults;
   std::shared_ptr<Life> life_;
-  void* subscribedTo_ = nullptr;  // the FirebaseSdk whose ready event this listens to
+  void* subscribedTo_ = nullptr;  // the FirebaseSdk whose ready event onReady_ listens to
+  engine::Connection onReady_;
   std::thread::id mainThread_;
 };
 

@@ -87,18 +87,18 @@ void SceneController::ReloadScene(Callback onComplete, ProgressCallback onProgre
 
 void SceneController::LoadScene(const std::string& sceneName, Callback onComplete,
                                 ProgressCallback onProgress, bool isAdditive) {
-  onStartEvent.Raise();
+  start_.Raise();
   if (sceneName.empty()) {
-    onCompleteEvent.Raise();
+    complete_.Raise();
     return;
   }
   auto complete = [onComplete = std::move(onComplete)] {
     if (onComplete) onComplete();
-    onCompleteEvent.Raise();
+    complete_.Raise();
   };
   auto progress = [onProgress = std::move(onProgress)](int value) {
     if (onProgress) onProgress(value);
-    onProgressEvent.Raise(value);
+    progress_.Raise(value);
   };
   StartRoutine(LoadAsyncScene(sceneName, std::move(complete), std::move(progress), isAdditive));
 }

@@ -23,6 +23,11 @@
 #include "scenes/scene_data.h"
 
 class SceneController : public engine::Component {
+ private:
+  static inline engine::Event<> start_;
+  static inline engine::Event<> complete_;
+  static inline engine::Event<int> progress_;
+
  public:
   using Callback = std::function<void()>;
   using ProgressCallback = std::function<void(int)>;
@@ -31,9 +36,9 @@ class SceneController : public engine::Component {
 
   // Raised by every load, after the caller's callbacks: any code may listen. A change raises
   // onStartEvent, onProgressEvent 0..100 and 100 again, then onCompleteEvent.
-  static inline engine::Event<> onStartEvent;
-  static inline engine::Event<> onCompleteEvent;
-  static inline engine::Event<int> onProgressEvent;
+  static constexpr engine::Sink<> onStartEvent{start_};
+  static constexpr engine::Sink<> onCompleteEvent{complete_};
+  static constexpr engine::Sink<int> onProgressEvent{progress_};
 
   // Scene data.
   SceneType startScene = SceneType::NONE;  // NONE brings nothing up at start

@@ -44,8 +44,8 @@ void SettingManager::Start() {
   engine::Preferences& prefs = engine().prefs();
   for (SettingData& entry : settingDatas) {
     entry.UpdateKey(entry.settingType != SettingType::VIBRATION);
-    if (!OnSettingValueLoaded.Empty())
-      OnSettingValueLoaded.Raise(entry.settingType, entry.IsOn(prefs));
+    if (!settingValueLoaded_.Empty())
+      settingValueLoaded_.Raise(entry.settingType, entry.IsOn(prefs));
     // Writing back what was read makes every setting stored after the first start.
     UpdateSettingData(entry.settingType, entry.IsOn(prefs));
   }
@@ -143,7 +143,7 @@ void SettingManager::Report(ChannelReport::Op op, const AudioData& entry, float 
   if (index < 0) return;
   if (op == ChannelReport::Op::Play)
     channelCues_[static_cast<std::size_t>(index)] = entry.AudioType;
-  if (OnChannelReport.Empty()) return;
+  if (channelReport_.Empty()) return;
   ChannelReport report;
   report.op = op;
   report.channel = index;
@@ -151,5 +151,5 @@ void SettingManager::Report(ChannelReport::Op op, const AudioData& entry, float 
   report.loop = entry.IsLoop;
   report.volume = volume;
   report.pitch = pitch;
-  OnChannelReport.Raise(report);
+  channelReport_.Raise(report);
 }

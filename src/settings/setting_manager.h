@@ -41,6 +41,10 @@ struct ChannelReport {
 };
 
 class SettingManager : public engine::Component {
+ private:
+  static inline engine::Event<SettingType, bool> settingValueLoaded_;
+  static inline engine::Event<const ChannelReport&> channelReport_;
+
  public:
   static constexpr int kChannelCount = 20;
 
@@ -54,8 +58,8 @@ class SettingManager : public engine::Component {
   std::size_t tweenCapacity = 9999;  // tweens reserved at creation
 
   // Raised once per setting entry at start, with the value loaded from the store.
-  static inline engine::Event<SettingType, bool> OnSettingValueLoaded;
-  static inline engine::Event<const ChannelReport&> OnChannelReport;
+  static constexpr engine::Sink<SettingType, bool> OnSettingValueLoaded{settingValueLoaded_};
+  static constexpr engine::Sink<const ChannelReport&> OnChannelReport{channelReport_};
 
   // Plays a cue (pitch 1 for normal speed); nothing without a manager.
   static void Play(AudioType audioType, float pitch);

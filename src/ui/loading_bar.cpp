@@ -14,17 +14,20 @@ using Count = engine::Event<int>::Listener;
 
 void LoadingBar::Awake() {
   Instance = this;
-  SceneController::onStartEvent.Subscribe(Plain::Bind<&LoadingBar::OnStart>(this));
-  SceneController::onProgressEvent.Subscribe(Count::Bind<&LoadingBar::OnProgress>(this));
-  SceneController::onCompleteEvent.Subscribe(Plain::Bind<&LoadingBar::OnComplete>(this));
+  onStart_ = engine::Connection(SceneController::onStartEvent,
+                                Plain::Bind<&LoadingBar::OnStart>(this));
+  onProgress_ = engine::Connection(SceneController::onProgressEvent,
+                                   Count::Bind<&LoadingBar::OnProgress>(this));
+  onComplete_ = engine::Connection(SceneController::onCompleteEvent,
+                                   Plain::Bind<&LoadingBar::OnComplete>(this));
   if (panel) panel->SetActive(false);
   OnProgress(0);
 }
 
 void LoadingBar::OnDestroy() {
-  SceneController::onStartEvent.Unsubscribe(Plain::Bind<&LoadingBar::OnStart>(this));
-  SceneController::onProgressEvent.Unsubscribe(Count::Bind<&LoadingBar::OnProgress>(this));
-  SceneController::onCompleteEvent.Unsubscribe(Plain::Bind<&LoadingBar::OnComplete>(this));
+  onStart_.Reset();
+  onProgress_.Reset();
+  onComplete_.Reset();
   if (Instance == this) Instance = nullptr;
 }
 

@@ -36,5 +36,6 @@ class LoadingBar : public engine::Component {
   void OnProgress(int value);
   void OnComplete();
 
+  engine::Connection onStart_, onProgress_, onComplete_;
   int progress_ = 0;
 };

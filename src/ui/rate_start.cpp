@@ -8,7 +8,7 @@
 void RateStart::Start() {
   if (button == nullptr) return;
   button->onClick.Subscribe([this, alive = alive_] {
-    if (*alive) OnButtonClicked.Raise(index);
+    if (*alive) buttonClicked_.Raise(index);
   });
 }
 

@@ -16,6 +16,9 @@ class Text;
 }  // namespace engine
 
 class RateStart : public engine::Component {
+ private:
+  engine::Event<int32_t> buttonClicked_;
+
  public:
   // Scene data.
   engine::Button* button = nullptr;
@@ -24,7 +27,7 @@ class RateStart : public engine::Component {
   engine::Text* nameText = nullptr;
   int32_t index = 0;  // what a press reports
 
-  engine::Event<int32_t> OnButtonClicked;
+  const engine::Sink<int32_t> OnButtonClicked{buttonClicked_};
 
   void SetActive(bool isActive);  // shows or hides starImage
   void SetData(int32_t _index, std::string_view _name);

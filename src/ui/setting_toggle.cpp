@@ -9,16 +9,15 @@ using ClickListener = engine::Event<>::Listener;
 }  // namespace
 
 void SettingToggle::Awake() {
-  SettingManager::OnSettingValueLoaded.Subscribe(
-      LoadedListener::Bind<&SettingToggle::OnSettingValueLoaded>(this));
+  onLoaded_ = engine::Connection(SettingManager::OnSettingValueLoaded,
+                                 LoadedListener::Bind<&SettingToggle::OnSettingValueLoaded>(this));
   if (button) button->onClick.Subscribe(ClickListener::Bind<&SettingToggle::Toggle>(this));
 }
 
 void SettingToggle::Start() { Show(StoredValue(settingType)); }
 
 void SettingToggle::OnDestroy() {
-  SettingManager::OnSettingValueLoaded.Unsubscribe(
-      LoadedListener::Bind<&SettingToggle::OnSettingValueLoaded>(this));
+  onLoaded_.Reset();
   // The button lies in this component's subtree, so it is already gone (children are
   // destroyed before their parent's components) and its listeners with it.
 }

@@ -38,5 +38,6 @@ class SettingToggle : public engine::Component {
   void Show(bool on);
   static bool StoredValue(SettingType type);
 
+  engine::Connection onLoaded_;
   bool isOn_ = false;
 };

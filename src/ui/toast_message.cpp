@@ -48,5 +48,5 @@ void ToastMessage::Run(std::string_view messageInfo, engine::Color color, float 
     };
     engine::PivotY(*holder, showPivot, speedDuration, std::move(slideIn));
   }
-  OnShown.Raise(text);
+  shown_.Raise(text);
 }

@@ -20,11 +20,14 @@ class UIGroup;
 }  // namespace engine
 
 class ToastMessage : public engine::Component {
+ private:
+  static inline engine::Event<const std::string&> shown_;
+
  public:
   static inline ToastMessage* Instance = nullptr;
 
   // Every toast shown, with its text (for tools that watch the game, such as the bot driver).
-  static inline engine::Event<const std::string&> OnShown;
+  static constexpr engine::Sink<const std::string&> OnShown{shown_};
 
   // Scene data.
   engine::UIGroup* canvasGroup = nullptr;  // the panel's opacity

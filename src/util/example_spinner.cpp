@@ -21,7 +21,7 @@ engine::Routine ExampleSpinner::Spin() {
     co_await engine::WaitForRealSeconds(stepSeconds);
     ++step_;
     PlaceDot();
-    if (step_ % steps == 0) OnTurn.Raise(step_ / steps);
+    if (step_ % steps == 0) turn_.Raise(step_ / steps);
   }
 }
 

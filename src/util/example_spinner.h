@@ -5,7 +5,9 @@
 // What it shows: fields that the scene builder sets before Awake, a class-wide
 // Instance set on creation and cleared on destruction, a routine started in Start
 // (stopped by the engine when the node is hidden or destroyed), and an event that
-// others subscribe to.
+// others subscribe to: the Event is private, so only the spinner raises it, and others
+// get its Sink (subscribe with an engine::Connection, which lets go when it is reset or
+// destroyed).
 #pragma once
 
 #include "engine/component.h"
@@ -16,6 +18,9 @@ class Node;
 }
 
 class ExampleSpinner : public engine::Component {
+ private:
+  engine::Event<int> turn_;
+
  public:
   static inline ExampleSpinner* Instance = nullptr;
 
@@ -25,7 +30,7 @@ class ExampleSpinner : public engine::Component {
   int steps = 8;               // positions per turn
   float stepSeconds = 0.125f;  // real time per step
 
-  engine::Event<int> OnTurn;  // the number of full turns so far
+  const engine::Sink<int> OnTurn{turn_};  // the number of full turns so far
 
   int step() const { return step_; }
 

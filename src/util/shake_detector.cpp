@@ -30,5 +30,5 @@ void ShakeDetector::Update() {
   const float dx = a.x - lowPassValue.x;
   const float dy = a.y - lowPassValue.y;
   const float dz = a.z - lowPassValue.z;
-  if (dx * dx + dy * dy + dz * dz >= shakeDetectionThreshold) OnDeviceShakeEvent.Raise();
+  if (dx * dx + dy * dy + dz * dz >= shakeDetectionThreshold) deviceShake_.Raise();
 }

@@ -13,6 +13,9 @@
 #include "engine/math.h"
 
 class ShakeDetector : public engine::Component {
+ private:
+  static inline engine::Event<> deviceShake_;
+
  public:
   static inline ShakeDetector* Instance = nullptr;
 
@@ -24,7 +27,7 @@ class ShakeDetector : public engine::Component {
   engine::Vec3 lowPassValue;                      // the filtered acceleration
   bool isActive = false;
 
-  static inline engine::Event<> OnDeviceShakeEvent;
+  static constexpr engine::Sink<> OnDeviceShakeEvent{deviceShake_};
 
   // Switches Instance on or off; nothing without a detector.
   static void SetActive(bool active);

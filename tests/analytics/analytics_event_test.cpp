@@ -26,16 +26,15 @@ class AnalyticsEventModel : public ::testing::Test {
       s.CreateRoot("System").AddComponent<AnalyticsManager>();
     });
     host.engine.screens().LoadNow("System");
-    listener_ =
-        TarvoAnalytics::OnLogEvent.Subscribe([this](const TarvoEvent& e) { events.push_back(e); });
+    listener_ = engine::Connection(TarvoAnalytics::OnLogEvent,
+                                   [this](const TarvoEvent& e) { events.push_back(e); });
   }
-  ~AnalyticsEventModel() override { TarvoAnalytics::OnLogEvent.Unsubscribe(listener_); }
 
   engine::HeadlessHost host;
   std::vector<TarvoEvent> events;
 
  private:
-  TarvoAnalytics::LogEventListener listener_;
+  engine::Connection listener_;
 };
 
 TEST_F(AnalyticsEventModel, ProgressReportsBecomeLevelEventsWithAScoreOfZeroSent) {

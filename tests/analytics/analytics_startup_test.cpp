@@ -17,7 +17,6 @@
 #include "gameplay_screen.h"
 #include "hub/system_manager.h"
 #include "remote/remote_manager.h"
-#include "remote/scoped_listener.h"
 #include "scenes/scene_controller.h"
 
 namespace {
@@ -71,14 +70,14 @@ TEST(AnalyticsStartUp, PermanentScreenStartsInOrderAndTheFirstLevelReachesBothSe
   app::GameApp game(host, options);
   game.Configure();
   Timeline timeline(host.services);
-  ScopedListener events(TarvoAnalytics::OnLogEvent,
-                        [&](const TarvoEvent& e) { timeline.Note("event " + e.EventName); });
-  ScopedListener defaults(RemoteManager::OnDefaultInitialized,
-                          [&] { timeline.Note("OnDefaultInitialized"); });
-  ScopedListener remote(RemoteManager::OnRemoteInitialized,
-                        [&] { timeline.Note("OnRemoteInitialized"); });
-  ScopedListener fetched(RemoteManager::OnFetchCompleted,
-                         [&] { timeline.Note("OnFetchCompleted"); });
+  engine::Connection events(TarvoAnalytics::OnLogEvent,
+                            [&](const TarvoEvent& e) { timeline.Note("event " + e.EventName); });
+  engine::Connection defaults(RemoteManager::OnDefaultInitialized,
+                              [&] { timeline.Note("OnDefaultInitialized"); });
+  engine::Connection remote(RemoteManager::OnRemoteInitialized,
+                            [&] { timeline.Note("OnRemoteInitialized"); });
+  engine::Connection fetched(RemoteManager::OnFetchCompleted,
+                             [&] { timeline.Note("OnFetchCompleted"); });
 
   // 1. Created: every Instance is set and the hub's analytics listener is in place at once.
   game.Start();

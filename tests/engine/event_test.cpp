@@ -273,6 +273,34 @@ TEST(EventConnection, OwnsOneSubscriptionThroughMovesAndResets) {
   EXPECT_EQ(engine::Connection(sink, {}).connected(), false);
 }
 
+// A lambda is taken as it is, on a sink or on the event itself; its captures live as long as
+// the connection. Release forgets the subscription of an event that is already gone without
+// touching it (the address sanitizer build catches a touch), and frees the callable.
+TEST(EventConnection, TakesCallablesAndReleaseLeavesAGoneEventAlone) {
+  auto token = std::make_shared<int>(0);
+  auto event = std::make_unique<Event<int>>();
+  int sum = 0;
+  {
+    engine::Connection onSink(engine::Sink<int>(*event), [&sum, token](int v) { sum += v; });
+    engine::Connection onEvent(*event, [&sum](int v) { sum += 10 * v; });
+    event->Raise(1);
+    EXPECT_EQ(sum, 11);
+    EXPECT_EQ(token.use_count(), 2);
+  }
+  EXPECT_TRUE(event->Empty());
+  EXPECT_EQ(token.use_count(), 1);
+
+  engine::Connection kept(engine::Sink<int>(*event), [token](int) {});
+  kept.Release();
+  EXPECT_FALSE(kept.connected());
+  EXPECT_EQ(event->Count(), 1u) << "a released connection does not unsubscribe";
+  event.reset();  // the owner goes, with the entry and its copy of the callable
+  EXPECT_EQ(token.use_count(), 1);
+  kept.Reset();
+  kept.Release();
+  kept = engine::Connection();
+}
+
 // Several threads subscribe and unsubscribe their own listeners while the main thread raises.
 // Every listener object outlives the run, so whatever snapshot a raise holds is safe to call.
 TEST(EventThreaded, ConcurrentSubscribeWhileRaising) {

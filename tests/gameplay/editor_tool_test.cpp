@@ -69,14 +69,14 @@ struct EditorToolTest : ::testing::Test {
     });
     screens.LoadNow("Toast");
     screens.LoadNow(app::kEditorScreen);
-    toasts = ToastMessage::OnShown.Subscribe([this](const std::string& t) { shown.push_back(t); });
+    toasts = engine::Connection(ToastMessage::OnShown, [this](const std::string& t) {
+      shown.push_back(t);
+      faultColoured.push_back(ToastMessage::Instance->messageText->color.g < 1);
+    });
     host.Frame();
     parts = app::FindEditor(host.engine);
   }
-  ~EditorToolTest() override {
-    ToastMessage::OnShown.Unsubscribe(toasts);
-    fs::remove_all(dir);
-  }
+  ~EditorToolTest() override { fs::remove_all(dir); }
 
   Vec2 Screen(Vec2 world) const {
     const engine::Vec3 s = parts.tool->camera->WorldToScreenPoint({world.x, world.y, 0});
@@ -110,8 +110,9 @@ struct EditorToolTest : ::testing::Test {
   std::shared_ptr<LevelData> level;
   app::EditorParts parts;
   std::vector<LevelData> played;
-  std::vector<std::string> shown;
-  engine::Event<const std::string&>::Listener toasts;
+  std::vector<std::string> shown;       // the toasts' texts
+  std::vector<bool> faultColoured;      // and whether each was in the fault colour
+  engine::Connection toasts;
 };
 
 TEST_F(EditorToolTest, DragMovesTheGrabbedMarkerKeepingTheGrabOffsetAndStaysOnTheBoard) {
@@ -166,6 +167,7 @@ TEST_F(EditorToolTest, SaveWritesTheFileAndReadingItBackLaysOutTheSameMarkers) {
   EXPECT_EQ(saved.positions[0], At(0));
   EXPECT_EQ(saved.positions[2], At(2));
   EXPECT_EQ(shown.back(), "Saved 3 markers to " + file.string());
+  EXPECT_FALSE(faultColoured.back());
 
   // Reset clears the screen; Load lays the saved level out again, marker for marker.
   const std::vector<Vec2> before = {At(0), At(1), At(2)};
@@ -192,6 +194,7 @@ TEST_F(EditorToolTest, SaveAndPlayWithNoShownMarkerAreRefusedAndChangeNothing) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), onDisk);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, EditorTool::kNothingToSave));
   EXPECT_EQ(shown.back(), EditorTool::kNothingToSave);
+  EXPECT_TRUE(faultColoured.back());
 
   EXPECT_FALSE(parts.play->Click() && !played.empty());
   EXPECT_TRUE(played.empty());

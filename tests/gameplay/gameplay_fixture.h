@@ -50,21 +50,14 @@ struct HubLog {
   void LevelEnd(int32_t level, const CompletionCallback&) {
     lines.push_back("LevelEndAds " + std::to_string(level));
   }
-  HubLog() {
-    using SM = CustomSystem::SystemManager;
-    SM::OnProgressEvent.Subscribe(SM::ProgressEventListener::Bind<&HubLog::Progress>(this));
-    SM::OnLogEvent.Subscribe(SM::LogEventListener::Bind<&HubLog::Log>(this));
-    SM::OnRequestInterstitialAds.Subscribe(
-        SM::RequestInterstitialAds::Bind<&HubLog::LevelEnd>(this));
-  }
-  ~HubLog() {
-    using SM = CustomSystem::SystemManager;
-    SM::OnProgressEvent.Unsubscribe(SM::ProgressEventListener::Bind<&HubLog::Progress>(this));
-    SM::OnLogEvent.Unsubscribe(SM::LogEventListener::Bind<&HubLog::Log>(this));
-    SM::OnRequestInterstitialAds.Unsubscribe(
-        SM::RequestInterstitialAds::Bind<&HubLog::LevelEnd>(this));
-  }
-  HubLog(const HubLog&) = delete;
+  using SM = CustomSystem::SystemManager;
+  engine::Connection onProgress{SM::OnProgressEvent,
+                                SM::ProgressEventListener::Bind<&HubLog::Progress>(this)};
+  engine::Connection onLog{SM::OnLogEvent, SM::LogEventListener::Bind<&HubLog::Log>(this)};
+  engine::Connection onLevelEnd{SM::OnRequestInterstitialAds,
+                                SM::RequestInterstitialAds::Bind<&HubLog::LevelEnd>(this)};
+  HubLog() = default;
+  HubLog(const HubLog&) = delete;  // the listeners are bound to this object
   HubLog& operator=(const HubLog&) = delete;
 };
 
@@ -76,21 +69,16 @@ struct FakeAds {
     asked.push_back(type);
     pending.push_back(cb);
   }
-  FakeAds() {
-    using SM = CustomSystem::SystemManager;
-    SM::OnRequestingAd.Subscribe(SM::RequestingAdListener::Bind<&FakeAds::OnAd>(this));
-  }
-  ~FakeAds() {
-    using SM = CustomSystem::SystemManager;
-    SM::OnRequestingAd.Unsubscribe(SM::RequestingAdListener::Bind<&FakeAds::OnAd>(this));
-  }
+  using SM = CustomSystem::SystemManager;
+  engine::Connection onAd{SM::OnRequestingAd, SM::RequestingAdListener::Bind<&FakeAds::OnAd>(this)};
   void Answer(bool shown) {
     ASSERT_FALSE(pending.empty());
     auto cb = pending.front();
     pending.erase(pending.begin());
     cb(shown);
   }
-  FakeAds(const FakeAds&) = delete;
+  FakeAds() = default;
+  FakeAds(const FakeAds&) = delete;  // the listener is bound to this object
   FakeAds& operator=(const FakeAds&) = delete;
 };
 

@@ -17,7 +17,6 @@ allowed=(
   "backends/sdl/desktop_host.h:backends/desktop/url_opener.h"
   "backends/sdl/desktop_host.h:backends/headless/headless_host.h"
   "backends/sdl/desktop_host.cpp:backends/sqlite/sqlite_preferences.h"
-  "gameplay/editor_tool.cpp:ui/toast_message.h"
 )
 
 status=0

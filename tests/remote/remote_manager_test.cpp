@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "analytics/firebase_push_notification.h"
 #include "analytics/firebase_sdk.h"
 #include "backends/headless/headless_host.h"
 #include "engine/log.h"
-#include "remote/scoped_listener.h"
 
 namespace remote_manager_test {
 
@@ -107,9 +107,9 @@ class RemoteManagerTest : public ::testing::Test {
   std::vector<std::string> events_;
   std::vector<std::thread::id> threads_;
   std::thread::id main_ = std::this_thread::get_id();
-  ScopedListener<> defaultSeen_{RemoteManager::OnDefaultInitialized, [this] { Seen("default"); }};
-  ScopedListener<> remoteSeen_{RemoteManager::OnRemoteInitialized, [this] { Seen("remote"); }};
-  ScopedListener<> fetchedSeen_{RemoteManager::OnFetchCompleted, [this] { Seen("fetched"); }};
+  engine::Connection defaultSeen_{RemoteManager::OnDefaultInitialized, [this] { Seen("default"); }};
+  engine::Connection remoteSeen_{RemoteManager::OnRemoteInitialized, [this] { Seen("remote"); }};
+  engine::Connection fetchedSeen_{RemoteManager::OnFetchCompleted, [this] { Seen("fetched"); }};
 };
 
 TEST_F(RemoteManagerTest, EarlyLoadWaitsForTheFetchAndReadsTheActivatedValue) {
@@ -161,10 +161,11 @@ TEST_F(RemoteManagerTest, ReaderLoadingFromOnRemoteInitializedGetsNoRecordForAKe
   service.SetServerValues({{"cross_promo", "{}"}});
   Build();
   std::optional<Loaded> load;
-  auto reader = RemoteManager::OnRemoteInitialized.Subscribe(
-      [&] { load = RemoteManager::LoadAsync("local_notification", Local(2)); });
+  engine::Connection reader(RemoteManager::OnRemoteInitialized, [&] {
+    load = RemoteManager::LoadAsync("local_notification", Local(2));
+  });
   RunStartUp();
-  RemoteManager::OnRemoteInitialized.Unsubscribe(reader);
+  reader.Reset();
   ASSERT_TRUE(load && load->IsCompleted());
   EXPECT_EQ(load->Result(), nullptr) << "the default came after the hand-over";
   EXPECT_EQ(Manager().DefaultsSnapshot().count("local_notification"), 1u);
@@ -173,10 +174,10 @@ TEST_F(RemoteManagerTest, ReaderLoadingFromOnRemoteInitializedGetsNoRecordForAKe
 TEST_F(RemoteManagerTest, DefaultsRegisteredDuringOnDefaultInitializedAreHandedOver) {
   Build();
   std::optional<Loaded> late;  // written on the worker while the main thread waits for it
-  auto listener = RemoteManager::OnDefaultInitialized.Subscribe(
-      [&] { late = RemoteManager::LoadAsync("late_key", Local(7)); });
+  engine::Connection listener(RemoteManager::OnDefaultInitialized,
+                              [&] { late = RemoteManager::LoadAsync("late_key", Local(7)); });
   RunStartUp();
-  RemoteManager::OnDefaultInitialized.Unsubscribe(listener);
+  listener.Reset();
   EXPECT_EQ(service.calls().Calls().at(0), (engine::ServiceCall{"SetDefaults", "1 keys"}));
   ASSERT_TRUE(late && late->IsCompleted());
   ASSERT_NE(late->Result(), nullptr) << ErrorOf(*late);
@@ -196,13 +197,13 @@ TEST_F(RemoteManagerTest, FetchThatDoesNotSucceedStillAnnouncesAndLoadsReadWhatW
     other.services.remoteConfig.SetServerValues({{"ads_data", R"({"initialGapTime": 99})"}});
     other.services.remoteConfig.SetFetchOutcome(outcome);
     bool remote = false, fetched = false;
-    auto r = RemoteManager::OnRemoteInitialized.Subscribe([&] { remote = true; });
-    auto f = RemoteManager::OnFetchCompleted.Subscribe([&] { fetched = true; });
+    engine::Connection r(RemoteManager::OnRemoteInitialized, [&] { remote = true; });
+    engine::Connection f(RemoteManager::OnFetchCompleted, [&] { fetched = true; });
     other.engine.screens().LoadNow("System");
     Loaded load = RemoteManager::LoadAsync<AdsRecord>("ads_data");
     other.Frames(10);
-    RemoteManager::OnRemoteInitialized.Unsubscribe(r);
-    RemoteManager::OnFetchCompleted.Unsubscribe(f);
+    r.Reset();
+    f.Reset();
     EXPECT_TRUE(remote);
     EXPECT_FALSE(fetched);
     EXPECT_TRUE(RemoteManager::IsFetchCompleted);
@@ -315,6 +316,38 @@ TEST_F(RemoteManagerTest, ManagerDestroyedDuringTheFetchStillAnnouncesAndFailsWa
   Loaded orphan = RemoteManager::LoadAsync("x", Local(0));
   ASSERT_TRUE(orphan.IsFaulted());
   EXPECT_NE(ErrorOf(orphan).find("no remote manager"), std::string::npos);
+}
+
+// The platform component on a screen of its own that goes first, its ready event with it: the
+// remote manager and the push hookup then let go of that event without touching it (under the
+// address sanitizer a touch is a report), and the check coming back late reaches nobody.
+TEST(RemotePlatformGoneFirst, ReadyListenersLetGoOfTheEventWithoutTouchingIt) {
+  engine::HeadlessHost host;
+  host.services.analyticsPlatform.SetDependencyOutcome(engine::DependencyStatus::Available,
+                                                       engine::HeadlessScheduler::kNever);
+  auto& screens = host.engine.screens();
+  screens.Register("Platform",
+                   [](engine::Screen& s) { s.CreateRoot("Platform").AddComponent<FirebaseSdk>(); });
+  screens.Register("Listeners", [](engine::Screen& s) {
+    engine::Node& root = s.CreateRoot("Listeners");
+    root.AddComponent<RemoteManager>();
+    root.AddComponent<SDK::Analytics::FirebasePushNotification>();
+  });
+  screens.LoadNow("Platform");
+  screens.LoadNow("Listeners");
+  host.Frame();  // all start: the check is out, both listen to the ready event
+  ASSERT_NE(FirebaseSdk::Instance, nullptr);
+  EXPECT_EQ(FirebaseSdk::Instance->OnFirebaseInitialized.Count(), 2u);
+  screens.UnloadAsync("Platform");
+  host.Frame();
+  ASSERT_EQ(FirebaseSdk::Instance, nullptr);
+  screens.UnloadAsync("Listeners");
+  host.Frame();
+  EXPECT_EQ(RemoteManager::Instance, nullptr);
+  EXPECT_EQ(host.services.push.calls().Count("RemoveListener"), 1u);
+  EXPECT_EQ(host.services.analyticsPlatform.WaitForCompletion(), 1u);
+  EXPECT_EQ(host.services.push.calls().Count("AddListener"), 0u);
+  EXPECT_EQ(host.services.remoteConfig.calls().Count("SetDefaults"), 0u);
 }
 
 TEST_F(RemoteManagerTest, FailedHandOverOrActivationDoesNotStopTheStartUp) {

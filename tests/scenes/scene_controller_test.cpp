@@ -21,21 +21,17 @@ struct ScreenMarker : engine::Component {};
 
 struct SceneControllerTest : ::testing::Test {
   SceneControllerTest() {
-    onStart = SceneController::onStartEvent.Subscribe([this] { Record("start"); });
-    onProgress = SceneController::onProgressEvent.Subscribe(
-        [this](int v) { Record("p" + std::to_string(v)); });
-    onComplete = SceneController::onCompleteEvent.Subscribe([this] { Record("complete"); });
+    onStart = engine::Connection(SceneController::onStartEvent, [this] { Record("start"); });
+    onProgress = engine::Connection(SceneController::onProgressEvent,
+                                    [this](int v) { Record("p" + std::to_string(v)); });
+    onComplete =
+        engine::Connection(SceneController::onCompleteEvent, [this] { Record("complete"); });
     for (std::string name : {"Lobby", "Gameplay"}) {
       host.engine.screens().Register(name, [this, name](engine::Screen& s) {
         s.CreateRoot(name).AddComponent<ScreenMarker>();
         ++builds[name];
       });
     }
-  }
-  ~SceneControllerTest() override {
-    SceneController::onStartEvent.Unsubscribe(onStart);
-    SceneController::onProgressEvent.Unsubscribe(onProgress);
-    SceneController::onCompleteEvent.Unsubscribe(onComplete);
   }
 
   // The permanent screen with the controller; the catalogue lists "Missing", which no
@@ -80,8 +76,7 @@ struct SceneControllerTest : ::testing::Test {
   std::vector<std::string> log;
   std::vector<std::uint64_t> frames;
   std::map<std::string, int> builds;
-  engine::Event<>::Listener onStart, onComplete;
-  engine::Event<int>::Listener onProgress;
+  engine::Connection onStart, onProgress, onComplete;
 };
 
 TEST_F(SceneControllerTest, StartScreenComesHalfASecondOfRealTimeAfterStartWhateverTheTimeScale) {
@@ -89,8 +84,8 @@ TEST_F(SceneControllerTest, StartScreenComesHalfASecondOfRealTimeAfterStartWhate
     SCOPED_TRACE(scale);
     engine::HeadlessHost fresh;
     std::vector<double> starts;
-    auto listener =
-        SceneController::onStartEvent.Subscribe([&] { starts.push_back(fresh.engine.realTime()); });
+    engine::Connection listener(SceneController::onStartEvent,
+                                [&] { starts.push_back(fresh.engine.realTime()); });
     fresh.engine.screens().Register("Gameplay", [](engine::Screen& s) { s.CreateRoot("g"); });
     fresh.engine.screens().Register("System", [](engine::Screen& s) {
       auto& c = s.CreateRoot("System").AddComponent<SceneController>();
@@ -102,7 +97,7 @@ TEST_F(SceneControllerTest, StartScreenComesHalfASecondOfRealTimeAfterStartWhate
     fresh.Frame();  // the controller starts
     const double started = fresh.engine.realTime();
     fresh.Seconds(1.0f);
-    SceneController::onStartEvent.Unsubscribe(listener);
+    listener.Reset();
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_GE(starts[0] - started, 0.5 - 1.0 / 60 - 1e-6);
     EXPECT_LE(starts[0] - started, 0.5 + 1.0 / 60 + 1e-6);
@@ -175,7 +170,7 @@ TEST_F(SceneControllerTest, AChangeUnloadsTheCurrentScreenFirstThenStartsTheCoun
 
   bool gameplayAtStart = true;
   std::string nameAtStart;
-  auto probe = SceneController::onStartEvent.Subscribe([&] {
+  engine::Connection probe(SceneController::onStartEvent, [&] {
     gameplayAtStart = Loaded("Gameplay");
     nameAtStart = SceneController::Instance->currentSceneName;
   });
@@ -183,7 +178,7 @@ TEST_F(SceneControllerTest, AChangeUnloadsTheCurrentScreenFirstThenStartsTheCoun
   // The name changes only when the old screen is gone.
   EXPECT_EQ(SceneController::Instance->currentSceneName, "Gameplay");
   RunUntil("complete");
-  SceneController::onStartEvent.Unsubscribe(probe);
+  probe.Reset();
   EXPECT_FALSE(gameplayAtStart);
   EXPECT_EQ(nameAtStart, "Lobby");
   EXPECT_EQ(log, FullCount());

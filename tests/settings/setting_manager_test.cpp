@@ -99,8 +99,8 @@ TEST_F(SettingsManagerTest, StartMakesTwentyNamedChannelsUnderTheManager) {
 
 TEST_F(SettingsManagerTest, EmptyStoreLoadsDefaultsAndWritesThemBack) {
   std::vector<std::pair<SettingType, bool>> loaded;
-  auto listener = SettingManager::OnSettingValueLoaded.Subscribe(
-      [&](SettingType type, bool on) { loaded.emplace_back(type, on); });
+  engine::Connection listener(SettingManager::OnSettingValueLoaded,
+                              [&](SettingType type, bool on) { loaded.emplace_back(type, on); });
   // Whatever keys and defaults the scene data holds are replaced at start.
   Build([](SettingManager& m) {
     for (auto& s : m.settingDatas) {
@@ -109,7 +109,7 @@ TEST_F(SettingsManagerTest, EmptyStoreLoadsDefaultsAndWritesThemBack) {
     }
   });
   host.Frame();
-  SettingManager::OnSettingValueLoaded.Unsubscribe(listener);
+  listener.Reset();
 
   using P = std::pair<SettingType, bool>;
   EXPECT_EQ(loaded, (std::vector<P>{P{SettingType::SOUND, true}, P{SettingType::MUSIC, true},
@@ -149,12 +149,13 @@ TEST(SettingsManagerStore, StoredValuesReadAsOnOnlyWhenExactlyOne) {
     SettingsScene scene;
     scene.host.prefs().SetInt(c.key, c.stored);
     bool loaded = !c.on;
-    auto listener = SettingManager::OnSettingValueLoaded.Subscribe([&](SettingType type, bool on) {
-      if (type == c.type) loaded = on;
-    });
+    engine::Connection listener(SettingManager::OnSettingValueLoaded,
+                                [&](SettingType type, bool on) {
+                                  if (type == c.type) loaded = on;
+                                });
     scene.Build();
     scene.host.Frame();
-    SettingManager::OnSettingValueLoaded.Unsubscribe(listener);
+    listener.Reset();
     EXPECT_EQ(loaded, c.on);
     // Written back as read: a stray value becomes a clean 0.
     EXPECT_EQ(scene.host.prefs().GetInt(c.key, -9), c.on ? 1 : 0);
@@ -325,7 +326,7 @@ TEST(SettingsManagerAbsent, ClassWideOperationsDoNothingWithoutAManager) {
 
 TEST_F(SettingsManagerTest, ToolsSeeEveryChannelOperationWithItsCue) {
   std::vector<std::string> seen;
-  auto listener = SettingManager::OnChannelReport.Subscribe([&](const ChannelReport& r) {
+  engine::Connection listener(SettingManager::OnChannelReport, [&](const ChannelReport& r) {
     seen.push_back(std::to_string(static_cast<int>(r.op)) + ":" + std::to_string(r.channel) + ":" +
                    std::string(EnumName(r.cue)));
   });
@@ -334,7 +335,7 @@ TEST_F(SettingsManagerTest, ToolsSeeEveryChannelOperationWithItsCue) {
   SettingManager::Instance->PauseAudio();
   SettingManager::Play(AudioType::WIN, 1.0f);
   SettingManager::Instance->ResumeAudio();
-  SettingManager::OnChannelReport.Unsubscribe(listener);
+  listener.Reset();
   // play, volume (start), volume (music setting), pause, play win, resume (now win).
   EXPECT_EQ(seen, (std::vector<std::string>{"0:0:BACKGROUND", "3:0:BACKGROUND", "3:0:BACKGROUND",
                                             "1:0:BACKGROUND", "0:0:WIN", "2:0:WIN"}));

@@ -43,7 +43,8 @@ TEST_F(UiLoadingBarTest, ShownFromStartToCompleteWithTheFillFollowingEveryCount)
   LoadingBar& bar = *LoadingBar::Instance;
   EXPECT_FALSE(bar.shown());
   std::vector<int> counts;
-  auto recorder = SceneController::onProgressEvent.Subscribe([&](int v) { counts.push_back(v); });
+  engine::Connection recorder(SceneController::onProgressEvent,
+                              [&](int v) { counts.push_back(v); });
 
   SceneController::LoadScene(SceneType::GAMEPLAY);
   EXPECT_TRUE(bar.shown());
@@ -62,7 +63,7 @@ TEST_F(UiLoadingBarTest, ShownFromStartToCompleteWithTheFillFollowingEveryCount)
       EXPECT_EQ(panel->GetComponent<engine::Text>()->text, "50%");
     }
   }
-  SceneController::onProgressEvent.Unsubscribe(recorder);
+  recorder.Reset();
   EXPECT_FALSE(bar.shown());
   EXPECT_EQ(bar.progress(), 100);
   EXPECT_FLOAT_EQ(fill->size().x, 6);
@@ -81,7 +82,19 @@ TEST_F(UiLoadingBarTest, LeavesTheControllerEventsWhenDestroyed) {
   EXPECT_EQ(SceneController::onStartEvent.Count(), start - 1);
   EXPECT_EQ(SceneController::onProgressEvent.Count(), progress - 1);
   EXPECT_EQ(SceneController::onCompleteEvent.Count(), complete - 1);
-  SceneController::onProgressEvent.Raise(10);  // reaches nothing freed
+
+  // A screen change by another controller reaches nothing freed.
+  host.engine.screens().Register("Again", [](engine::Screen& s) {
+    auto& controller = s.CreateRoot("Again").AddComponent<SceneController>();
+    controller.sceneData.sceneInfoList = {{SceneType::GAMEPLAY, "Content"}};
+  });
+  host.engine.screens().LoadNow("Again");
+  host.Frame();
+  int completed = 0;
+  engine::Connection onComplete(SceneController::onCompleteEvent, [&] { ++completed; });
+  SceneController::LoadScene(SceneType::GAMEPLAY);
+  for (int frame = 0; frame < 200 && completed == 0; ++frame) host.Frame();
+  EXPECT_EQ(completed, 1);
 }
 
 }  // namespace

@@ -35,6 +35,17 @@ struct UiLobbyTest : ::testing::Test {
     ASSERT_NE(lobby.menu, nullptr);
   }
   int Stored(const char* key) { return host.prefs().GetInt(key, -1); }
+  // A settings manager starting now reports the stored value of its one setting, as the
+  // game's own reports all of them at its start.
+  void StartAManagerFor(SettingType type) {
+    host.engine.screens().Register("Report", [type](engine::Screen& s) {
+      SettingData entry;
+      entry.settingType = type;
+      s.CreateRoot("Report").AddComponent<SettingManager>().settingDatas = {entry};
+    });
+    host.engine.screens().LoadNow("Report");
+    host.Frame();
+  }
 
   engine::HeadlessHost host;
   app::AppOptions options;
@@ -73,7 +84,9 @@ TEST_F(UiLobbyTest, TheSwitchesShowTheStoredValuesAndKeepWhatTheyAreSetTo) {
   EXPECT_EQ(Stored("setting_data_sound"), 1);
 
   // A later load report for one setting moves only that switch.
-  SettingManager::OnSettingValueLoaded.Raise(SettingType::MUSIC, false);
+  host.prefs().SetInt("setting_data_music", 0);
+  ASSERT_TRUE(lobby.music->isOn());
+  StartAManagerFor(SettingType::MUSIC);
   EXPECT_FALSE(lobby.music->isOn());
   EXPECT_TRUE(lobby.sound->isOn());
 }
@@ -93,7 +106,7 @@ TEST_F(UiLobbyTest, PlaySwapsTheLobbyForTheGameOnceAndTheSwitchesLetGo) {
   EXPECT_EQ(SceneController::Instance->currentSceneName, app::kGameplayScreen);
   EXPECT_EQ(LobbyMenu::Instance, nullptr);
   EXPECT_EQ(SettingManager::OnSettingValueLoaded.Count(), listeners - 3);
-  SettingManager::OnSettingValueLoaded.Raise(SettingType::SOUND, false);  // reaches nothing freed
+  StartAManagerFor(SettingType::SOUND);  // its report reaches nothing freed
 }
 
 std::vector<Json> Lines(const std::string& text) {

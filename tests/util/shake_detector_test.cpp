@@ -13,9 +13,8 @@ namespace {
 
 struct ShakeDetectorTest : ::testing::Test {
   explicit ShakeDetectorTest() {
-    listener = ShakeDetector::OnDeviceShakeEvent.Subscribe([this] { ++shakes; });
+    listener = engine::Connection(ShakeDetector::OnDeviceShakeEvent, [this] { ++shakes; });
   }
-  ~ShakeDetectorTest() override { ShakeDetector::OnDeviceShakeEvent.Unsubscribe(listener); }
 
   ShakeDetector& Build(std::function<void(ShakeDetector&)> tweak = {}) {
     host.engine.screens().Register("System", [tweak](engine::Screen& screen) {
@@ -40,7 +39,7 @@ struct ShakeDetectorTest : ::testing::Test {
   }
 
   engine::HeadlessHost host;
-  engine::Event<>::Listener listener;
+  engine::Connection listener;
   int shakes = 0;
 };
 

@@ -35,18 +35,17 @@ struct UrlManagerTest : ::testing::Test {
     });
     host.engine.screens().LoadNow("System");
     host.Frame();  // the settings manager makes its channels
-    clicks = SettingManager::OnChannelReport.Subscribe([this](const ChannelReport& r) {
+    clicks = engine::Connection(SettingManager::OnChannelReport, [this](const ChannelReport& r) {
       if (r.op == ChannelReport::Op::Play) order.push_back("click");
     });
     host.services.urlOpener.onOpen = [this](const engine::UrlOpenRecord&) {
       order.push_back("open");
     };
   }
-  ~UrlManagerTest() override { SettingManager::OnChannelReport.Unsubscribe(clicks); }
   const std::vector<engine::UrlOpenRecord>& opened() { return host.services.urlOpener.Opened(); }
   engine::HeadlessHost host;
   std::vector<std::string> order;
-  engine::Event<const ChannelReport&>::Listener clicks;
+  engine::Connection clicks;
 };
 
 TEST_F(UrlManagerTest, TheFirstEntryOfTheKindIsOpenedAfterAClick) {
