@@ -78,9 +78,8 @@ void CrossGame::Start() {
 }
 
 void CrossGame::OnDestroy() {
-  if (!click_.connected()) return;
+  // The button is on this node, so it is still there: the tap listener leaves it with the tile.
   click_.Reset();
-  actionButton->onClick.Clear();  // every listener leaves the button with the tile
 }
 
 void CrossGame::OnClick() {
