@@ -30,7 +30,7 @@ class CrossGame : public engine::Component {
 
  public:
   // Raised after each tap, with the tile's entry.
-  engine::Sink<const CrossGameData&> OnGameClick{gameClick_};
+  const engine::Sink<const CrossGameData&> OnGameClick{gameClick_};
 
   void InitializeGame(const CrossGameData& _crossGameData, const engine::Sprite& placeHolderImage);
 
