@@ -9,18 +9,28 @@
 #include <vector>
 
 #include "app_options.h"
-#include "backends/headless/headless_host.h"
+#include "engine/host_core.h"
+
+namespace engine {
+class HeadlessServices;
+}  // namespace engine
 
 namespace app {
 
 class BotDriver;
 
+// What the modules see of the run: the host core (the engine with its bound services and
+// preferences) and the options. Headless runs (tests, the demo, the bot driver) also pass
+// the scripted service set that their options script; on the desktop it is null and no
+// module reaches a headless service.
 struct AppContext {
-  AppContext(engine::HeadlessHost& host, const AppOptions& options)
-      : host(host), options(options) {}
+  AppContext(engine::HostCore& core, const AppOptions& options,
+             engine::HeadlessServices* headless = nullptr)
+      : core(core), options(options), headless(headless) {}
 
-  engine::HeadlessHost& host;
+  engine::HostCore& core;
   const AppOptions& options;
+  engine::HeadlessServices* headless;
   // The frame loop runs until this holds before the game counts as started (the
   // bot driver's ready line). Modules may replace it; by default it holds at once.
   std::function<bool()> ready = [] { return true; };
@@ -33,18 +43,20 @@ struct AppContext {
   // the bot driver: ready once the first level is on the board) go straight into play; the
   // desktop game clears it and starts at the lobby. Empty: the catalogue's start screen.
   std::string startSceneOverride = "GAMEPLAY";
-  engine::Engine& engine() { return host.engine; }
+  engine::Engine& engine() { return core.engine(); }
 };
 
 struct AppModule {
   std::string name;
-  // Before start-up: script headless services from the options, set preferences.
+  // Before start-up: set preferences, read the module's data; scripts headless services
+  // from the options only through ctx.headless, which is null on the desktop.
   std::function<void(AppContext&)> configure;
   // Adds the subsystem's components under the permanent screen's root.
   std::function<void(AppContext&, engine::Node& systemRoot)> buildSystem;
   // Registers the subsystem's content screens (builders by name).
   std::function<void(AppContext&)> registerScreens;
-  // Bot driver commands, event streams and state sections.
+  // Bot driver commands, event streams and state sections; headless runs only (the driver's
+  // host() is the headless host).
   std::function<void(AppContext&, BotDriver&)> installBot;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless_host.h"
 #include "game_app.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/gameplay_manager.h"
@@ -76,8 +77,7 @@ void StrokeThrough(engine::HeadlessHost& host, const engine::Camera& camera,
 
 }  // namespace
 
-int RunDemo(GameApp& game, std::ostream& out) {
-  auto& host = game.context().host;
+int RunDemo(engine::HeadlessHost& host, GameApp& game, std::ostream& out) {
   // Only what went wrong comes from the log; the story is told from the hub and the board.
   const int sink = engine::Log::AddSink([&out](engine::LogLevel level, std::string_view text) {
     if (level != engine::LogLevel::Info)

@@ -3,8 +3,13 @@
 
 #include <iosfwd>
 
+namespace engine {
+class HeadlessHost;
+}  // namespace engine
+
 namespace app {
 class GameApp;
-// Runs the started game for a while, narrating what happened. Returns the exit status.
-int RunDemo(GameApp& game, std::ostream& out);
+// Runs the started game (composed on `host`) for a while, narrating what happened. Returns
+// the exit status.
+int RunDemo(engine::HeadlessHost& host, GameApp& game, std::ostream& out);
 }  // namespace app

@@ -4,17 +4,17 @@
 
 #include <cstdio>
 #include <exception>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "backends/desktop/desktop_services.h"
 #include "backends/desktop/icon_cache.h"
-#include "backends/sdl/desktop_host.h"
-#include "desktop_image_loader.h"
+#include "backends/sdl/sdl_audio.h"
 #include "engine/log.h"
 #include "game_app.h"
+#include "icon_image_loader.h"
 #include "network/network_debug.h"
+#include "save_data.h"
 
 namespace app {
 
@@ -37,35 +37,45 @@ int WatchDebugKey(void* engine, SDL_Event* event) {
 
 }  // namespace
 
+DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
+  DesktopComposition desktop;
+  desktop.host =
+      std::make_unique<engine::DesktopHost>(setup.window, OpenPreferences(setup.dataDir));
+  engine::DesktopServicesOptions real;
+  real.remoteAddress = setup.remoteAddress;
+  real.collectorAddress = setup.collectorAddress;
+  auto services = std::make_unique<engine::DesktopServices>(
+      setup.dataDir, setup.window.assetsDir, desktop.host->engine().dispatcher(), real);
+  services->SetAudio(desktop.host->audio());
+  desktop.services = services.get();
+  engine::Services binding = services->services();
+  try {
+    engine::IconCacheOptions icons;
+    icons.dir = !setup.iconDir.empty()     ? setup.iconDir
+                : !setup.dataDir.empty() ? setup.dataDir / "cache" / "icons"
+                                         : engine::DefaultCacheDir() / "icons";
+    desktop.icons = std::make_unique<engine::IconCache>(services->http(), std::move(icons));
+    desktop.images = std::make_unique<IconImageLoader>(*desktop.icons, desktop.host->sceneRenderer());
+    binding.images = desktop.images.get();
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string(e.what()) + "; promotion icons are not downloaded");
+  }
+  desktop.host->core().Bind(std::move(services), binding);
+  return desktop;
+}
+
 int RunDesktopGame(const AppOptions& options) {
   engine::StderrLogSink log("onestroke");
-  engine::DesktopHostOptions window;
-  window.windowWidth = options.windowWidth;
-  window.windowHeight = options.windowHeight;
-  window.dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
-  window.assetsDir = options.assetsDir;
-  window.fontFile = options.fontFile;
-  window.remoteAddress = options.remoteUrl;
-  window.collectorAddress = options.collectorUrl;
-  engine::DesktopHost host(window);
-
-  // Icons: fetched and kept by the icon cache, decoded by the renderer. With --data-dir the
-  // cache moves along with the save data.
-  std::unique_ptr<engine::IconCache> icons;
-  std::unique_ptr<DesktopImageLoader> images;
-  if (engine::HttpClient* http = host.engine().services().http) {
-    try {
-      engine::IconCacheOptions cache;
-      cache.dir = options.dataDir.empty() ? engine::DefaultCacheDir() / "icons"
-                                          : options.dataDir / "cache" / "icons";
-      icons = std::make_unique<engine::IconCache>(*http, cache);
-      images = std::make_unique<DesktopImageLoader>(*icons, host.sceneRenderer());
-      host.engine().services().images = images.get();
-    } catch (const std::exception& e) {
-      engine::Log::Error(std::string(e.what()) + "; promotion icons are not downloaded");
-    }
-  }
-
+  DesktopSetup setup;
+  setup.window.windowWidth = options.windowWidth;
+  setup.window.windowHeight = options.windowHeight;
+  setup.window.assetsDir = options.assetsDir;
+  setup.window.fontFile = options.fontFile;
+  setup.dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
+  setup.remoteAddress = options.remoteUrl;
+  setup.collectorAddress = options.collectorUrl;
+  DesktopComposition desktop = ComposeDesktop(setup);
+  engine::DesktopHost& host = *desktop.host;
   GameApp game(host.core(), options);
   // A player starts at the catalogue's start screen; headless runs go straight into play.
   game.context().startSceneOverride.clear();
@@ -74,7 +84,6 @@ int RunDesktopGame(const AppOptions& options) {
   SDL_AddEventWatch(WatchDebugKey, &host.engine());
   const int status = host.Run();
   SDL_DelEventWatch(WatchDebugKey, &host.engine());
-  if (host.engine().services().images == images.get()) host.engine().services().images = nullptr;
   engine::Log::Info("decoded assets held at exit: " + std::to_string(host.decodedAssetBytes()) +
                     " bytes");
   return status;

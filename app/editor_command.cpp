@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "editor_session.h"
-#include "game_app.h"
 #include "backends/sdl/desktop_host.h"
+#include "desktop_game.h"
+#include "editor_session.h"
 #include "engine/log.h"
+#include "game_app.h"
 
 namespace app {
 
@@ -60,10 +61,11 @@ EditorWindow::EditorWindow(const AppOptions& options, const std::filesystem::pat
   if (window.title == engine::DesktopHostOptions{}.title)
     window.title = "OneStroke editor: " + levelFile.string();
   if (window.assetsDir.empty()) window.assetsDir = options.assetsDir;
-  // No data directory: plays in the editor keep their progress in memory, away from the
-  // player's.
-  window.dataDir.clear();
-  host_ = std::make_unique<engine::DesktopHost>(window);
+  // No data directory: plays in the editor keep their progress (and their analytics events)
+  // in memory, away from the player's.
+  DesktopSetup setup;
+  setup.window = std::move(window);
+  host_ = ComposeDesktop(setup).host;
   game_ = std::make_unique<GameApp>(host_->core(), options);
   game_->context().startSceneOverride = "NONE";
   session_ = std::make_unique<EditorSession>(game_->context(), levelFile);

@@ -33,7 +33,7 @@ class EditorWindow {
   int Run() { return host_->Run(); }
 
  private:
-  std::unique_ptr<engine::DesktopHost> host_;
+  std::unique_ptr<engine::DesktopHost> host_;  // with the desktop services bound
   std::unique_ptr<GameApp> game_;
   std::unique_ptr<EditorSession> session_;
 };

@@ -1,14 +1,19 @@
 #include "game_app.h"
 
+#include "backends/headless/headless_host.h"
 #include "engine/log.h"
 
 namespace app {
 
+GameApp::GameApp(engine::HostCore& core, const AppOptions& options,
+                 engine::HeadlessServices* headless)
+    : context_{core, options, headless}, modules_(Modules()) {}
+
 GameApp::GameApp(engine::HeadlessHost& host, const AppOptions& options)
-    : context_{host, options}, modules_(Modules()) {}
+    : GameApp(host.core(), options, &host.services) {}
 
 void GameApp::Configure() {
-  for (const auto& [key, value] : context_.options.prefs) context_.host.prefs().SetInt(key, value);
+  for (const auto& [key, value] : context_.options.prefs) context_.core.prefs().SetInt(key, value);
   for (auto& m : modules_)
     if (m.configure) m.configure(context_);
   for (auto& m : modules_)
@@ -30,7 +35,7 @@ void GameApp::Start() {
 bool GameApp::RunUntilReady(int maxFrames) {
   for (int i = 0; i < maxFrames; ++i) {
     if (context_.ready()) return true;
-    context_.host.Frame();
+    context_.core.Frame(engine::HeadlessHost::kFrame);
   }
   return context_.ready();
 }

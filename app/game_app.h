@@ -5,11 +5,16 @@
 #include <vector>
 
 #include "app_module.h"
+#include "backends/headless/headless_host.h"
 
 namespace app {
 
 class GameApp {
  public:
+  // `headless`: the scripted services of a headless run, null on the desktop.
+  GameApp(engine::HostCore& core, const AppOptions& options,
+          engine::HeadlessServices* headless = nullptr);
+  // A headless run: the host's core and its scripted services.
   GameApp(engine::HeadlessHost& host, const AppOptions& options);
 
   AppContext& context() { return context_; }
@@ -19,7 +24,8 @@ class GameApp {
   void Configure();
   // Builds the permanent screen and starts the content flow.
   void Start();
-  // Runs frames until the context's ready condition holds; false after `maxFrames`.
+  // Runs frames of 1/60 s until the context's ready condition holds; false after
+  // `maxFrames`.
   bool RunUntilReady(int maxFrames = 60 * 60);
 
  private:

@@ -8,14 +8,15 @@
 #include <string>
 
 #include "app_options.h"
-#include "bot_driver.h"
+#include "backends/headless/headless_host.h"
+#include "backends/sdl/desktop_host.h"
+#include "bot_session.h"
 #include "demo.h"
 #include "desktop_game.h"
 #include "editor_command.h"
 #include "events_command.h"
 #include "game_app.h"
-#include "backends/sdl/desktop_host.h"
-#include "backends/sqlite/sqlite_preferences.h"
+#include "save_data.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
@@ -54,28 +55,19 @@ int main(int argc, char** argv) {
                  why.c_str());
   }
   try {
-    std::unique_ptr<engine::Preferences> prefs;
-    if (!options.dataDir.empty()) {
-      std::filesystem::create_directories(options.dataDir);
-      prefs = std::make_unique<engine::SqlitePreferences>(options.dataDir / "prefs.db");
-    }
-    engine::HeadlessHost host(std::move(prefs));
-    app::GameApp game(host, options);
     if (options.headless) {
-      app::BotDriver driver(host, std::cin, std::cout);
-      for (auto& m : game.modules())
-        if (m.installBot) m.installBot(game.context(), driver);
-      game.Configure();
-      game.Start();
-      if (!game.RunUntilReady()) {
+      app::BotSession session(options, std::cin, std::cout, app::OpenPreferences(options.dataDir));
+      if (!session.Start()) {
         std::fprintf(stderr, "onestroke: the game did not become ready\n");
         return 1;
       }
-      return driver.Serve();
+      return session.Serve();
     }
+    engine::HeadlessHost host(app::OpenPreferences(options.dataDir));
+    app::GameApp game(host, options);
     game.Configure();
     game.Start();
-    return app::RunDemo(game, std::cout);
+    return app::RunDemo(host, game, std::cout);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "onestroke: %s\n", e.what());
     return 1;

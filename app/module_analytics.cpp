@@ -16,6 +16,7 @@
 #include "bot_driver.h"
 #include "modules.h"
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "remote/bundled_defaults.h"
 #include "remote/remote_manager.h"
 
@@ -161,7 +162,15 @@ AppModule AnalyticsModule() {
   AppModule module;
   module.name = "analytics";
   module.configure = [](AppContext& ctx) {
-    auto& services = ctx.host.services;
+    // --remote, --remote-fetch and --analytics-deps script the headless services only.
+    if (ctx.headless == nullptr) {
+      if (!ctx.options.remoteFile.empty())
+        engine::Log::Warning("--remote \"" + ctx.options.remoteFile.string() +
+                             "\" is for headless runs and is not used here; --remote-url "
+                             "names the desktop's remote server");
+      return;
+    }
+    auto& services = *ctx.headless;
     if (!ctx.options.remoteFile.empty())
       services.remoteConfig.SetServerValues(ReadRemoteFile(ctx.options.remoteFile));
     services.remoteConfig.SetFetchOutcome(FetchOutcome(ctx.options.remoteFetch));
@@ -169,7 +178,7 @@ AppModule AnalyticsModule() {
                                                         ? engine::DependencyStatus::UnavailableOther
                                                         : engine::DependencyStatus::Available);
   };
-  module.buildSystem = [state](AppContext& ctx, engine::Node& systemRoot) {
+  module.buildSystem = [state](AppContext&, engine::Node& systemRoot) {
     // Creation order is start-up order: the hub's listener first, then the platform whose
     // Instance the later ones reach when they start.
     engine::Node& analytics = systemRoot.CreateChild("Analytics");
@@ -180,13 +189,13 @@ AppModule AnalyticsModule() {
     engine::Node& remote = systemRoot.CreateChild("Remote");
     remote.AddComponent<RemoteManager>();
     if (state->driver)
-      analytics.AddComponent<AnalyticsBotRecorder>(*state->driver, ctx.host.services);
+      analytics.AddComponent<AnalyticsBotRecorder>(*state->driver, state->driver->host().services);
   };
-  module.installBot = [state](AppContext& ctx, BotDriver& driver) {
+  module.installBot = [state](AppContext&, BotDriver& driver) {
     state->driver = &driver;
-    driver.AddState("remote", [&ctx] {
+    driver.AddState("remote", [&services = driver.host().services] {
       Json keys = Json::array();
-      for (const auto& key : ctx.host.services.remoteConfig.Keys()) keys.push_back(key);
+      for (const auto& key : services.remoteConfig.Keys()) keys.push_back(key);
       return Json{{"isFetchCompleted", RemoteManager::IsFetchCompleted.load()},
                   {"initialized", RemoteManager::Initialized()},
                   {"keys", std::move(keys)}};

@@ -88,7 +88,7 @@ AppModule LobbyModule() {
 
   module.installBot = [](AppContext& ctx, BotDriver& bot) {
     engine::Engine& e = ctx.engine();
-    engine::HeadlessHost& host = ctx.host;
+    engine::HeadlessHost& host = bot.host();
     bot.AddButton("play", [&e] { return FindLobby(e).play; });
     auto toggle = [&e](SettingToggle* LobbyParts::*which) {
       return [&e, which]() -> engine::Button* {

@@ -109,7 +109,7 @@ AppModule NetworkModule() {
                                                                     bool con) {
           d->Emit({{"kind", "network"}, {"event", "OnDebugEventLog"}, {"log", log}, {"con", con}});
         }));
-    engine::HeadlessHost& host = ctx.host;
+    engine::HeadlessHost& host = bot.host();
 
     bot.AddCommand("reachability", [&host, hooks](const Json& c, Json&) {
       const std::string name = BotDriver::String(c, "value");
@@ -156,14 +156,14 @@ AppModule NetworkModule() {
       reply["released"] = host.services.http.Release(url, answer);
       host.Frame();
     });
-    bot.AddCommand("debug_panel", [&ctx](const Json& c, Json&) {
+    bot.AddCommand("debug_panel", [&ctx, &bot](const Json& c, Json&) {
       const bool shown = BotDriver::Bool(c, "shown");
       engine::Node* panel =
           ctx.engine().FindNode(std::string(kSystemScreen) + "/" + kSystemScreen + "/NetworkDebug");
       NetworkDebug* debug = panel ? panel->GetComponent<NetworkDebug>() : nullptr;
       if (!debug) throw BotError("no network debug panel");
       debug->Show(shown);
-      ctx.host.Frame();
+      bot.host().Frame();
     });
     bot.AddState("network", [&ctx] {
       const NetworkConnection* monitor = NetworkConnection::Instance;

@@ -123,15 +123,15 @@ AppModule SettingsModule() {
     root.CreateChild("ShakeDetector").AddComponent<ShakeDetector>();
   };
 
-  module.installBot = [](AppContext& ctx, BotDriver& driver) {
-    auto bot = std::make_shared<SettingsBot>(ctx.host, driver);
+  module.installBot = [](AppContext&, BotDriver& driver) {
+    auto bot = std::make_shared<SettingsBot>(driver.host(), driver);
     driver.AddCommand("setting", [bot](const Json& c, Json&) {
       const SettingType type = SettingNamed(BotDriver::String(c, "type"));
       const bool on = BotDriver::Bool(c, "on");
       if (SettingManager::Instance == nullptr) throw BotError("no settings manager");
       SettingManager::UpdateSettingData(type, on);
     });
-    driver.AddCommand("accel", [&host = ctx.host](const Json& c, Json&) {
+    driver.AddCommand("accel", [&host = driver.host()](const Json& c, Json&) {
       const auto x = static_cast<float>(BotDriver::Number(c, "x", -1000, 1000));
       const auto y = static_cast<float>(BotDriver::Number(c, "y", -1000, 1000));
       const auto z = static_cast<float>(BotDriver::Number(c, "z", -1000, 1000));

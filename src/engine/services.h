@@ -1,6 +1,7 @@
-// The outside services the engine offers the system, one narrow interface each. A back end
-// (headless or desktop) owns the implementations and fills this set; components reach them
-// through the engine. Pointers are non-owning and outlive every screen.
+// The outside services the engine offers the system, one narrow interface each. A back end's
+// service set (headless or desktop, an engine::ServiceSet) owns the implementations and fills
+// this binding; the host core (engine/host_core.h) gives it to the engine, and components
+// reach the services through the engine. Pointers are non-owning and outlive every screen.
 #pragma once
 
 #include "engine/services/ad_mediation_service.h"

@@ -23,7 +23,7 @@
 #include "crosspromo/cross_game.h"
 #include "crosspromo/cross_games.h"
 #include "crosspromo/cross_promo_manager.h"
-#include "desktop_image_loader.h"
+#include "icon_image_loader.h"
 #include "engine/camera.h"
 #include "game_app.h"
 #include "hub/system_manager.h"
@@ -82,7 +82,7 @@ TEST(PromoScreenshot, IconsFromTheCacheInTilesOverTheLobby) {
   engine::IconCacheOptions cacheOptions;
   cacheOptions.dir = dir.path() / "cache" / "icons";
   engine::IconCache cache(http, cacheOptions);
-  app::DesktopImageLoader images(cache, renderer);
+  app::IconImageLoader images(cache, renderer);
   engine::Services services = host.engine.services();
   services.http = &http;
   services.images = &images;

@@ -12,11 +12,6 @@ cd "$root/src"
 
 # Includes that are known to cross a line and are being moved; each one must go.
 allowed=(
-  "backends/desktop/desktop_services.h:backends/headless/services.h"
-  "backends/sdl/desktop_host.h:backends/desktop/desktop_services.h"
-  "backends/sdl/desktop_host.h:backends/desktop/url_opener.h"
-  "backends/sdl/desktop_host.h:backends/headless/headless_host.h"
-  "backends/sdl/desktop_host.cpp:backends/sqlite/sqlite_preferences.h"
 )
 
 status=0

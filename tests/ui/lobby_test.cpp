@@ -1,13 +1,12 @@
 // The lobby in the composed game: the desktop start brings it up with the stored switch
 // values, the switches keep the settings through the SettingManager, Play swaps in the
-// gameplay screen through the screen controller; and the bot driver's view of it.
+// gameplay screen through the screen controller. The bot driver's view of it is in
+// tests/app/lobby_bot_test.cpp.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "bot_driver.h"
 #include "game_app.h"
 #include "gameplay/game_manager.h"
 #include "gameplay_screen.h"
@@ -22,7 +21,6 @@
 
 namespace {
 
-using app::Json;
 
 struct UiLobbyTest : ::testing::Test {
   // The game as the desktop starts it: at the catalogue's start screen, the lobby.
@@ -107,73 +105,6 @@ TEST_F(UiLobbyTest, PlaySwapsTheLobbyForTheGameOnceAndTheSwitchesLetGo) {
   EXPECT_EQ(LobbyMenu::Instance, nullptr);
   EXPECT_EQ(SettingManager::OnSettingValueLoaded.Count(), listeners - 3);
   StartAManagerFor(SettingType::SOUND);  // its report reaches nothing freed
-}
-
-std::vector<Json> Lines(const std::string& text) {
-  std::vector<Json> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
-  return out;
-}
-
-TEST(UiLobbyBotTest, TheBotVisitsTheLobbyFlipsASwitchAndPlays) {
-  engine::HeadlessHost host;
-  app::AppOptions options;
-  options.headless = true;
-  app::GameApp game(host, options);
-  std::istringstream in(
-      "{\"cmd\":\"tap\",\"button\":\"play\"}\n"     // 1: no lobby yet
-      "{\"cmd\":\"screen\",\"type\":\"LOBBY\"}\n"   // 2
-      "{\"cmd\":\"frames\",\"n\":50}\n"             // 3
-      "{\"cmd\":\"state\"}\n"                       // 4: loading half way
-      "{\"cmd\":\"wait\",\"seconds\":2}\n"          // 5
-      "{\"cmd\":\"tap\",\"button\":\"sound\"}\n"    // 6
-      "{\"cmd\":\"state\"}\n"                       // 7
-      "{\"cmd\":\"tap\",\"button\":\"play\"}\n"     // 8
-      "{\"cmd\":\"wait\",\"seconds\":3}\n"          // 9
-      "{\"cmd\":\"state\"}\n"                       // 10
-      "{\"cmd\":\"screen\",\"type\":\"SYSTEM\"}\n"  // 11
-      "{\"cmd\":\"quit\"}\n");
-  std::ostringstream out;
-  {
-    app::BotDriver driver(host, in, out);
-    for (auto& m : game.modules())
-      if (m.installBot) m.installBot(game.context(), driver);
-    game.Configure();
-    game.Start();
-    ASSERT_TRUE(game.RunUntilReady());
-    driver.Serve();
-  }
-  const auto lines = Lines(out.str());
-  ASSERT_EQ(lines.size(), 13u) << out.str();
-  EXPECT_EQ(lines[0]["ok"], true);
-  EXPECT_EQ(lines[1]["clicked"], false);
-  EXPECT_EQ(lines[2]["ok"], true);
-  const Json& halfway = lines[4];
-  EXPECT_EQ(halfway["loading"]["shown"], true);
-  EXPECT_GT(halfway["loading"]["progress"].get<int>(), 20);
-  EXPECT_LT(halfway["loading"]["progress"].get<int>(), 80);
-  EXPECT_EQ(halfway["screens"]["current"], "Lobby");
-  EXPECT_EQ(halfway["lobby"], nullptr);  // not up yet
-  EXPECT_EQ(lines[6]["clicked"], true);
-  const Json& inLobby = lines[7];
-  EXPECT_EQ(inLobby["loading"], (Json{{"shown", false}, {"progress", 100}}));
-  EXPECT_EQ(
-      inLobby["lobby"],
-      (Json{{"playInteractable", true},
-            {"sound", false},
-            {"music", true},
-            {"vibration", false},
-            {"moreGamesShown", false}}));  // the bundled cross-promotion record is inactive
-  EXPECT_EQ(inLobby["settings"]["sound"], false);
-  EXPECT_EQ(inLobby["level"], nullptr);
-  EXPECT_EQ(lines[8]["clicked"], true);
-  const Json& playing = lines[10];
-  EXPECT_EQ(playing["screens"]["current"], "Gameplay");
-  EXPECT_EQ(playing["lobby"], nullptr);
-  EXPECT_EQ(playing["hud"]["caption"], "Level 01");
-  EXPECT_EQ(lines[11]["ok"], false);
-  EXPECT_NE(lines[11]["error"].get<std::string>().find("SYSTEM"), std::string::npos);
 }
 
 }  // namespace

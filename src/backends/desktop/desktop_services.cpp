@@ -21,25 +21,29 @@ std::filesystem::path DefaultDataDir() {
 DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem::path assetsDir,
                                  Dispatcher& dispatcher, DesktopServicesOptions options)
     : dataDir_(std::move(dataDir)) {
-  std::error_code error;
-  std::filesystem::create_directories(dataDir_, error);
-  if (error) {
-    throw std::runtime_error("data directory \"" + dataDir_.string() +
-                             "\" cannot be made: " + error.message());
+  if (!dataDir_.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(dataDir_, error);
+    if (error) {
+      throw std::runtime_error("data directory \"" + dataDir_.string() +
+                               "\" cannot be made: " + error.message());
+    }
   }
   http_ = std::make_unique<CurlHttpClient>(dispatcher, options.http);
-  try {
-    store_ = EventStore::OpenOrSetAside(dataDir_ / "events.db");
-  } catch (const std::exception& e) {
-    Log::Error(std::string(e.what()) + "; analytics events are not kept in this run");
+  if (!dataDir_.empty()) {
+    try {
+      store_ = EventStore::OpenOrSetAside(dataDir_ / "events.db");
+    } catch (const std::exception& e) {
+      Log::Error(std::string(e.what()) + "; analytics events are not kept in this run");
+    }
   }
   analytics_ = std::make_unique<DesktopAnalyticsService>(store_.get());
-  second_ = std::make_unique<DesktopSecondAnalytics>(store_.get(), dispatcher, &headless_.ads);
+  second_ = std::make_unique<DesktopSecondAnalytics>(store_.get(), dispatcher, &ads_);
 
   DesktopRemoteConfigOptions remote;
   remote.address = options.remoteAddress;
   remote.embeddedFile = assetsDir / "remote_server.json";
-  remote.stateFile = dataDir_ / "remote_config.json";
+  if (!dataDir_.empty()) remote.stateFile = dataDir_ / "remote_config.json";
   remote_ = std::make_unique<DesktopRemoteConfig>(dispatcher, http_.get(), std::move(remote));
 
   platform_ = std::make_unique<DesktopAnalyticsPlatform>(dispatcher, options.analyticsDependencies);
@@ -65,7 +69,17 @@ void DesktopServices::Shutdown() {
 }
 
 Services DesktopServices::services() {
-  Services s = headless_.services();
+  Services s;
+  s.audio = audio_ ? audio_ : &silentAudio_;
+  s.haptics = &haptics_;
+  s.device = &device_;
+  s.android = &android_;
+  s.urlOpener = &urlOpener_;
+  s.images = &images_;
+  s.notifications = &notifications_;
+  s.push = &push_;
+  s.ads = &ads_;
+  s.store = &appStore_;
   s.http = http_.get();
   s.remoteConfig = remote_.get();
   s.analyticsPlatform = platform_.get();
@@ -73,7 +87,5 @@ Services DesktopServices::services() {
   s.secondAnalytics = second_.get();
   return s;
 }
-
-void DesktopServices::Advance(float realDelta) { headless_.Advance(realDelta); }
 
 }  // namespace engine

@@ -1,17 +1,23 @@
-// The desktop back end's service set: the real implementations where they exist (HTTP over
-// libcurl, remote configuration, the analytics platform and both analytics services over the
-// local event store) and the headless ones for the rest, which it owns and advances.
+// The desktop back end's service set, one desktop implementation of every outside service:
+// HTTP over libcurl, remote configuration, the analytics platform and both analytics
+// services over the local event store, the system's link opener, the machine's device
+// queries, and stand-ins that say once they are not available for what a desktop lacks (ad
+// network, notifications, push, app store, picture downloads, haptics, the Android bridge;
+// sound until a sound system is bound with SetAudio). The desktop game runs this one set;
+// the desktop host binds it into its core, which advances it once per frame.
 //
 // Files in the data directory: events.db (the event store), remote_config.json (the last
-// activated remote values). The embedded remote server is assets/remote_server.json.
+// activated remote values). The embedded remote server is assets/remote_server.json. With no
+// data directory (the level editor) nothing is kept: no event store, no remote state file.
 //
 // Lifetime: the workers post to the engine's dispatcher, and components call the services
 // until they are destroyed. So the engine exists before this object (it takes the engine's
 // dispatcher), and at exit: Shutdown, then the engine (its components) goes, then this
-// object. Shutdown stops the worker threads
-// (the exporter, the dependency check, the HTTP worker); no worker posts to the dispatcher
-// after it returns, and every service object stays usable until the destructor (an HTTP
-// request or a dependency check asked for after Shutdown never completes or fails at once).
+// object; the host core does it in that order when it owns the set. Shutdown stops the
+// worker threads (the exporter, the dependency check, the HTTP worker); no worker posts to
+// the dispatcher after it returns, and every service object stays usable until the
+// destructor (an HTTP request or a dependency check asked for after Shutdown never completes
+// or fails at once).
 #pragma once
 
 #include <filesystem>
@@ -19,12 +25,19 @@
 #include <string>
 
 #include "backends/desktop/curl_http.h"
+#include "backends/desktop/desktop_ad_mediation.h"
 #include "backends/desktop/desktop_analytics.h"
+#include "backends/desktop/desktop_device.h"
+#include "backends/desktop/desktop_image_loader.h"
+#include "backends/desktop/desktop_notifications.h"
 #include "backends/desktop/desktop_remote_config.h"
+#include "backends/desktop/desktop_stand_ins.h"
+#include "backends/desktop/desktop_store.h"
 #include "backends/desktop/event_export.h"
 #include "backends/desktop/event_store.h"
+#include "backends/desktop/url_opener.h"
 #include "engine/dispatcher.h"
-#include "backends/headless/services.h"
+#include "engine/host_core.h"
 #include "engine/services.h"
 
 namespace engine {
@@ -41,24 +54,28 @@ struct DesktopServicesOptions {
   EventExportOptions exporter;  // its address is collectorAddress
 };
 
-class DesktopServices {
+class DesktopServices : public ServiceSet {
  public:
-  // Creates `dataDir` when missing. Throws std::runtime_error when the data directory cannot
-  // be made, std::invalid_argument when an address is refused. An event store that cannot be
-  // opened is logged as an error and the analytics services then keep nothing.
+  // Creates `dataDir` when missing; an empty `dataDir` keeps nothing. Throws std::runtime_error
+  // when the data directory cannot be made, std::invalid_argument when an address is refused. An
+  // event store that cannot be opened is logged as an error and the analytics services then keep
+  // nothing.
   DesktopServices(std::filesystem::path dataDir, std::filesystem::path assetsDir,
                   Dispatcher& dispatcher, DesktopServicesOptions options = {});
   ~DesktopServices();
   DesktopServices(const DesktopServices&) = delete;
   DesktopServices& operator=(const DesktopServices&) = delete;
 
-  Services services();
-  // Once per frame, with the frame's real delta: the headless services' answers fall due.
-  void Advance(float realDelta);
-  void Shutdown();  // idempotent; the destructor runs it too
+  Services services() override;
+  // Once per frame, with the frame's real delta. The desktop services answer through the
+  // dispatcher, which the engine drains, so there is nothing to move on.
+  void Advance(float) override {}
+  void Shutdown() override;  // idempotent; the destructor runs it too
+
+  // The sound system the set hands out (the SDL mixer); null: the silent stand-in.
+  void SetAudio(AudioSystem* audio) { audio_ = audio; }
 
   const std::filesystem::path& dataDir() const { return dataDir_; }
-  HeadlessServices& headless() { return headless_; }
   CurlHttpClient& http() { return *http_; }
   EventStore* eventStore() { return store_.get(); }
   DesktopAnalyticsPlatform& analyticsPlatform() { return *platform_; }
@@ -66,11 +83,27 @@ class DesktopServices {
   DesktopSecondAnalytics& secondAnalytics() { return *second_; }
   DesktopRemoteConfig& remoteConfig() { return *remote_; }
   EventExporter* exporter() { return exporter_.get(); }
+  DesktopDevice& device() { return device_; }
+  DesktopAdMediation& ads() { return ads_; }
+  DesktopNotifications& notifications() { return notifications_; }
+  DesktopAppStore& appStore() { return appStore_; }
+  DesktopImageLoader& images() { return images_; }
+  DesktopUrlOpener& urlOpener() { return urlOpener_; }
 
  private:
   std::filesystem::path dataDir_;
   // Declared in construction order: later members use earlier ones, and are gone first.
-  HeadlessServices headless_;
+  AudioSystem* audio_ = nullptr;
+  DesktopSilentAudio silentAudio_;
+  DesktopHaptics haptics_;
+  DesktopDevice device_;
+  DesktopAndroidBridge android_;
+  DesktopUrlOpener urlOpener_;
+  DesktopImageLoader images_;
+  DesktopNotifications notifications_;
+  DesktopPushMessaging push_;
+  DesktopAdMediation ads_;
+  DesktopAppStore appStore_;
   std::unique_ptr<CurlHttpClient> http_;
   std::unique_ptr<EventStore> store_;
   std::unique_ptr<DesktopAnalyticsService> analytics_;

@@ -1,15 +1,16 @@
-// The headless host: an engine with scripted input, the headless service set and a
-// preferences store, driven by whole frames of exact time. Tests, the bot driver and
-// the headless demo all run the system through it, so the same inputs always give the
-// same outputs.
+// The headless host: the host core (src/engine/host_core.h) with scripted input and the
+// headless service set, driven by whole frames of exact time. Tests, the bot driver and the
+// headless demo all run the system through it, so the same inputs always give the same
+// outputs. Its sibling, the desktop host, stands on the same core with real time.
 #pragma once
 
 #include <cmath>
 #include <memory>
 
-#include "engine/engine.h"
 #include "backends/headless/scripted_input.h"
 #include "backends/headless/services.h"
+#include "engine/engine.h"
+#include "engine/host_core.h"
 #include "engine/preferences.h"
 
 namespace engine {
@@ -20,17 +21,13 @@ class HeadlessHost {
 
   // Without a store the host keeps preferences in memory.
   explicit HeadlessHost(std::unique_ptr<Preferences> prefs = nullptr)
-      : prefs_(prefs ? std::move(prefs) : std::make_unique<MemoryPreferences>()) {
-    engine.SetInputSource(&input);
-    engine.SetServices(services.services());
-    engine.SetPreferences(prefs_.get());
+      : core_(std::move(prefs)), engine(core_.engine()) {
+    core_.SetInputSource(&input);
+    core_.Bind(services);
   }
 
   // One frame: due service answers and audio time first, then the engine's frame.
-  void Frame(float realDelta = kFrame) {
-    services.Advance(realDelta);
-    engine.Frame(realDelta);
-  }
+  void Frame(float realDelta = kFrame) { core_.Frame(realDelta); }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) Frame();
   }
@@ -40,17 +37,18 @@ class HeadlessHost {
     Frames(frames < 1 ? 1 : frames);
   }
 
-  Preferences& prefs() { return *prefs_; }
+  HostCore& core() { return core_; }
+  Preferences& prefs() { return core_.prefs(); }
 
-  // Declared in this order so the engine (and every component) goes first.
+  // Declared before the core, so the engine (and every component) goes first.
   HeadlessServices services;
   ScriptedInput input;
 
  private:
-  std::unique_ptr<Preferences> prefs_;
+  HostCore core_;
 
  public:
-  Engine engine;
+  Engine& engine;
 };
 
 }  // namespace engine

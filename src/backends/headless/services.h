@@ -1,6 +1,7 @@
 // The headless back end's service set: one scripted implementation of every outside
-// service, sharing one real-time scheduler. The composition root keeps it alive for longer
-// than the engine and calls Advance once per frame with the frame's real delta.
+// service, sharing one real-time scheduler. Only headless runs use it (tests, the bot
+// driver, the demo); the headless host binds it into its core, which advances it once per
+// frame with the frame's real delta. It outlives the engine.
 #pragma once
 
 #include "backends/headless/ad_mediation.h"
@@ -12,19 +13,20 @@
 #include "backends/headless/remote_config.h"
 #include "backends/headless/scheduler.h"
 #include "backends/headless/store.h"
+#include "engine/host_core.h"
 #include "engine/services.h"
 
 namespace engine {
 
-class HeadlessServices {
+class HeadlessServices : public ServiceSet {
  public:
   HeadlessServices();
   HeadlessServices(const HeadlessServices&) = delete;
   HeadlessServices& operator=(const HeadlessServices&) = delete;
 
-  Services services();
+  Services services() override;
   // Moves real time on: due service answers run (on this thread), then audio plays.
-  void Advance(float realDelta);
+  void Advance(float realDelta) override;
 
   // Declared in construction order: later members may use earlier ones.
   HeadlessScheduler scheduler;

@@ -11,7 +11,6 @@
 
 #include "backends/sdl/sdl_audio.h"
 #include "engine/log.h"
-#include "backends/sqlite/sqlite_preferences.h"
 
 namespace engine {
 
@@ -40,7 +39,8 @@ bool DesktopDisplayAvailable(std::string* why) {
   return error.empty();
 }
 
-DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(options)) {
+DesktopHost::DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences> prefs)
+    : options_(std::move(options)) {
   startCounter_ = SDL_GetPerformanceCounter();
   try {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
@@ -65,13 +65,8 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
       if (!audio_) Log::Warning("audio: " + error + "; sounds are not played");
     }
 
-    std::unique_ptr<Preferences> prefs;
-    if (!options_.dataDir.empty()) {
-      std::filesystem::create_directories(options_.dataDir);
-      prefs = std::make_unique<SqlitePreferences>(options_.dataDir / "prefs.db");
-    }
-    core_ = std::make_unique<HeadlessHost>(std::move(prefs));
-    Engine& e = core_->engine;
+    core_ = std::make_unique<HostCore>(std::move(prefs));
+    Engine& e = core_->engine();
 
     SdlRendererOptions drawing;
     drawing.pictureDir = options_.assetsDir / "ui";
@@ -89,25 +84,10 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
     scene_ = std::make_unique<SdlSceneRenderer>(renderer_, std::move(drawing));
     input_ = std::make_unique<SdlInput>(e.display());
 
-    e.SetInputSource(input_.get());
+    core_->SetInputSource(input_.get());
     e.SetRenderer(scene_.get());
-    Services services = core_->services.services();
-    if (options_.desktopServices && !options_.dataDir.empty()) {
-      DesktopServicesOptions real;
-      real.remoteAddress = options_.remoteAddress;
-      real.collectorAddress = options_.collectorAddress;
-      desktop_ = std::make_unique<DesktopServices>(options_.dataDir, options_.assetsDir,
-                                                   e.dispatcher(), real);
-      services = desktop_->services();
-      urls_ = std::make_unique<DesktopUrlOpener>();
-      services.urlOpener = urls_.get();
-    }
-    if (audio_) services.audio = audio_.get();
-    e.SetServices(services);
   } catch (...) {
-    if (desktop_) desktop_->Shutdown();
     core_.reset();
-    desktop_.reset();
     scene_.reset();
     audio_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -118,9 +98,7 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
 }
 
 DesktopHost::~DesktopHost() {
-  if (desktop_) desktop_->Shutdown();  // no worker posts to the engine from here on
-  core_.reset();  // components (and their audio channels) first
-  desktop_.reset();
+  core_.reset();  // the service set shut down, then components (and their audio channels)
   input_.reset();
   scene_.reset();
   audio_.reset();
@@ -193,9 +171,7 @@ bool DesktopHost::Step(float realDelta) {
   if (engine().quitRequested()) quit_ = true;  // the game asked to quit
   if (quit_) return false;
   if (engine().paused()) return true;
-  core_->services.Advance(realDelta);
-  if (desktop_) desktop_->Advance(realDelta);
-  engine().Frame(realDelta);
+  core_->Frame(realDelta);
   buttons_.Update(engine());
   Present();
   if (engine().quitRequested()) quit_ = true;

@@ -1,10 +1,12 @@
 // The desktop host: a window, the scene renderer, mouse and touch input and SDL_mixer audio
-// around the engine, with the player's preferences in SQLite in the data directory.
+// around the host core (src/engine/host_core.h), driven with real time. It is the headless
+// host's sibling: both stand on the same core, which owns the engine and the preferences
+// store and advances one bound service set before each engine frame.
 //
-// The engine core is a HeadlessHost (the engine, the headless service set, the preferences
-// store) that this host drives with real time instead of whole scripted frames. The game's
-// composition (app::GameApp) runs on that core unchanged; the desktop parts replace what the
-// headless host scripts: the input source, the renderer and the audio service.
+// The host brings the SDL parts only. The composition root (app/desktop_game.cpp) gives it
+// the preferences store, makes the desktop service set on the engine's dispatcher, binds the
+// SDL audio (audio()) into that set and binds the set into core(); until then the engine has
+// no services. The game's composition (app::GameApp) runs on the core unchanged.
 //
 // The frame loop: events first (pointer, window, quit), then one engine frame of the real time
 // that passed (at most kMaxFrameDelta, so a stall does not fast-forward the game), which
@@ -22,12 +24,11 @@
 #include <memory>
 #include <string>
 
-#include "backends/desktop/desktop_services.h"
 #include "backends/sdl/pointer_buttons.h"
-#include "backends/desktop/url_opener.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_renderer.h"
-#include "backends/headless/headless_host.h"
+#include "engine/host_core.h"
+#include "engine/preferences.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -41,18 +42,11 @@ struct DesktopHostOptions {
   int windowWidth = 540;
   int windowHeight = 960;
   std::string title = "OneStroke";
-  std::filesystem::path dataDir;    // prefs.db; created when missing; empty: memory only
   std::filesystem::path assetsDir;  // ui/ holds the game's own pictures and their labels
   std::filesystem::path fontFile = kDefaultFontFile;
   bool softwareRenderer = false;    // skip the accelerated renderer
-  bool audio = true;                // false: the headless audio service, no device opened
+  bool audio = true;                // false: no sound device is opened (audio() is null)
   bool decodeOnWorker = true;
-  // The desktop service set (libcurl, the event store, remote configuration, the system's
-  // link opener) needs a data directory; without one, or with this off, the headless
-  // services stand in.
-  bool desktopServices = true;
-  std::string remoteAddress;     // empty: the embedded server in the assets answers
-  std::string collectorAddress;  // empty: analytics events stay local
 };
 
 // True when a window can be opened: DISPLAY or WAYLAND_DISPLAY is set (or SDL_VIDEODRIVER
@@ -65,15 +59,15 @@ class DesktopHost {
  public:
   static constexpr float kMaxFrameDelta = 0.1f;
 
-  // Throws std::runtime_error when the window or a renderer cannot be made, or the data
-  // directory or its preferences store cannot be opened.
-  explicit DesktopHost(DesktopHostOptions options);
+  // Without a store the core keeps preferences in memory. Throws std::runtime_error when the
+  // window or a renderer cannot be made.
+  explicit DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences> prefs = nullptr);
   ~DesktopHost();
   DesktopHost(const DesktopHost&) = delete;
   DesktopHost& operator=(const DesktopHost&) = delete;
 
-  HeadlessHost& core() { return *core_; }
-  Engine& engine() { return core_->engine; }
+  HostCore& core() { return *core_; }
+  Engine& engine() { return core_->engine(); }
 
   // Runs frames until the app quits; returns the exit status.
   int Run();
@@ -87,7 +81,9 @@ class DesktopHost {
   std::uint64_t presentedFrames() const { return presented_; }
   double firstPresentSeconds() const { return firstPresent_; }  // since the host was made
   std::size_t decodedAssetBytes() const;  // pictures, text and sound held decoded
-  bool audioDevice() const { return audio_ != nullptr; }  // false: headless audio fallback
+  bool audioDevice() const { return audio_ != nullptr; }
+  // The SDL_mixer sound system; null when none was opened (options.audio off, or no device).
+  SdlAudioSystem* audio() const { return audio_.get(); }
 
   SDL_Window* window() const { return window_; }
   SDL_Renderer* renderer() const { return renderer_; }
@@ -111,10 +107,9 @@ class DesktopHost {
   std::uint64_t presented_ = 0;
   double firstPresent_ = -1;
   bool quit_ = false;
-  std::unique_ptr<DesktopServices> desktop_;  // shut down before, freed after the engine
-  std::unique_ptr<DesktopUrlOpener> urls_;
-  // Last: the engine and every component go first, while window, renderer and mixer live.
-  std::unique_ptr<HeadlessHost> core_;
+  // Last: the engine and every component go first (after the bound service set was shut
+  // down), while window, renderer and mixer live.
+  std::unique_ptr<HostCore> core_;
 };
 
 }  // namespace engine

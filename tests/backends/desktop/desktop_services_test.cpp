@@ -27,10 +27,15 @@ TEST(DesktopServicesTest, RunsOfflineOutOfTheBoxOnTheBundledAssets) {
   EXPECT_EQ(s.analyticsPlatform, &desktop.analyticsPlatform());
   EXPECT_EQ(s.analytics, &desktop.analytics());
   EXPECT_EQ(s.secondAnalytics, &desktop.secondAnalytics());
-  EXPECT_EQ(s.ads, &desktop.headless().ads);
-  for (const void* service : {static_cast<const void*>(s.audio), static_cast<const void*>(s.push),
-                              static_cast<const void*>(s.store), static_cast<const void*>(s.images),
-                              static_cast<const void*>(s.notifications)}) {
+  EXPECT_EQ(s.ads, &desktop.ads());
+  EXPECT_EQ(s.device, &desktop.device());
+  EXPECT_EQ(s.notifications, &desktop.notifications());
+  EXPECT_EQ(s.store, &desktop.appStore());
+  EXPECT_EQ(s.images, &desktop.images());
+  EXPECT_EQ(s.urlOpener, &desktop.urlOpener());
+  for (const void* service :
+       {static_cast<const void*>(s.audio), static_cast<const void*>(s.push),
+        static_cast<const void*>(s.haptics), static_cast<const void*>(s.android)}) {
     EXPECT_NE(service, nullptr);
   }
 
@@ -94,6 +99,114 @@ TEST(DesktopServicesTest, RefusesAddressesAndSetsADamagedEventStoreAside) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "events.db.bad"));
   ASSERT_NE(desktop.eventStore(), nullptr);
   EXPECT_EQ(desktop.eventStore()->Count(), 0);
+}
+
+// What the desktop lacks answers as a platform without it: no fill, no store, no
+// notifications shown, no Android runtime; each says so once, at info, and only when reached.
+TEST(DesktopServicesTest, WhatTheDesktopLacksAnswersAsAPlatformWithoutItAndSaysSoOnce) {
+  desktoptest::TempDir dir;
+  engine::Dispatcher dispatcher;
+  engine::LogCapture log;
+  DesktopServices desktop(dir.path(), ONESTROKE_ASSETS_DIR, dispatcher);
+  const engine::Services s = desktop.services();
+  EXPECT_FALSE(log.Contains(engine::LogLevel::Info, "is not available on the desktop"));
+
+  EXPECT_EQ(s.device->Platform(), engine::RuntimePlatform::Linux);
+  EXPECT_FALSE(s.device->IsEditor());
+  EXPECT_GT(s.device->TotalRamMegabytes(), 0);
+  EXPECT_EQ(s.device->Reachability(), engine::NetworkReachability::ViaLocalArea);
+  const auto now =
+      std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+  const auto local = s.device->LocalNow().time_since_epoch() - now.time_since_epoch();
+  EXPECT_LE(std::chrono::abs(local), std::chrono::hours(15)) << "a time zone's offset at most";
+
+  struct AdProbe : engine::InterstitialAdListener, engine::RewardedAdListener {
+    std::vector<int> failures;
+    void OnInterstitialLoadFailed(const engine::AdError& e) override { failures.push_back(e.code); }
+    void OnInterstitialShowFailed(const engine::AdError& e, const engine::AdInfo&) override {
+      failures.push_back(e.code);
+    }
+    void OnRewardedShowFailed(const engine::AdError& e, const engine::AdInfo&) override {
+      failures.push_back(e.code);
+    }
+  } ads;
+  int started = 0;
+  s.ads->AddInitializationListener([&started] { ++started; });
+  s.ads->AddInterstitialListener(&ads);
+  s.ads->AddRewardedListener(&ads);
+  s.ads->Init("key", {engine::AdUnit::Interstitial, engine::AdUnit::RewardedVideo});
+  s.ads->Init("key", {engine::AdUnit::Interstitial});
+  EXPECT_EQ(started, 1);
+  s.ads->LoadInterstitial();
+  EXPECT_FALSE(s.ads->IsInterstitialReady());
+  s.ads->ShowInterstitial();
+  EXPECT_FALSE(s.ads->IsRewardedVideoAvailable());
+  s.ads->ShowRewardedVideo();
+  s.ads->RemoveInterstitialListener(&ads);
+  s.ads->LoadInterstitial();  // reaches nobody
+  const int noFill = engine::DesktopAdMediation::kNoFill;
+  EXPECT_EQ(ads.failures, (std::vector<int>{noFill, noFill, noFill}));
+
+  auto review = s.store->CreateReviewClient()->RequestReviewFlow();
+  ASSERT_TRUE(review.IsCompleted());
+  EXPECT_EQ(review.Result().error, engine::ReviewErrorCode::StoreNotFound);
+  auto update = s.store->CreateUpdateClient()->RequestUpdateInfo();
+  ASSERT_TRUE(update.IsCompleted());
+  EXPECT_TRUE(update.IsFaulted());
+
+  auto picture = s.images->Load("https://example.com/a.png", {});
+  ASSERT_TRUE(picture.IsFaulted());
+  EXPECT_THROW(picture.Result(), engine::ImageLoadError);
+
+  const int id = s.notifications->Send({"title", "text", "", "", {}}, "daily");
+  EXPECT_EQ(s.notifications->Status(id), engine::NotificationStatus::Unavailable);
+  EXPECT_NE(s.notifications->Send({}, "daily"), id);
+
+  EXPECT_THROW(s.android->GetStaticIntField("android.os.Build$VERSION", "SDK_INT"),
+               engine::AndroidBridgeError);
+  EXPECT_THROW(s.android->IsNetworkAvailable(), engine::AndroidBridgeError);
+  s.haptics->Play(engine::HapticKind::Success);
+  s.haptics->Play(engine::HapticKind::Failure);
+
+  auto clip = s.audio->LoadClip("click");
+  EXPECT_EQ(clip->name, "click");
+  auto channel = s.audio->CreateChannel("sfx");
+  channel->SetClip(clip);
+  channel->Play();
+  EXPECT_FALSE(channel->IsPlaying());
+
+  std::vector<std::string> notices;
+  for (const auto& line : log.Lines())
+    if (line.level == engine::LogLevel::Info &&
+        line.text.find("is not available on the desktop") != std::string::npos)
+      notices.push_back(line.text);
+  EXPECT_EQ(notices, (std::vector<std::string>{
+                         "a network reachability report is not available on the desktop",
+                         "an ad network is not available on the desktop",
+                         "an app store is not available on the desktop",
+                         "downloading pictures is not available on the desktop",
+                         "local notifications is not available on the desktop",
+                         "the Android runtime bridge is not available on the desktop",
+                         "haptics is not available on the desktop",
+                         "sound is not available on the desktop",
+                     }));
+}
+
+// The level editor runs the set without a data directory: it works, and keeps nothing.
+TEST(DesktopServicesTest, WithoutADataDirectoryNothingIsKept) {
+  engine::Dispatcher dispatcher;
+  DesktopServices desktop({}, ONESTROKE_ASSETS_DIR, dispatcher);
+  EXPECT_EQ(desktop.eventStore(), nullptr);
+  const engine::Services s = desktop.services();
+  auto fetch = s.remoteConfig->Fetch(0);
+  ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, fetch));
+  auto activate = s.remoteConfig->Activate();
+  ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, activate));
+  EXPECT_NE(s.remoteConfig->Value("ads_data").find("adsActive"), std::string::npos);
+  s.analytics->SetCollectionEnabled(true);
+  s.analytics->LogEvent("level_start", {});
+  EXPECT_FALSE(std::filesystem::exists("remote_config.json"));
+  EXPECT_FALSE(std::filesystem::exists("events.db"));
 }
 
 class ScopedEnv {

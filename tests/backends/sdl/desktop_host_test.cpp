@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/camera.h"
-#include "backends/desktop/desktop_test_util.h"
 #include "backends/sdl/sdl_test_util.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
@@ -216,7 +215,7 @@ TEST_F(DesktopHostTest, AButtonClicksWhenPressedAndReleasedOnIt) {
   }
 }
 
-TEST(DesktopHostStart, WithoutASoundCardTheGameRunsOnTheHeadlessAudioAndSaysSo) {
+TEST(DesktopHostStart, WithoutASoundCardTheHostOpensNoMixerAndSaysSo) {
   sdltest::DummyVideo video;
   ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
   engine::LogCapture log;
@@ -225,25 +224,48 @@ TEST(DesktopHostStart, WithoutASoundCardTheGameRunsOnTheHeadlessAudioAndSaysSo) 
   engine::DesktopHost host(o);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_FALSE(host.audioDevice());
+  EXPECT_EQ(host.audio(), nullptr);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "sounds are not played"));
-  EXPECT_EQ(host.engine().services().audio, &host.core().services.audio);
+  EXPECT_EQ(host.engine().services().audio, nullptr) << "services come from the bound set only";
 }
 
-TEST(DesktopHostStart, PreferencesLiveInTheDataDirectoryAcrossRuns) {
+// The host drives its core: the bound set moves on before each engine frame, by the frame's
+// real delta, and never while the app is paused.
+TEST(DesktopHostStart, EachFrameAdvancesTheBoundServiceSetFirst) {
   sdltest::DummyVideo video;
-  desktoptest::TempDir dir;
+  struct CountingSet : engine::ServiceSet {
+    std::vector<std::string>* order = nullptr;
+    float advanced = 0;
+    engine::Services services() override { return {}; }
+    void Advance(float realDelta) override {
+      advanced += realDelta;
+      order->push_back("advance");
+    }
+  };
+  struct FrameProbe : engine::Component {
+    std::vector<std::string>* order = nullptr;
+    void Update() override { order->push_back("update"); }
+  };
+  std::vector<std::string> order;
+  CountingSet set;  // a borrowed set outlives the host
+  set.order = &order;
   engine::DesktopHostOptions o;
   o.assetsDir = sdltest::AssetsDir();
-  o.dataDir = dir.path() / "data" / "onestroke";
   o.audio = false;
-  {
-    engine::DesktopHost host(o);
-    EXPECT_NE(host.engine().services().audio, nullptr);
-    host.engine().prefs().SetInt("game_level", 4);
-  }
-  EXPECT_TRUE(std::filesystem::exists(o.dataDir / "prefs.db"));
-  engine::DesktopHost again(o);
-  EXPECT_EQ(again.engine().prefs().GetInt("game_level", 1), 4);
+  engine::DesktopHost host(o, std::make_unique<engine::MemoryPreferences>());
+  host.core().Bind(set);
+  host.engine().screens().Register("Scene", [&](engine::Screen& s) {
+    s.CreateRoot("Probe").AddComponent<FrameProbe>().order = &order;
+  });
+  host.engine().screens().LoadNow("Scene");
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  ASSERT_TRUE(host.Step(0.25f));
+  ASSERT_TRUE(host.Step(0.25f));
+  EXPECT_EQ(order, (std::vector<std::string>{"advance", "update", "advance", "update"}));
+  EXPECT_FLOAT_EQ(set.advanced, 0.5f);
+  host.engine().SetPaused(true);
+  ASSERT_TRUE(host.Step(0.25f));
+  EXPECT_FLOAT_EQ(set.advanced, 0.5f);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::vector<Json> Events(const Json& line, const char* kind) {
 TEST(SettingsModuleBot, StreamsSoundHapticsAndShakesAndTakesSettingCommands) {
   engine::HeadlessHost host;
   app::AppOptions options;
-  app::AppContext ctx{host, options};
+  app::AppContext ctx{host.core(), options, &host.services};
   std::istringstream in(R"({"cmd":"state"})"
                         "\n"
                         R"({"cmd":"setting","type":"music","on":false})"
@@ -107,7 +107,7 @@ TEST(SettingsModuleBot, StreamsSoundHapticsAndShakesAndTakesSettingCommands) {
 TEST(SettingsModuleBot, CommandsCheckTheirArguments) {
   engine::HeadlessHost host;
   app::AppOptions options;
-  app::AppContext ctx{host, options};
+  app::AppContext ctx{host.core(), options, &host.services};
   std::istringstream in(R"({"cmd":"shake_detector","on":true})"
                         "\n"
                         R"({"cmd":"setting","type":"sound","on":false})"

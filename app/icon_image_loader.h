@@ -11,11 +11,11 @@
 
 namespace app {
 
-class DesktopImageLoader : public engine::ImageLoader {
+class IconImageLoader : public engine::ImageLoader {
  public:
-  DesktopImageLoader(engine::IconCache& cache, engine::SdlSceneRenderer& renderer)
+  IconImageLoader(engine::IconCache& cache, engine::SdlSceneRenderer& renderer)
       : cache_(cache), renderer_(renderer) {}
-  ~DesktopImageLoader() override { *alive_ = false; }
+  ~IconImageLoader() override { *alive_ = false; }
 
   engine::Task<engine::ImageHandle> Load(const std::string& url,
                                          const engine::ImageLoadOptions& options) override;

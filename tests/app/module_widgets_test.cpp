@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bot_driver.h"
+#include "bot_session.h"
 #include "game_app.h"
 #include "scenes/scene_controller.h"
 #include "ui/toast_message.h"
@@ -58,10 +58,8 @@ std::vector<Json> EventsOfKind(const Json& reply, const char* kind) {
 }
 
 TEST(WidgetsModuleTest, TheBotSeesScreensLinksAndToasts) {
-  engine::HeadlessHost host;
   app::AppOptions options;
   options.headless = true;
-  app::GameApp game(host, options);
   std::istringstream in(
       "{\"cmd\":\"open_url\",\"type\":\"RATE_US\"}\n"
       "{\"cmd\":\"open_url\",\"type\":\"ABOUT_US\"}\n"
@@ -70,16 +68,12 @@ TEST(WidgetsModuleTest, TheBotSeesScreensLinksAndToasts) {
       "{\"cmd\":\"quit\"}\n");
   std::ostringstream out;
   {
-    app::BotDriver driver(host, in, out);
-    for (auto& m : game.modules())
-      if (m.installBot) m.installBot(game.context(), driver);
-    game.Configure();
-    game.Start();
-    ASSERT_TRUE(game.RunUntilReady());
+    app::BotSession session(options, in, out);
+    ASSERT_TRUE(session.Start());
     ToastMessage::Show("Ads Break!", {1, 1, 1, 1}, 1.5f, 0.3f);
     for (auto& link : UrlManager::Instance->OpenUrlDatas)
       if (link.type == UrlType::ABOUT_US) link.url = "-https://example.com";
-    driver.Serve();
+    session.Serve();
   }
   const auto lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 6u) << out.str();

@@ -1,10 +1,10 @@
-#include "desktop_image_loader.h"
+#include "icon_image_loader.h"
 
 #include <exception>
 
 namespace app {
 
-engine::Task<engine::ImageHandle> DesktopImageLoader::Load(
+engine::Task<engine::ImageHandle> IconImageLoader::Load(
     const std::string& url, const engine::ImageLoadOptions& options) {
   engine::TaskSource<engine::ImageHandle> source;
   engine::Task<engine::CachedPicture> fetch = cache_.Fetch(url, options.useCache);

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "bot_driver.h"
+#include "bot_session.h"
+#include "engine/log.h"
 #include "game_app.h"
 #include "gameplay_screen.h"
 #include "scenes/scene_controller.h"
@@ -28,8 +29,6 @@ struct BotRun {
 // Brings the game up under the bot driver, as the binary does, gives the first level time to
 // come up and asks for the state.
 BotRun Play(const app::AppOptions& options) {
-  engine::HeadlessHost host;
-  app::GameApp game(host, options);
   std::istringstream in(R"({"cmd":"wait","seconds":5})"
                         "\n"
                         R"({"cmd":"state"})"
@@ -38,16 +37,12 @@ BotRun Play(const app::AppOptions& options) {
                         "\n");
   std::ostringstream out;
   {
-    app::BotDriver driver(host, in, out);
-    for (auto& m : game.modules())
-      if (m.installBot) m.installBot(game.context(), driver);
-    game.Configure();
-    game.Start();
-    if (!game.RunUntilReady()) throw std::runtime_error("the game did not become ready");
+    app::BotSession session(options, in, out);
+    if (!session.Start()) throw std::runtime_error("the game did not become ready");
     // Whatever the start screen, the player's way leads to the first level.
-    if (!app::FindGameplay(host.engine).game && SceneController::Instance)
+    if (!app::FindGameplay(session.host().engine).game && SceneController::Instance)
       SceneController::LoadScene(SceneType::GAMEPLAY);
-    driver.Serve();
+    session.Serve();
   }
   BotRun run;
   std::istringstream lines(out.str());
@@ -159,6 +154,19 @@ TEST(AnalyticsBot, RemoteFileThatCannotBeUsedIsRefusedNamingIt) {
       EXPECT_EQ(what.rfind("--remote", 0), 0u) << what;
     }
   }
+}
+
+// On the desktop there is no headless set to script: the file is not read, and the log says
+// the option is not used.
+TEST(AnalyticsBot, WithoutAHeadlessSetTheScriptOptionsAreNotUsedAndTheLogSaysSo) {
+  engine::HostCore core;  // a desktop run's core: no headless services
+  app::AppOptions options;
+  options.remoteFile = fs::temp_directory_path() / "onestroke-no-such.json";
+  app::GameApp game(core, options);
+  engine::LogCapture log;
+  EXPECT_NO_THROW(game.Configure());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is for headless runs"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, options.remoteFile.string()));
 }
 
 }  // namespace

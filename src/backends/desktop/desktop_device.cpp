@@ -1,0 +1,49 @@
+#include "backends/desktop/desktop_device.h"
+
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+
+namespace engine {
+
+RuntimePlatform DesktopDevice::Platform() const {
+#if defined(_WIN32)
+  return RuntimePlatform::Windows;
+#elif defined(__APPLE__)
+  return RuntimePlatform::MacOS;
+#else
+  return RuntimePlatform::Linux;
+#endif
+}
+
+int DesktopDevice::TotalRamMegabytes() const {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || pageSize <= 0) return 0;
+  const std::uint64_t megabytes =
+      static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize) / (1024 * 1024);
+  return megabytes > static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+             ? std::numeric_limits<int>::max()
+             : static_cast<int>(megabytes);
+}
+
+NetworkReachability DesktopDevice::Reachability() const {
+  reachability_.Note();
+  return NetworkReachability::ViaLocalArea;
+}
+
+LocalTime DesktopDevice::LocalNow() const {
+  using namespace std::chrono;
+  const auto now = time_point_cast<milliseconds>(system_clock::now());
+  const std::time_t seconds = system_clock::to_time_t(now);
+  std::tm local{};
+  long offset = 0;  // seconds east of UTC, daylight saving included
+  if (::localtime_r(&seconds, &local) != nullptr) offset = local.tm_gmtoff;
+  return LocalTime(now.time_since_epoch() +
+                   duration_cast<milliseconds>(std::chrono::seconds(offset)));
+}
+
+}  // namespace engine
