@@ -1,13 +1,15 @@
 #include "bot_driver.h"
 
 #include <cmath>
-#include <istream>
+#include <iostream>
+#include <memory>
 #include <ostream>
 #include <utility>
 
 #include "hub/system_manager.h"
 #include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/outside_data.h"
 #include "engine/ui.h"
 
 namespace app {
@@ -19,17 +21,17 @@ namespace {
 // Outside documents are small: a command is a flat object.
 constexpr std::size_t kMaxLine = 64 * 1024;
 constexpr int kMaxDepth = 16;
+constexpr const char* kOverlong = "command longer than 64 KiB";
 
 Json ParseCommand(const std::string& line) {
-  if (line.size() > kMaxLine) throw BotError("command longer than 64 KiB");
+  if (line.size() > kMaxLine) throw BotError(kOverlong);
   Json parsed;
   try {
-    parsed = Json::parse(line, [](int depth, Json::parse_event_t, Json&) {
-      if (depth > kMaxDepth) throw BotError("command nested too deeply");
-      return true;
-    });
-  } catch (const Json::exception& e) {
-    throw BotError(std::string("not JSON: ") + e.what());
+    parsed = engine::ParseJson(line, "", {kMaxLine, kMaxDepth});
+  } catch (const engine::DataError& e) {
+    const std::string what = e.what();
+    if (what.starts_with("nested")) throw BotError("command " + what);
+    throw BotError(what.starts_with("not valid JSON: ") ? "not JSON: " + what.substr(16) : what);
   }
   if (!parsed.is_object()) throw BotError("a command is a JSON object");
   if (!parsed.contains("cmd") || !parsed["cmd"].is_string())
@@ -256,9 +258,20 @@ void BotDriver::WriteLine(Json reply) {
 
 int BotDriver::Serve() {
   WriteLine(Json{{"ok", true}, {"ready", true}, {"events", TakeEvents()}});
+  // A line is read no further than the limit: an overlong one is skipped to its end
+  // unstored, so however long it is it costs about the limit in memory. Standard input is
+  // read through a buffer of the reader's own (std::cin reads a character at a time).
+  const auto lines = &in_ == &std::cin ? std::make_unique<engine::LineReader>(0, kMaxLine)
+                                       : std::make_unique<engine::LineReader>(in_, kMaxLine);
   std::string line;
   bool quit = false;
-  while (!quit && std::getline(in_, line)) {
+  while (!quit) {
+    const engine::LineReader::Result got = lines->Next(line);
+    if (got == engine::LineReader::Result::End) break;
+    if (got == engine::LineReader::Result::Overlong) {
+      WriteLine(Json{{"ok", false}, {"error", kOverlong}});
+      continue;
+    }
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     try {
       Json fields = Handle(line, quit);

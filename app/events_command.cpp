@@ -65,13 +65,11 @@ std::string FormatLine(const engine::StoredEvent& event) {
 }
 
 std::string FormatJson(const engine::StoredEvent& event) {
-  json params = json::parse(event.paramsJson, nullptr, false);
-  if (params.is_discarded()) params = nullptr;
   return json{{"id", event.id},
               {"time", event.time},
               {"service", event.service},
               {"name", event.name},
-              {"params", std::move(params)}}
+              {"params", json(engine::EventParamsJson(event.paramsJson))}}
       .dump(-1, ' ', false, json::error_handler_t::replace);
 }
 

@@ -26,21 +26,14 @@ namespace {
 
 constexpr std::size_t kMaxRemoteFileBytes = 1 << 20;
 
-// --remote FILE: a JSON object of key -> text, what the remote server holds.
+// --remote FILE: a JSON object of key -> text, what the remote server holds (a record is
+// given as its JSON text).
 std::map<std::string, std::string> ReadRemoteFile(const std::filesystem::path& path) {
   const std::string where = "--remote " + path.string();
   try {
-    const RecordJson j = ParseRecordText(ReadSmallTextFile(path, kMaxRemoteFileBytes), where);
-    if (!j.is_object()) throw RecordError(where + ": expected a JSON object of key -> text");
-    std::map<std::string, std::string> values;
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      if (!it.value().is_string())
-        throw RecordError(where + ": key \"" + it.key() +
-                          "\": expected text (a record is given as its JSON text)");
-      values[it.key()] = it.value().get<std::string>();
-    }
-    return values;
-  } catch (const RecordError& e) {
+    return engine::DecodeTextMap(
+        engine::ParseRecordText(engine::ReadFileCapped(path, kMaxRemoteFileBytes), where), where);
+  } catch (const engine::DataError& e) {
     const std::string what = e.what();
     // File errors name the path already; say which option they came from.
     throw std::invalid_argument(what.starts_with("--remote") ? what : "--remote: " + what);

@@ -2,16 +2,14 @@
 // the permanent screen, with their scene data from assets/links.json and assets/scenes.json.
 // The screen controller brings up the start screen itself, so the app leaves the content
 // flow to it, and the game counts as started once that screen is up.
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
 #include "bot_driver.h"
 #include "modules.h"
 #include "engine/engine.h"
+#include "engine/json_record.h"
 #include "engine/ui.h"
 #include "scenes/scene_controller.h"
 #include "ui/toast_message.h"
@@ -24,44 +22,19 @@ namespace app {
 
 namespace {
 
-constexpr std::size_t kMaxAssetBytes = 1 << 20;
-constexpr int kMaxAssetDepth = 32;
+// Scene data is small and flat: at most 1 MiB and 32 levels deep.
+constexpr engine::JsonLimits kAssetLimits{1 << 20, 32};
 
-nlohmann::json ReadJsonAsset(const std::filesystem::path& path) {
-  const std::string where = path.string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error(where + ": cannot open the file");
-  std::ostringstream text;
-  text << in.rdbuf();
-  const std::string body = text.str();
-  if (body.size() > kMaxAssetBytes) throw std::runtime_error(where + ": larger than 1 MiB");
-  try {
-    return nlohmann::json::parse(body,
-                                 [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-                                   if (depth > kMaxAssetDepth)
-                                     throw std::runtime_error(where + ": nested too deeply");
-                                   return true;
-                                 });
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(where + ": " + e.what());
-  }
-}
-
+// assets/links.json: the link list and the share texts.
 struct LinkAssets {
-  std::vector<UrlData> links;
-  ShareData share;
+  std::vector<UrlData> OpenUrlDatas;
+  ShareData shareData;
 };
+ONESTROKE_RECORD(LinkAssets, OpenUrlDatas, shareData)
 
-LinkAssets ReadLinks(const std::filesystem::path& path) {
-  const nlohmann::json json = ReadJsonAsset(path);
-  const std::string where = path.string();
-  if (!json.is_object()) throw std::runtime_error(where + ": expected an object at the top level");
-  LinkAssets assets;
-  if (json.contains("OpenUrlDatas"))
-    assets.links = DecodeUrlDatas(json["OpenUrlDatas"], where, "OpenUrlDatas");
-  if (json.contains("shareData"))
-    assets.share = ShareData::FromJson(json["shareData"], where, "shareData");
-  return assets;
+template <class T>
+T ReadAsset(const std::filesystem::path& path) {
+  return engine::ReadRecordFile<T>(path, kAssetLimits, engine::RecordNulls::Refused);
 }
 
 // Keeps MemoryCheck bound to this engine's devices while the permanent screen lives.
@@ -118,9 +91,8 @@ AppModule WidgetsModule() {
   auto assets = std::make_shared<WidgetAssets>();
 
   module.configure = [assets](AppContext& ctx) {
-    assets->links = ReadLinks(ctx.options.assetsDir / "links.json");
-    const auto scenesPath = ctx.options.assetsDir / "scenes.json";
-    assets->scenes = SceneControllerData::FromJson(ReadJsonAsset(scenesPath), scenesPath.string());
+    assets->links = ReadAsset<LinkAssets>(ctx.options.assetsDir / "links.json");
+    assets->scenes = ReadAsset<SceneControllerData>(ctx.options.assetsDir / "scenes.json");
     if (!ctx.startSceneOverride.empty()) {
       const auto kind = ParseSceneType(ctx.startSceneOverride);
       if (!kind)
@@ -144,8 +116,8 @@ AppModule WidgetsModule() {
 
   module.buildSystem = [assets](AppContext&, engine::Node& systemRoot) {
     systemRoot.AddComponent<MemoryCheckBinding>();
-    systemRoot.AddComponent<UrlManager>().OpenUrlDatas = assets->links.links;
-    systemRoot.AddComponent<ShareManager>().shareData = assets->links.share;
+    systemRoot.AddComponent<UrlManager>().OpenUrlDatas = assets->links.OpenUrlDatas;
+    systemRoot.AddComponent<ShareManager>().shareData = assets->links.shareData;
     BuildToast(systemRoot);
     assets->scenes.ApplyTo(systemRoot.AddComponent<SceneController>());
   };

@@ -2,8 +2,8 @@
 
 #include "engine/log.h"
 #include "engine/url_policy.h"
-#include "remote/bundled_defaults.h"
-#include "remote/json_record.h"
+#include "engine/json_record.h"
+#include "engine/outside_data.h"
 
 namespace app {
 
@@ -11,8 +11,8 @@ ProbeList DecodeProbeList(std::string_view text, std::string_view whereText) {
   ProbeList list;
   const std::string where(whereText);
   try {
-    const RecordJson j = ParseRecordText(text, where);
-    if (!j.is_object()) throw RecordError(where + ": expected a JSON object");
+    const engine::RecordJson j = engine::ParseRecordText(text, where);
+    if (!j.is_object()) throw engine::RecordError(where + ": expected a JSON object");
     if (auto it = j.find("checkIntervalTime"); it != j.end()) {
       if (!it->is_number_integer() || it->get<std::int64_t>() < 1 || it->get<std::int64_t>() > 3600)
         engine::Log::Error(where +
@@ -22,7 +22,7 @@ ProbeList DecodeProbeList(std::string_view text, std::string_view whereText) {
         list.checkIntervalTime = static_cast<int>(it->get<std::int64_t>());
     }
     if (auto it = j.find("requestUris"); it != j.end()) {
-      if (!it->is_array()) throw RecordError(where + ": key \"requestUris\": expected a list");
+      if (!it->is_array()) throw engine::RecordError(where + ": key \"requestUris\": expected a list");
       for (std::size_t i = 0; i < it->size(); ++i) {
         const std::string key = "requestUris[" + std::to_string(i) + "]";
         const auto& entry = (*it)[i];
@@ -39,10 +39,10 @@ ProbeList DecodeProbeList(std::string_view text, std::string_view whereText) {
         list.requestUris.push_back(url);
       }
     }
-  } catch (const RecordError& e) {
+  } catch (const engine::DataError& e) {
     engine::Log::Error(std::string(e.what()) + "; the connectivity monitor has no probes");
     return {};
-  } catch (const RecordJson::exception& e) {
+  } catch (const nlohmann::json::exception& e) {
     engine::Log::Error(where + ": " + e.what() + "; the connectivity monitor has no probes");
     return {};
   }
@@ -52,7 +52,7 @@ ProbeList DecodeProbeList(std::string_view text, std::string_view whereText) {
 ProbeList ReadProbeList(const std::filesystem::path& path) {
   std::string text;
   try {
-    text = ReadSmallTextFile(path, 64 * 1024);
+    text = engine::ReadFileCapped(path, 64 * 1024);
   } catch (const std::exception& e) {
     engine::Log::Error(std::string(e.what()) + "; the connectivity monitor has no probes");
     return {};

@@ -14,6 +14,7 @@
 #include "bot_driver.h"
 #include "fuzz_target.h"
 #include "engine/camera.h"
+#include "engine/outside_data.h"
 #include "engine/ui.h"
 
 namespace {
@@ -25,12 +26,8 @@ constexpr double kMaxFrames = 600;
 // The command a line holds, parsed as the driver does (64 KiB, 16 levels); null when the
 // driver refuses the line.
 Json Command(const std::string& line) {
-  if (line.size() > 64 * 1024) return nullptr;
   try {
-    Json c = Json::parse(line, [](int depth, Json::parse_event_t, Json&) {
-      if (depth > 16) throw std::runtime_error("deep");
-      return true;
-    });
+    Json c = engine::ParseJson(line, "", {64 * 1024, 16});
     if (c.is_object() && c.contains("cmd") && c["cmd"].is_string()) return c;
   } catch (const std::exception&) {
   }

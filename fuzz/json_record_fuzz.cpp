@@ -1,4 +1,4 @@
-// The remote JSON record decoder (remote/json_record.h) on a record with every kind of field
+// The remote JSON record decoder (engine/json_record.h) on a record with every kind of field
 // it supports, and on RemoteInfo. Refusals are RecordError. An accepted record must survive
 // writing and reading back unchanged.
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_target.h"
-#include "remote/json_record.h"
+#include "engine/json_record.h"
 #include "remote/remote_manager.h"
 
 namespace fuzz_record {
@@ -46,6 +46,10 @@ ONESTROKE_RECORD(Everything, on, small, byte, count, ucount, big, ubig, ratio, e
 }  // namespace fuzz_record
 
 namespace {
+
+using engine::RecordError;
+using engine::RecordFromText;
+using engine::RecordToText;
 
 template <class T>
 void DecodeAndRoundTrip(std::string_view text) {

@@ -8,15 +8,15 @@
 #include "util/url_manager.h"
 
 ONESTROKE_FUZZ_TARGET(links) {
-  nlohmann::json json;
+  engine::DataJson json;
   if (!fuzz::ParseAsset(fuzz::Text(data, size), json)) return 0;
-  const nlohmann::json& links =
+  const engine::DataJson& links =
       json.is_object() && json.contains("OpenUrlDatas") ? json["OpenUrlDatas"] : json;
   try {
     (void)DecodeUrlDatas(links, "links.json", "OpenUrlDatas");
   } catch (const std::runtime_error&) {
   }
-  const nlohmann::json& share =
+  const engine::DataJson& share =
       json.is_object() && json.contains("shareData") ? json["shareData"] : json;
   try {
     (void)ShareData::FromJson(share, "links.json", "shareData");

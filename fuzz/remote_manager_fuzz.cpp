@@ -12,6 +12,8 @@
 
 namespace {
 
+using engine::RecordError;
+
 struct Pacing {
   std::int32_t activeLevel = 0;
   std::int32_t intervalRate = 0;

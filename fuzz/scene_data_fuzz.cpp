@@ -8,7 +8,7 @@
 #include "scenes/scene_data.h"
 
 ONESTROKE_FUZZ_TARGET(scene_data) {
-  nlohmann::json json;
+  engine::DataJson json;
   if (!fuzz::ParseAsset(fuzz::Text(data, size), json)) return 0;
   try {
     const SceneControllerData decoded = SceneControllerData::FromJson(json, "scenes.json");
@@ -18,7 +18,7 @@ ONESTROKE_FUZZ_TARGET(scene_data) {
   }
   // The list decoder alone, on whatever the document is.
   try {
-    (void)SceneData::FromJson(json, "scenes.json", "sceneData.");
+    (void)SceneData::FromJson(json, "scenes.json");
   } catch (const std::runtime_error&) {
   }
   return 0;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "remote/json_record.h"
+#include "engine/json_record.h"
 
 namespace CrossPromo {
 

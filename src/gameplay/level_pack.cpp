@@ -1,18 +1,14 @@
 #include "gameplay/level_pack.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string_view>
-#include <system_error>
+
+#include "engine/json_record.h"
+#include "engine/outside_data.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -31,66 +27,52 @@ std::string Quote(std::string_view text) {
   return out;
 }
 
-// Reads a whole regular file of at most `cap` bytes. The cap is checked on what is read, not
-// only on the size the file system reports, so a file that grows while read is still capped.
-std::string ReadCapped(const fs::path& file, std::uintmax_t cap) {
-  std::error_code ec;
-  fs::file_status st = fs::status(file, ec);
-  if (ec || !fs::exists(st)) throw LevelPackError(file, "file not found");
-  if (!fs::is_regular_file(st)) throw LevelPackError(file, "not a regular file");
-  std::uintmax_t size = fs::file_size(file, ec);
-  if (!ec && size > cap) {
-    throw LevelPackError(file, "file too large (" + std::to_string(size) + " bytes, limit " +
-                                   std::to_string(cap) + ")");
-  }
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw LevelPackError(file, "cannot open file: " + std::string(std::strerror(errno)));
-  std::string text;
-  char buf[16384];
-  while (in.read(buf, sizeof buf), in.gcount() > 0) {
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
-    if (text.size() > cap) {
-      throw LevelPackError(file, "file too large (more than " + std::to_string(cap) + " bytes)");
-    }
-  }
-  if (in.bad()) throw LevelPackError(file, "cannot read file");
-  return text;
-}
+// The level file, catalogue and picture formats as records. Every key is optional here so
+// that a missing one is told apart (and named) by the checks below.
+struct SpriteFile {
+  std::optional<std::string> name;
+  std::optional<double> width, height;
+};
+ONESTROKE_RECORD(SpriteFile, name, width, height)
 
-// Nesting depth of a JSON text, counted before parsing so that a hostile document is never
-// built (deep documents crash the JSON library when copied or destroyed).
-void CheckDepth(const fs::path& file, std::string_view text) {
-  int depth = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > kMaxJsonDepth) {
-        throw LevelPackError(
-            file, "bad JSON: nested too deeply (limit " + std::to_string(kMaxJsonDepth) + ")");
-      }
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-}
+struct PositionFile {
+  std::optional<double> x, y;
+};
+ONESTROKE_RECORD(PositionFile, x, y)
 
-json ParseJsonFile(const fs::path& file, std::uintmax_t cap) {
-  std::string text = ReadCapped(file, cap);
-  CheckDepth(file, text);
+struct LevelFile {
+  std::optional<SpriteFile> questionSprite, answerSprite;
+  std::optional<std::vector<PositionFile>> positions;
+};
+ONESTROKE_RECORD(LevelFile, questionSprite, answerSprite, positions)
+
+struct CatalogueFile {
+  std::optional<std::vector<std::string>> levels;
+};
+ONESTROKE_RECORD(CatalogueFile, levels)
+
+// A file of the pack: its real path must stay inside `folder` and it must be a regular file
+// of at most `cap` bytes. Faults come back as LevelPackErrors naming the file.
+std::string ReadPackFile(const fs::path& folder, const fs::path& file, std::uintmax_t cap) {
   try {
-    return json::parse(text);
-  } catch (const json::exception& e) {
-    throw LevelPackError(file, std::string("bad JSON: ") + e.what());
+    return engine::ReadFileInside(folder, file, cap);
+  } catch (const engine::FileError& e) {
+    throw LevelPackError(file, e.missing() ? "file not found" : e.fault());
   }
+}
+
+template <class T>
+T ReadPackRecord(const fs::path& folder, const fs::path& file) {
+  const std::string text = ReadPackFile(folder, file, kMaxLevelFileBytes);
+  T record{};
+  try {
+    engine::DecodeRecord(
+        engine::ParseJson(text, "", {static_cast<std::size_t>(kMaxLevelFileBytes), kMaxJsonDepth}),
+        record);
+  } catch (const engine::DataError& e) {
+    throw LevelPackError(file, e.what());
+  }
+  return record;
 }
 
 // True when `p` is not a plain relative path inside its base folder.
@@ -120,7 +102,7 @@ std::string CheckRelativeName(const fs::path& file, const std::string& name,
 void CheckPicture(const fs::path& levelFile, const fs::path& picture, const std::string& what) {
   std::string text;
   try {
-    text = ReadCapped(picture, kMaxPictureBytes);
+    text = ReadPackFile(fs::absolute(levelFile).parent_path(), picture, kMaxPictureBytes);
   } catch (const LevelPackError& e) {
     if (e.fault() == "file not found") {
       throw LevelPackError(levelFile, what + " not found: " + picture.string());
@@ -165,17 +147,12 @@ void CheckPicture(const fs::path& levelFile, const fs::path& picture, const std:
   }
 }
 
-const json& Member(const fs::path& file, const json& object, const char* key,
-                   const std::string& where) {
-  auto it = object.find(key);
-  if (it == object.end()) throw LevelPackError(file, "missing " + Quote(key) + where);
-  return *it;
-}
-
-float ReadFloat(const fs::path& file, const json& value, const std::string& what) {
-  if (!value.is_number()) throw LevelPackError(file, what + " is not a number");
-  float f = static_cast<float>(value.get<double>());
-  if (!std::isfinite(f)) throw LevelPackError(file, what + " is not a finite number");
+// `owner` names what the number belongs to: "position 3", "\"answerSprite\"".
+float ReadFloat(const fs::path& file, const std::optional<double>& value, const char* key,
+                const std::string& owner) {
+  if (!value) throw LevelPackError(file, "missing " + Quote(key) + " in " + owner);
+  float f = static_cast<float>(*value);
+  if (!std::isfinite(f)) throw LevelPackError(file, owner + "." + key + " is not a finite number");
   return f;
 }
 
@@ -186,19 +163,16 @@ void CheckSpriteSize(const fs::path& file, const engine::Sprite& sprite, const s
   }
 }
 
-engine::Sprite ReadSprite(const fs::path& file, const fs::path& folder, const json& root,
-                          const char* key, const std::string& what) {
-  const json& j = Member(file, root, key, "");
-  if (!j.is_object()) throw LevelPackError(file, Quote(key) + " must be an object");
-  const json& name = Member(file, j, "name", " in " + Quote(key));
-  if (!name.is_string()) throw LevelPackError(file, Quote(key) + ".name must be a string");
+engine::Sprite ReadSprite(const fs::path& file, const fs::path& folder,
+                          const std::optional<SpriteFile>& entry, const char* key,
+                          const std::string& what) {
+  if (!entry) throw LevelPackError(file, "missing " + Quote(key));
+  if (!entry->name) throw LevelPackError(file, "missing \"name\" in " + Quote(key));
   engine::Sprite sprite;
-  fs::path picture = folder / CheckRelativeName(file, name.get<std::string>(), what);
+  fs::path picture = folder / CheckRelativeName(file, *entry->name, what);
   sprite.name = picture.lexically_normal().string();
-  sprite.width =
-      ReadFloat(file, Member(file, j, "width", " in " + Quote(key)), Quote(key) + ".width");
-  sprite.height =
-      ReadFloat(file, Member(file, j, "height", " in " + Quote(key)), Quote(key) + ".height");
+  sprite.width = ReadFloat(file, entry->width, "width", Quote(key));
+  sprite.height = ReadFloat(file, entry->height, "height", Quote(key));
   CheckSpriteSize(file, sprite, what);
   return sprite;
 }
@@ -257,77 +231,39 @@ std::string SpriteJson(const std::string& name, const engine::Sprite& sprite) {
          ", \"height\": " + FormatFloat(sprite.height) + "}";
 }
 
-void WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "write");
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// Temporary file beside the target, flushed to disk, then renamed over it: readers see the
-// old file or the new one, never a part.
+// Readers see the old file or the new one, never a part.
 void WriteAtomically(const fs::path& file, const std::string& text) {
-  fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
-  std::string tmpl = (folder / ("." + file.filename().string() + ".tmp-XXXXXX")).string();
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) {
-    throw LevelPackError(
-        file, "cannot save: cannot create a temporary file: " + std::string(std::strerror(errno)));
-  }
   try {
-    if (::fchmod(fd, 0644) != 0) throw std::system_error(errno, std::generic_category(), "chmod");
-    WriteAll(fd, text);
-    if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), "fsync");
-    int rc = ::close(fd);
-    fd = -1;
-    if (rc != 0) throw std::system_error(errno, std::generic_category(), "close");
-    if (::rename(tmpl.c_str(), file.c_str()) != 0) {
-      throw std::system_error(errno, std::generic_category(), "rename");
-    }
-  } catch (const std::system_error& e) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmpl.c_str());
-    throw LevelPackError(file, std::string("cannot save: ") + e.what());
-  }
-  int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);  // the rename is done; this only hurries it to disk
-    ::close(dirFd);
+    engine::WriteFileAtomically(file, text);
+  } catch (const engine::FileError& e) {
+    throw LevelPackError(file, "cannot save: " + e.fault());
   }
 }
 
-}  // namespace
-
-LevelData LoadLevelFile(const fs::path& file) {
-  json root = ParseJsonFile(file, kMaxLevelFileBytes);
-  if (!root.is_object()) throw LevelPackError(file, "a level file must be a JSON object");
-  fs::path folder = fs::absolute(file).parent_path();
+LevelData LoadLevel(const fs::path& folder, const fs::path& file) {
+  const LevelFile root = ReadPackRecord<LevelFile>(folder, file);
+  const fs::path pictures = fs::absolute(file).parent_path();
   LevelData level;
-  try {
-    level.questionSprite = ReadSprite(file, folder, root, "questionSprite", "question picture");
-    level.answerSprite = ReadSprite(file, folder, root, "answerSprite", "answer picture");
-    auto it = root.find("positions");
-    if (it == root.end()) throw LevelPackError(file, "no positions (missing \"positions\")");
-    if (!it->is_array()) throw LevelPackError(file, "\"positions\" must be a list");
-    for (std::size_t i = 0; i < it->size(); ++i) {
-      const json& p = (*it)[i];
-      std::string what = "position " + std::to_string(i);
-      if (!p.is_object()) throw LevelPackError(file, what + " must be an object {x, y}");
-      level.positions.push_back(
-          {ReadFloat(file, Member(file, p, "x", " in " + what), what + ".x"),
-           ReadFloat(file, Member(file, p, "y", " in " + what), what + ".y")});
-    }
-  } catch (const json::exception& e) {
-    throw LevelPackError(file, std::string("bad level data: ") + e.what());
+  level.questionSprite =
+      ReadSprite(file, pictures, root.questionSprite, "questionSprite", "question picture");
+  level.answerSprite =
+      ReadSprite(file, pictures, root.answerSprite, "answerSprite", "answer picture");
+  if (!root.positions) throw LevelPackError(file, "no positions (missing \"positions\")");
+  for (std::size_t i = 0; i < root.positions->size(); ++i) {
+    const PositionFile& p = (*root.positions)[i];
+    const std::string owner = "position " + std::to_string(i);
+    level.positions.push_back({ReadFloat(file, p.x, "x", owner), ReadFloat(file, p.y, "y", owner)});
   }
   CheckPositions(file, level);
   CheckPicture(file, level.questionSprite.name, "question picture");
   CheckPicture(file, level.answerSprite.name, "answer picture");
   return level;
+}
+
+}  // namespace
+
+LevelData LoadLevelFile(const fs::path& file) {
+  return LoadLevel(fs::absolute(file).parent_path(), file);
 }
 
 void SaveLevelFile(const fs::path& file, const LevelData& level) {
@@ -360,28 +296,24 @@ void SaveLevelFile(const fs::path& file, const LevelData& level) {
 
 LevelPack LoadLevelPack(const fs::path& dir) {
   fs::path catalogue = dir / "catalogue.json";
-  json root = ParseJsonFile(catalogue, kMaxLevelFileBytes);
-  if (!root.is_object()) throw LevelPackError(catalogue, "the catalogue must be a JSON object");
-  auto it = root.find("levels");
-  if (it == root.end()) throw LevelPackError(catalogue, "missing \"levels\"");
-  if (!it->is_array()) throw LevelPackError(catalogue, "\"levels\" must be a list of file names");
-  if (it->empty()) throw LevelPackError(catalogue, "empty catalogue: it lists no levels");
+  const CatalogueFile root = ReadPackRecord<CatalogueFile>(dir, catalogue);
+  if (!root.levels) throw LevelPackError(catalogue, "missing \"levels\"");
+  if (root.levels->empty()) throw LevelPackError(catalogue, "empty catalogue: it lists no levels");
 
   LevelPack pack;
   pack.dir = dir;
   std::set<fs::path> seen;
-  for (std::size_t i = 0; i < it->size(); ++i) {
-    const json& entry = (*it)[i];
+  for (std::size_t i = 0; i < root.levels->size(); ++i) {
     std::string where = "catalogue entry " + std::to_string(i);
-    if (!entry.is_string()) throw LevelPackError(catalogue, where + " is not a file name");
     fs::path rel =
-        fs::path(CheckRelativeName(catalogue, entry.get<std::string>(), where)).lexically_normal();
+        fs::path(CheckRelativeName(catalogue, (*root.levels)[i], where)).lexically_normal();
     if (!seen.insert(rel).second) {
       throw LevelPackError(catalogue, where + ": duplicate entry " + Quote(rel.generic_string()));
     }
     fs::path file = dir / rel;
     try {
-      pack.levels.push_back(LoadLevelFile(file));
+      // Every level stays inside the pack, symlinked files and sub-folders included.
+      pack.levels.push_back(LoadLevel(dir, file));
     } catch (const LevelPackError& e) {
       throw LevelPackError(e.file(), e.fault() + " (" + where + " of " + catalogue.string() + ")");
     }

@@ -6,7 +6,9 @@
 //    "answerSprite":   {"name": "cup_answer.svg",   "width": 8, "height": 8},
 //    "positions": [{"x": 1.25, "y": -0.5}, ...]}
 // Picture names are relative to the level file's folder; catalogue entries relative to the
-// pack folder. Neither may be absolute or climb out with "..".
+// pack folder. Neither may be absolute or climb out with "..", and each file's real path
+// (symlinks resolved) must stay inside its folder: the pack's for levels, the level file's
+// for pictures. Only regular files are read; FIFOs, devices and folders are refused.
 //
 // Coordinates. Positions are in world units relative to the board's point holder, which sits
 // at the centre of the pictures, y up. The bundled pictures are 8 x 8 world units (kBoardSize);

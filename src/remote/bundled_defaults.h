@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "remote/json_record.h"
+#include "engine/json_record.h"
 
 // The path of a key's bundled record. Keys are lower-case snake case; anything else is refused
 // so that a key can never name a file outside the directory.
@@ -23,9 +23,7 @@ template <class T>
 T LoadBundledRecord(const std::filesystem::path& assetsDir, std::string_view key) {
   const std::string where = BundledRemotePath(assetsDir, key).string();
   T record{};
-  DecodeRecord(ParseRecordText(ReadBundledRemoteText(assetsDir, key), where), record, where);
+  engine::DecodeRecord(engine::ParseRecordText(ReadBundledRemoteText(assetsDir, key), where),
+                       record, where);
   return record;
 }
-
-// Reads a small text file whole: at most `maxBytes`, errors naming the file.
-std::string ReadSmallTextFile(const std::filesystem::path& path, std::size_t maxBytes);

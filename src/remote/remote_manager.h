@@ -2,7 +2,7 @@
 // usable (FirebaseSdk::OnFirebaseInitialized) it hands the service the local defaults,
 // fetches from the server with a cache expiry of zero, activates what came back and tells
 // the game when values may be read. Every remote value is text; a settings record is that
-// record written as JSON, decoded here into the caller's record type (remote/json_record.h).
+// record written as JSON, decoded here into the caller's record type (engine/json_record.h).
 //
 // Order of a run: OnDefaultInitialized (on the platform's worker thread, before the
 // hand-over), OnRemoteInitialized (main thread, once the fetch has been dealt with, whatever
@@ -33,7 +33,7 @@
 #include "engine/routine.h"
 #include "engine/services/remote_config_service.h"
 #include "engine/task.h"
-#include "remote/json_record.h"
+#include "engine/json_record.h"
 
 struct RemoteInfo {
   std::string key;
@@ -135,7 +135,7 @@ template <class T>
 engine::Task<std::shared_ptr<T>> RemoteManager::LoadAsync(const std::string& identifier,
                                                           const T& defaultValue) {
   try {
-    RequireInstance(identifier).AddDefault(identifier, RecordToText(defaultValue));
+    RequireInstance(identifier).AddDefault(identifier, engine::RecordToText(defaultValue));
   } catch (...) {
     return engine::Task<std::shared_ptr<T>>::FromError(std::current_exception());
   }
@@ -157,7 +157,7 @@ template <class T>
 std::shared_ptr<T> RemoteManager::Decode(const std::string& identifier) {
   engine::RemoteConfigService* service = RemoteConfig();
   const std::string text = service ? service->Value(identifier) : std::string();
-  return RecordFromText<T>(text, "remote value \"" + identifier + "\"");
+  return engine::RecordFromText<T>(text, "remote value \"" + identifier + "\"");
 }
 
 template <class T>

@@ -142,20 +142,10 @@ engine::Routine SceneController::UnloadAsyncScene(std::string sceneName, Callbac
 
 // --- scene data --------------------------------------------------------------------------
 
-SceneControllerData SceneControllerData::FromJson(const nlohmann::json& json,
+SceneControllerData SceneControllerData::FromJson(const engine::DataJson& json,
                                                   std::string_view where) {
-  if (!json.is_object())
-    throw std::runtime_error(std::string(where) + ": expected an object at the top level");
   SceneControllerData data;
-  if (json.contains("startScene"))
-    data.startScene = DecodeSceneType(json["startScene"], where, "startScene");
-  if (json.contains("currentSceneName")) {
-    if (!json["currentSceneName"].is_string())
-      throw std::runtime_error(std::string(where) + ": key \"currentSceneName\": expected a text");
-    data.currentSceneName = json["currentSceneName"].get<std::string>();
-  }
-  if (json.contains("sceneData"))
-    data.sceneData = SceneData::FromJson(json["sceneData"], where, "sceneData.");
+  engine::DecodeRecord(json, data, where, engine::RecordNulls::Refused);
   return data;
 }
 

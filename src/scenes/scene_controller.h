@@ -71,7 +71,8 @@ struct SceneControllerData {
   std::string currentSceneName;
 
   // Missing keys keep the defaults; a wrong type or an unknown kind throws
-  // std::runtime_error naming `where` and the key.
-  static SceneControllerData FromJson(const nlohmann::json& json, std::string_view where);
+  // engine::DataError naming `where` and the key.
+  static SceneControllerData FromJson(const engine::DataJson& json, std::string_view where);
   void ApplyTo(SceneController& controller) const;
 };
+ONESTROKE_RECORD(SceneControllerData, startScene, sceneData, currentSceneName)

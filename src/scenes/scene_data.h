@@ -2,12 +2,12 @@
 // (assets/scenes.json) and not changed while the game runs.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/json_record.h"
 #include "scenes/scene_info.h"
 
 struct SceneData {
@@ -18,13 +18,12 @@ struct SceneData {
 
   // Decodes {"sceneInfoList":[{"sceneType":"GAMEPLAY","sceneName":"Gameplay"}, ...]}.
   // Missing keys keep the defaults; a kind is a member name or its number. A wrong type or
-  // an unknown kind throws std::runtime_error naming `where` and the key at fault (after
-  // `keyPrefix`, the path of this record in its document).
-  static SceneData FromJson(const nlohmann::json& json, std::string_view where,
-                            const std::string& keyPrefix = "");
+  // an unknown kind throws engine::DataError naming `where` and the key at fault.
+  static SceneData FromJson(const engine::DataJson& json, std::string_view where);
 };
 
-// A screen kind in scene data: a member name or its number. Throws std::runtime_error naming
-// `where` and `key` for anything else.
-SceneType DecodeSceneType(const nlohmann::json& value, std::string_view where,
-                          const std::string& key);
+// Scene data as records: a screen kind is a member name or its number.
+ONESTROKE_RECORD_ENUM(SceneType, "screen kind", ParseSceneType, EnumName,
+                      "NONE, SYSTEM, LOBBY or GAMEPLAY")
+ONESTROKE_RECORD(SceneInfo, sceneType, sceneName)
+ONESTROKE_RECORD(SceneData, sceneInfoList)

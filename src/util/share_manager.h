@@ -2,11 +2,11 @@
 // It has no operations: a share action reads ShareManager::Instance->shareData.
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 
 #include "engine/component.h"
+#include "engine/json_record.h"
 
 struct ShareData {
   std::string subject;
@@ -14,10 +14,11 @@ struct ShareData {
   std::string url;
 
   // Decodes {"subject":..,"message":..,"url":..}; missing keys stay empty, anything else
-  // throws std::runtime_error naming `where` and `key`.
-  static ShareData FromJson(const nlohmann::json& json, std::string_view where,
+  // throws engine::DataError naming `where` and `key`.
+  static ShareData FromJson(const engine::DataJson& json, std::string_view where,
                             const std::string& key);
 };
+ONESTROKE_RECORD(ShareData, subject, message, url)
 
 class ShareManager : public engine::Component {
  public:

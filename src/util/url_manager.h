@@ -6,13 +6,13 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/json_record.h"
 
 enum class UrlType : int32_t {
   NONE = 0,
@@ -47,8 +47,12 @@ class UrlManager : public engine::Component {
   void OnDestroy() override;
 };
 
+ONESTROKE_RECORD_ENUM(UrlType, "link kind", ParseUrlType, EnumName,
+                      "JOIN_FACEBOOK ... TERMS_OF_SERVICE")
+ONESTROKE_RECORD(UrlData, type, url)
+
 // Decodes a list of {"type":"RATE_US","url":"https://..."} (a type is a member name or its
-// number). Missing keys keep the defaults; anything else throws std::runtime_error naming
+// number). Missing keys keep the defaults; anything else throws engine::DataError naming
 // `where` and `key`.
-std::vector<UrlData> DecodeUrlDatas(const nlohmann::json& list, std::string_view where,
+std::vector<UrlData> DecodeUrlDatas(const engine::DataJson& list, std::string_view where,
                                     const std::string& key);

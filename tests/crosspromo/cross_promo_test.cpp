@@ -47,13 +47,9 @@ fs::path AssetsWith(const CrossGames& local) {
   fs::remove_all(dir);
   fs::create_directories(dir / "remote");
   const fs::path assets = ONESTROKE_ASSETS_DIR;
-  for (const auto& entry : fs::directory_iterator(assets))
-    if (entry.path().filename() != "remote")
-      fs::create_symlink(entry.path(), dir / entry.path().filename());
-  for (const auto& entry : fs::directory_iterator(assets / "remote"))
-    if (entry.path().filename() != "cross_promo.json")
-      fs::create_symlink(entry.path(), dir / "remote" / entry.path().filename());
-  std::ofstream(dir / "remote" / "cross_promo.json") << RecordToText(local);
+  // A copy: the assets are read only from inside their folder, links out of it are refused.
+  fs::copy(assets, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "remote" / "cross_promo.json") << engine::RecordToText(local);
   return dir;
 }
 
@@ -62,7 +58,7 @@ struct Game {
                 std::string remoteText = {}) {
     options.assetsDir = AssetsWith(local);
     if (stored >= 0) host.prefs().SetInt("cross_version_code", stored);
-    if (remote) remoteText = RecordToText(*remote);
+    if (remote) remoteText = engine::RecordToText(*remote);
     if (!remoteText.empty())
       host.services.remoteConfig.SetServerValues({{"cross_promo", remoteText}});
     // Icons of games named "Broken..." never answer.

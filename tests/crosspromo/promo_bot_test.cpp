@@ -24,18 +24,15 @@ fs::path ActiveAssets() {
   fs::remove_all(dir);
   fs::create_directories(dir / "remote");
   const fs::path assets = ONESTROKE_ASSETS_DIR;
-  for (const auto& e : fs::directory_iterator(assets))
-    if (e.path().filename() != "remote") fs::create_symlink(e.path(), dir / e.path().filename());
-  for (const auto& e : fs::directory_iterator(assets / "remote"))
-    if (e.path().filename() != "cross_promo.json")
-      fs::create_symlink(e.path(), dir / "remote" / e.path().filename());
+  // A copy: the assets are read only from inside their folder, links out of it are refused.
+  fs::copy(assets, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   CrossPromo::CrossGames record;
   record.isActive = true;
   record.versionCode = 1;
   record.crossGameData = {
       {"Voz Orud 2", "https://store.example/voz", "https://cdn.example/voz.png"},
       {"Dot Trail", "https://store.example/dot", "https://cdn.example/dot.png"}};
-  std::ofstream(dir / "remote" / "cross_promo.json") << RecordToText(record);
+  std::ofstream(dir / "remote" / "cross_promo.json") << engine::RecordToText(record);
   return dir;
 }
 

@@ -50,12 +50,9 @@ std::string Png(const fs::path& dir, const char* name, Uint8 r, Uint8 g, Uint8 b
 fs::path AssetsWith(const fs::path& dir, const CrossPromo::CrossGames& record) {
   fs::create_directories(dir / "remote");
   const fs::path assets = ONESTROKE_ASSETS_DIR;
-  for (const auto& e : fs::directory_iterator(assets))
-    if (e.path().filename() != "remote") fs::create_symlink(e.path(), dir / e.path().filename());
-  for (const auto& e : fs::directory_iterator(assets / "remote"))
-    if (e.path().filename() != "cross_promo.json")
-      fs::create_symlink(e.path(), dir / "remote" / e.path().filename());
-  std::ofstream(dir / "remote" / "cross_promo.json") << RecordToText(record);
+  // A copy: the assets are read only from inside their folder, links out of it are refused.
+  fs::copy(assets, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  std::ofstream(dir / "remote" / "cross_promo.json") << engine::RecordToText(record);
   return dir;
 }
 

@@ -16,6 +16,8 @@
 #include <regex>
 #include <sstream>
 
+#include "engine/file_size_limit.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -367,9 +369,9 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MissingCatalogue", [](const fs::path& d) { fs::remove(d / "catalogue.json"); },
                   "catalogue.json", "file not found"},
         FaultCase{"CatalogueBadJson", Catalogue("{\"levels\": [\"level.json\""), "catalogue.json",
-                  "bad JSON"},
+                  "not valid JSON"},
         FaultCase{"CatalogueNotAList", Catalogue("{\"levels\": \"level.json\"}"), "catalogue.json",
-                  "must be a list"},
+                  "key \"levels\": expected a list"},
         FaultCase{"EmptyCatalogue", Catalogue("{\"levels\": []}"), "catalogue.json",
                   "empty catalogue"},
         FaultCase{"CatalogueWithoutLevels", Catalogue("{}"), "catalogue.json",
@@ -381,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"EntryIsAbsolute", Catalogue("{\"levels\": [\"/etc/hostname\"]}"),
                   "catalogue.json", "escapes the pack folder"},
         FaultCase{"EntryNotAString", Catalogue("{\"levels\": [7]}"), "catalogue.json",
-                  "not a file name"},
+                  "key \"levels[0]\": expected text, got a number"},
         FaultCase{"MissingLevelFile", Catalogue("{\"levels\": [\"level.json\", \"gone.json\"]}"),
                   "gone.json", "file not found"},
         FaultCase{"LevelIsAFolder",
@@ -391,24 +393,24 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   "folder.json", "not a regular file"},
         FaultCase{"LevelBadJson", WriteFile("level.json", "{\"questionSprite\": {"), "level.json",
-                  "bad JSON"},
+                  "not valid JSON"},
         FaultCase{"LevelNotAnObject", WriteFile("level.json", "[1, 2]"), "level.json",
-                  "JSON object"},
+                  "expected an object, got a list"},
         FaultCase{"NoPositions", EditLevel(kPositions, "[]"), "level.json", "no positions"},
         FaultCase{"PositionsKeyMissing", EditLevel("\"positions\"", "\"points\""), "level.json",
                   "no positions"},
         FaultCase{"PositionsNotAList", EditLevel(kPositions, "{\"x\": 1}"), "level.json",
-                  "must be a list"},
+                  "key \"positions\": expected a list, got an object"},
         FaultCase{"PositionNotAnObject", EditLevel(kPositions, "[[1, 2]]"), "level.json",
-                  "must be an object"},
+                  "key \"positions[0]\": expected an object, got a list"},
         FaultCase{"PositionWithoutY", EditLevel(kPositions, "[{\"x\": 1}]"), "level.json",
                   "missing \"y\""},
         FaultCase{"PositionNotANumber", EditLevel("\"x\": 0.5", "\"x\": \"0.5\""), "level.json",
-                  "is not a number"},
+                  "key \"positions[0].x\": expected a number, got text"},
         FaultCase{"NonFinitePosition", EditLevel("\"x\": 0.5", "\"x\": 1e39"), "level.json",
                   "not a finite number"},
         FaultCase{"NumberOutOfRange", EditLevel("\"x\": 0.5", "\"x\": 1e999"), "level.json",
-                  "bad JSON"},
+                  "not valid JSON"},
         FaultCase{"PositionOutsideThePicture", EditLevel("\"y\": 2", "\"y\": 4.01"), "level.json",
                   "outside the picture"},
         FaultCase{"QuestionPictureMissing", [](const fs::path& d) { fs::remove(d / "q.svg"); },
@@ -424,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "level.json", "not an SVG picture"},
         FaultCase{"PictureTooLarge",
                   WriteFile("a.svg", "<svg>" + std::string(kMaxPictureBytes, ' ') + "</svg>"),
-                  "level.json", "too large"},
+                  "level.json", "larger than"},
         FaultCase{"PictureClimbsOut", EditLevel("\"q.svg\"", "\"../q.svg\""), "level.json",
                   "escapes the pack folder"},
         FaultCase{"PictureIsAbsolute", EditLevel("\"q.svg\"", "\"/etc/hostname\""), "level.json",
@@ -436,11 +438,72 @@ INSTANTIATE_TEST_SUITE_P(
                   "positive, finite width"},
         FaultCase{"LevelFileTooLarge",
                   EditLevel("]}", "]" + std::string(kMaxLevelFileBytes, ' ') + "}"), "level.json",
-                  "too large"},
+                  "larger than"},
         FaultCase{"NestedTooDeeply",
                   WriteFile("level.json", std::string(100000, '[') + std::string(100000, ']')),
-                  "level.json", "nested too deeply"}),
+                  "level.json", "nested more than 32 levels deep"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+// Files reached through symlinks: those that resolve inside the pack load, the others are
+// refused before anything of them is read (the error shows none of their content).
+TEST(LevelPackFault, SymlinksMustResolveInsideThePack) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& pack, const fs::path& outside)> setUp;
+    const char* fault;  // empty: loads
+  };
+  const Case cases[] = {
+      {"LevelLinkedInside",
+       [](const fs::path& p, const fs::path&) {
+         fs::rename(p / "level.json", p / "real.json");
+         fs::create_symlink("real.json", p / "level.json");
+       },
+       ""},
+      {"EntryLinkedToPasswd",
+       [](const fs::path& p, const fs::path&) {
+         fs::remove(p / "level.json");
+         fs::create_symlink("/etc/passwd", p / "level.json");
+       },
+       "lies outside"},
+      {"LevelLinkedOutside",
+       [](const fs::path& p, const fs::path& o) {
+         fs::rename(p / "level.json", o / "level.json");
+         fs::create_symlink(o / "level.json", p / "level.json");
+       },
+       "lies outside"},
+      {"SubFolderLinkedOutside",
+       [](const fs::path& p, const fs::path& o) {
+         WriteSmallPack(o / "sub");
+         fs::create_symlink(o / "sub", p / "sub");
+         WriteText(p / "catalogue.json", "{\"levels\": [\"sub/level.json\"]}");
+       },
+       "lies outside"},
+      {"PictureLinkedOutside",
+       [](const fs::path& p, const fs::path& o) {
+         fs::rename(p / "q.svg", o / "q.svg");
+         fs::create_symlink(o / "q.svg", p / "q.svg");
+       },
+       "lies outside"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteSmallPack(dir / "pack");
+    fs::create_directories(dir / "outside");
+    c.setUp(dir / "pack", dir / "outside");
+    if (*c.fault == 0) {
+      EXPECT_EQ(LoadLevelPack(dir / "pack").levels.size(), 1u);
+      continue;
+    }
+    try {
+      LoadLevelPack(dir / "pack");
+      ADD_FAILURE() << "loaded";
+    } catch (const LevelPackError& e) {
+      EXPECT_NE(e.fault().find(c.fault), std::string::npos) << e.what();
+      EXPECT_EQ(std::string(e.what()).find("root:"), std::string::npos) << e.what();
+    }
+  }
+}
 
 TEST(LevelPackFault, ABrokenLevelSaysWhereTheCatalogueListsIt) {
   TempDir dir;
@@ -631,25 +694,7 @@ TEST_P(LevelPackSaveFaults, LeaveTheOldFileIntact) {
   if (fs::is_directory(dir.path())) EXPECT_TRUE(TempFilesIn(dir.path()).empty());
 }
 
-// Lets the process write only `bytes` into any file, so a save fails half-way.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t oldHandler_{};
-};
+using testutil::FileSizeLimit;
 
 INSTANTIATE_TEST_SUITE_P(Table, LevelPackSaveFaults,
                          ::testing::Values(SaveFault{"NonFinitePosition",

@@ -8,6 +8,10 @@
 
 namespace {
 
+using engine::RecordJson;
+using engine::RecordError;
+using engine::ParseRecordText;
+
 const std::filesystem::path kAssets = ONESTROKE_ASSETS_DIR;
 
 std::vector<std::string> KeysOf(const RecordJson& j) {

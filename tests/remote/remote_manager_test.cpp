@@ -34,6 +34,8 @@ ONESTROKE_RECORD(AdsRecord, adsActive, interstitialAdData, androidVersions, init
 
 namespace {
 
+using engine::RecordToText;
+
 using engine::FetchStatus;
 using remote_manager_test::AdsRecord;
 using SDK::Analytics::FirebaseSdk;

@@ -85,7 +85,10 @@ TEST(SettingsCueList, BadDocumentsNameTheFileAndKey) {
       ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& e) {
       const std::string message = e.what();
-      EXPECT_EQ(message.rfind(std::string("cues.json: ") + c.key + ":", 0), 0u) << message;
+      const std::string at = std::string(c.key) == "(document)"
+                                 ? std::string("cues.json: ")
+                                 : std::string("cues.json: key \"") + c.key + "\": ";
+      EXPECT_EQ(message.rfind(at, 0), 0u) << message;
     }
   }
 }
@@ -102,7 +105,8 @@ TEST(SettingsCueList, ClipsMustBeFilesInsideTheAssets) {
       LoadCues({CueEntry{}, entry}, audio, kAssets, "cues.json");
       ADD_FAILURE() << "accepted";
     } catch (const std::runtime_error& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("cues.json: AudioDatas[1].Clip:", 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()).rfind("cues.json: key \"AudioDatas[1].Clip\":", 0), 0u)
+          << e.what();
     }
   }
   CueEntry none;  // no clip at all is allowed: the cue then plays nothing

@@ -1,20 +1,14 @@
 #include "backends/desktop/desktop_remote_config.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <system_error>
 
 #include "backends/desktop/curl_http.h"
 #include "engine/log.h"
+#include "engine/outside_data.h"
 
 namespace engine {
 namespace {
@@ -24,86 +18,6 @@ using Values = std::map<std::string, std::string>;
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
-const char* JsonKind(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
-      return "a number";
-    case json::value_t::object:
-      return "an object";
-    case json::value_t::array:
-      return "an array";
-    case json::value_t::string:
-      return "text";
-    default:
-      return "not text";
-  }
-}
-
-// Reads at most `cap` bytes; throws when the file is larger or unreadable.
-std::string ReadCapped(const std::filesystem::path& file, std::size_t cap) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot be read: " + std::string(std::strerror(errno)));
-  std::string text;
-  text.resize(cap + 1);
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (in.bad()) throw std::runtime_error("cannot be read");
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > cap)
-    throw std::runtime_error("is larger than " + std::to_string(cap) + " bytes");
-  return text;
-}
-
-void WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "write");
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-// Replaces `file` with `text` so that a crash at any moment leaves either the old or the new
-// content, never a mix: temporary file, fsync, rename over the old one, fsync of the directory.
-void WriteAtomically(const std::filesystem::path& file, std::string_view text) {
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw std::system_error(errno, std::generic_category(), "open " + temp.string());
-  try {
-    WriteAll(fd, text);
-    if (::fsync(fd) != 0) throw std::system_error(errno, std::generic_category(), "fsync");
-  } catch (...) {
-    ::close(fd);
-    ::unlink(temp.c_str());
-    throw;
-  }
-  if (::close(fd) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw std::system_error(error, std::generic_category(), "close");
-  }
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temp.c_str());
-    throw std::system_error(error, std::generic_category(), "rename");
-  }
-  std::filesystem::path dir = file.parent_path();
-  if (dir.empty()) dir = ".";
-  const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);  // makes the rename itself durable
-    ::close(dirFd);
-  }
-}
-
 std::string Describe(const Values& values) {
   return json(values).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
@@ -111,35 +25,8 @@ std::string Describe(const Values& values) {
 }  // namespace
 
 Values DesktopRemoteConfig::ParseDocument(std::string_view text, std::size_t maxBytes) {
-  if (text.size() > maxBytes) {
-    throw std::runtime_error("the document is " + std::to_string(text.size()) +
-                             " bytes, over the limit of " + std::to_string(maxBytes));
-  }
-  json document;
-  try {
-    // Texts sit at depth 1; a container inside the object is refused before it is built.
-    document = json::parse(text, [](int depth, json::parse_event_t event, json&) {
-      if (depth >= 1 && (event == json::parse_event_t::object_start ||
-                         event == json::parse_event_t::array_start)) {
-        throw std::runtime_error("a value is nested; every value must be text");
-      }
-      return true;
-    });
-  } catch (const json::exception& e) {
-    throw std::runtime_error(std::string("the document is not valid JSON: ") + e.what());
-  }
-  if (!document.is_object()) {
-    throw std::runtime_error(std::string("the document is ") + JsonKind(document) +
-                             ", not an object of key -> text");
-  }
-  Values values;
-  for (const auto& [key, value] : document.items()) {
-    if (!value.is_string()) {
-      throw std::runtime_error("key " + Quoted(key) + " holds " + JsonKind(value) + ", not text");
-    }
-    values.emplace(key, value.get<std::string>());
-  }
-  return values;
+  // Texts sit in the one object; a container inside it is refused before it is built.
+  return DecodeTextMap(ParseJson(text, "the document", {maxBytes, 1}), "the document");
 }
 
 struct DesktopRemoteConfig::State {
@@ -159,22 +46,33 @@ struct DesktopRemoteConfig::State {
 
   void LoadState() {
     const auto& file = options.stateFile;
-    std::error_code error;
-    if (file.empty() || !std::filesystem::exists(file, error)) return;
+    if (file.empty()) return;
     try {
-      active = ParseDocument(ReadCapped(file, 4 * options.maxDocumentBytes),
+      // A FIFO or a device put in its place is refused at once, never waited on.
+      active = ParseDocument(ReadFileInside(file.parent_path().empty() ? "." : file.parent_path(),
+                                            file, 4 * options.maxDocumentBytes),
                              4 * options.maxDocumentBytes);
+    } catch (const FileError& e) {
+      if (e.missing()) return;  // the first run: nothing activated yet
+      SetAside(e.what());
     } catch (const std::exception& e) {
-      std::filesystem::path aside = file;
-      aside += ".bad";
-      std::filesystem::rename(file, aside, error);
-      Log::Warning("remote config: state file " + Quoted(file.string()) + " is unusable (" +
-                   e.what() + "); " +
-                   (error ? "it could not be moved aside: " + error.message()
-                          : "kept as " + Quoted(aside.string())) +
-                   "; starting from the defaults");
-      active.clear();
+      SetAside(e.what());
     }
+  }
+
+  // A state file that cannot be used is kept aside for a look, and the run starts afresh.
+  void SetAside(const std::string& fault) {
+    const auto& file = options.stateFile;
+    std::error_code error;
+    std::filesystem::path aside = file;
+    aside += ".bad";
+    std::filesystem::rename(file, aside, error);
+    Log::Warning("remote config: state file " + Quoted(file.string()) + " is unusable (" + fault +
+                 "); " +
+                 (error ? "it could not be moved aside: " + error.message()
+                        : "kept as " + Quoted(aside.string())) +
+                 "; starting from the defaults");
+    active.clear();
   }
 
   // Main thread: the answer of a fetch that went out.
@@ -222,7 +120,7 @@ struct DesktopRemoteConfig::State {
   void FinishEmbedded() {
     try {
       Finish(FetchStatus::Success,
-             ParseDocument(ReadCapped(options.embeddedFile, options.maxDocumentBytes),
+             ParseDocument(ReadFileCapped(options.embeddedFile, options.maxDocumentBytes),
                            options.maxDocumentBytes),
              {});
     } catch (const std::runtime_error& e) {
@@ -340,7 +238,7 @@ Task<bool> DesktopRemoteConfig::Activate() {
   }
   if (activated && !s.options.stateFile.empty()) {
     try {
-      WriteAtomically(s.options.stateFile, Describe(*activated));
+      WriteFileAtomically(s.options.stateFile, Describe(*activated));
     } catch (const std::exception& e) {
       // The values are active for this run all the same; only the next run cannot read them.
       Log::Error("remote config: cannot save the activated values to " +

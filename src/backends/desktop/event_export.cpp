@@ -43,13 +43,11 @@ std::string BatchDocument(const std::vector<StoredEvent>& rows) {
   json events = json::array();
   for (const auto& row : rows) {
     // The column is our own encoding; a row damaged on disk goes out with null params.
-    json params = json::parse(row.paramsJson, nullptr, false);
-    if (params.is_discarded()) params = nullptr;
     events.push_back({{"id", row.id},
                       {"time", row.time},
                       {"service", row.service},
                       {"name", row.name},
-                      {"params", std::move(params)}});
+                      {"params", json(EventParamsJson(row.paramsJson))}});
   }
   return json{{"events", std::move(events)}}.dump(-1, ' ', false, json::error_handler_t::replace);
 }

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/outside_data.h"
 
 namespace engine {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 using nlohmann::json;
 
 constexpr int kBusyTimeoutMs = 500;
-constexpr int kMaxParamsDepth = 4;  // array > object > value; anything deeper is not ours
+constexpr int kMaxParamsDepth = 2;  // a list of objects; anything deeper is not ours
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -104,14 +105,27 @@ std::string EncodeEventParams(const std::vector<EventParam>& params) {
   return array.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
+namespace {
+constexpr JsonLimits kParamsLimits{std::numeric_limits<std::size_t>::max(), kMaxParamsDepth};
+}  // namespace
+
+DataJson EventParamsJson(std::string_view text) {
+  try {
+    return ParseJson(text, "", kParamsLimits);
+  } catch (const DataError&) {
+    return nullptr;
+  }
+}
+
 std::vector<EventParam> DecodeEventParams(std::string_view text) {
   json array;
   try {
-    array = json::parse(text, [](int depth, json::parse_event_t, json&) {
-      if (depth > kMaxParamsDepth) throw std::runtime_error("parameters nested too deeply");
-      return true;
-    });
-    if (!array.is_array()) throw std::runtime_error("parameters are not a JSON array");
+    try {
+      array = ParseJson(text, "", kParamsLimits);
+    } catch (const DataError& e) {
+      throw std::runtime_error(std::string("parameters: ") + e.what());
+    }
+    if (!array.is_array()) throw std::runtime_error("parameters are not a JSON list");
     std::vector<EventParam> params;
     params.reserve(array.size());
     for (const auto& entry : array) {

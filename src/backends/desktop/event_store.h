@@ -35,6 +35,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/outside_data.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -71,6 +73,9 @@ struct StoredEvent {
 // is not such an array (an edited or damaged row).
 std::string EncodeEventParams(const std::vector<EventParam>& params);
 std::vector<EventParam> DecodeEventParams(std::string_view json);
+// The params column as JSON for an export or a listing, parsed within the same limits; null
+// for a row whose column is not JSON.
+DataJson EventParamsJson(std::string_view json);
 
 class EventStore {
  public:

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/outside_data.h"
 #include "engine/url_policy.h"
 
 namespace engine {
@@ -62,14 +62,17 @@ std::string IconCache::Refusal(std::string_view bytes, PictureHeader& header) co
 
 bool IconCache::ReadCached(const fs::path& file, CachedPicture& out) const {
   std::error_code error;
-  if (!fs::is_regular_file(file, error)) return false;
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes(options_.maxIconBytes + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  const std::string why = Refusal(bytes, out.header);
+  if (!fs::exists(file, error)) return false;
+  std::string bytes;
+  std::string why;
+  try {
+    bytes = ReadFileCapped(file, options_.maxIconBytes);
+    why = Refusal(bytes, out.header);
+  } catch (const FileError& e) {
+    why = e.fault();
+  }
   if (!why.empty()) {
-    Log::Warning("icon cache: \"" + file.string() + "\" " + why + "; fetched again");
+    Log::Warning("icon cache: \"" + file.string() + "\": " + why + "; fetched again");
     fs::remove(file, error);
     return false;
   }
@@ -122,24 +125,7 @@ Task<CachedPicture> IconCache::Fetch(const std::string& url, bool useCache) {
 void IconCache::Store(const std::string& key, const std::string& bytes) {
   if (bytes.size() > options_.maxCacheBytes) return;
   MakeRoom(bytes.size(), key);
-  const fs::path file = options_.dir / key;
-  const fs::path part = options_.dir / (key + ".part");
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(part, ignored);
-      throw std::runtime_error("\"" + part.string() + "\" cannot be written");
-    }
-  }
-  std::error_code error;
-  fs::rename(part, file, error);
-  if (error) {
-    fs::remove(part, error);
-    throw std::runtime_error("\"" + file.string() + "\" cannot be written");
-  }
+  WriteFileAtomically(options_.dir / key, bytes);  // throws FileError naming the file
 }
 
 void IconCache::MakeRoom(std::size_t incoming, const std::string& keep) {

@@ -1,9 +1,10 @@
 #include "backends/headless/wav_header.h"
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include "engine/outside_data.h"
 
 namespace engine {
 
@@ -84,17 +85,9 @@ WavHeader ParseWavHeader(std::string_view head, std::uint64_t fileSize, std::str
 }
 
 WavHeader ReadWavHeader(const std::filesystem::path& file) {
-  const std::string name = file.string();
-  std::error_code error;
-  const std::uint64_t size = std::filesystem::file_size(file, error);
-  if (error) throw std::runtime_error(name + ": " + error.message());
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error(name + ": cannot be opened");
-  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kWavHeaderLimit)), '\0');
-  in.read(head.data(), static_cast<std::streamsize>(head.size()));
-  if (in.gcount() != static_cast<std::streamsize>(head.size()))
-    throw std::runtime_error(name + ": read failed");
-  return ParseWavHeader(head, size, name);
+  // A FIFO or a device is refused (a FileError naming the file), never waited on.
+  const FileHead head = ReadFileHead(file, kWavHeaderLimit);
+  return ParseWavHeader(head.bytes, head.size, file.string());
 }
 
 }  // namespace engine

@@ -1,12 +1,14 @@
 #include "backends/sdl/picture_decoder.h"
 
+#include "engine/outside_data.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdint>
-#include <fstream>
 #include <stdexcept>
 
+#include "engine/outside_data.h"
 #include "engine/picture_header.h"
 
 namespace engine {
@@ -98,20 +100,13 @@ SurfacePtr DecodePicture(std::string_view bytes, std::string_view name, int widt
 SurfacePtr LoadPicture(const std::filesystem::path& file, int width, int height,
                        const PictureLimits& limits) {
   const std::string name = file.string();
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) Refuse(name, "no such file");
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
-  if (!in) Refuse(name, "cannot be opened");
-  const std::streamoff size = in.tellg();
-  if (size < 0) Refuse(name, "size unknown");
-  if (static_cast<std::uintmax_t>(size) > limits.maxFileBytes)
-    Refuse(name, "larger than " + std::to_string(limits.maxFileBytes) + " bytes");
-  in.seekg(0);
-  // One byte more than the size told, so a file that grew meanwhile still meets the cap.
-  std::string bytes(static_cast<std::size_t>(size) + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) Refuse(name, "read failed");
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  std::string bytes;
+  try {
+    // A regular file only (a FIFO or a device is refused, never waited on), capped.
+    bytes = ReadFileCapped(file, limits.maxFileBytes);
+  } catch (const FileError& e) {
+    Refuse(name, e.fault());
+  }
   return DecodePicture(bytes, name, width, height, limits);
 }
 

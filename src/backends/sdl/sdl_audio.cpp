@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/outside_data.h"
+
 namespace engine {
 
 // The open mixer, shared by the system, its channels and its clips.
@@ -48,6 +50,9 @@ struct SdlMixer {
 };
 
 namespace {
+
+// A clip is a short sound: the bundled ones are under 200 KiB.
+constexpr std::size_t kMaxClipBytes = 32 << 20;
 
 // One mixer per process: SDL_mixer's state is global, so a second system shares the first's.
 std::weak_ptr<SdlMixer>& OpenMixer() {
@@ -102,7 +107,15 @@ std::shared_ptr<const AudioClip> SdlAudioSystem::LoadClip(std::string_view asset
   if (cached != mixer_->clips.end())
     if (auto clip = cached->second.lock()) return clip;
   const std::string name(asset);
-  Mix_Chunk* chunk = Mix_LoadWAV(name.c_str());
+  // Read here, not by name in SDL_mixer: a FIFO or a device is refused, never waited on.
+  std::string bytes;
+  try {
+    bytes = ReadFileCapped(name, kMaxClipBytes);
+  } catch (const FileError& e) {
+    throw std::runtime_error("audio clip '" + name + "' cannot be loaded: " + e.fault());
+  }
+  Mix_Chunk* chunk =
+      Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
   if (!chunk)
     throw std::runtime_error("audio clip '" + name + "' cannot be loaded: " + Mix_GetError());
   auto clip = std::make_shared<SdlClip>();

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +14,7 @@
 #include "backends/sdl/picture_cache.h"
 #include "backends/sdl/scene_layout.h"
 #include "engine/log.h"
+#include "engine/outside_data.h"
 #include "engine/node.h"
 #include "engine/screens.h"
 #include "engine/ui.h"
@@ -24,29 +23,13 @@ namespace engine {
 
 std::map<std::string, std::string, std::less<>> ReadPictureLabels(
     const std::filesystem::path& file) {
-  const std::string name = file.string();
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error(name + ": cannot be opened");
-  constexpr std::size_t kMaxBytes = 64 * 1024;
-  std::string text(kMaxBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
-  if (text.size() > kMaxBytes) throw std::runtime_error(name + ": larger than 64 KiB");
-  std::map<std::string, std::string, std::less<>> labels;
-  try {
-    // Flat by design: anything nested deeper than the one object is refused while parsing.
-    const auto json = nlohmann::json::parse(text, [](int depth, nlohmann::json::parse_event_t,
-                                                     nlohmann::json&) { return depth <= 2; });
-    if (!json.is_object()) throw std::runtime_error(name + ": expected an object of texts");
-    for (const auto& [key, value] : json.items()) {
-      if (!value.is_string())
-        throw std::runtime_error(name + ": \"" + key + "\" must be a text");
-      labels.emplace(key, value.get<std::string>());
-    }
-  } catch (const nlohmann::json::exception& e) {
-    throw std::runtime_error(name + ": " + e.what());
-  }
-  return labels;
+  // Flat by design: an object of texts, in its folder, at most 64 KiB.
+  constexpr JsonLimits kLimits{64 * 1024, 2};
+  const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
+  const auto labels = DecodeTextMap(
+      ParseJson(ReadFileInside(folder, file, kLimits.maxBytes), file.string(), kLimits),
+      file.string());
+  return {labels.begin(), labels.end()};
 }
 
 namespace {

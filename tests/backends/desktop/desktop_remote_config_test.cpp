@@ -1,6 +1,7 @@
 #include "backends/desktop/desktop_remote_config.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -122,9 +123,9 @@ TEST_F(DesktopRemoteConfigTest, UnusableAnswersFailAndKeepTheActiveValues) {
       {"oversized", testhttp::Streamed(std::string(300 * 1024, ' ') + "{}"), FetchStatus::Failure,
        "DataProcessingError"},
       {"not json", testhttp::Ok("{\"k\": "), FetchStatus::Failure, "not valid JSON"},
-      {"array", testhttp::Ok("[\"k\", \"v\"]"), FetchStatus::Failure, "an array"},
+      {"array", testhttp::Ok("[\"k\", \"v\"]"), FetchStatus::Failure, "a list"},
       {"number value", testhttp::Ok(R"({"k": "v", "n": 3})"), FetchStatus::Failure,
-       "key \"n\" holds a number"},
+       "key \"n\": expected text, got a number"},
       {"nested value", testhttp::Ok(R"({"k": {"inner": "v"}})"), FetchStatus::Failure, "nested"},
       {"deep nesting", testhttp::Ok(std::string(100000, '[')), FetchStatus::Failure, "nested"},
       {"empty body", testhttp::Ok(""), FetchStatus::Failure, "not valid JSON"},
@@ -195,6 +196,20 @@ TEST_F(DesktopRemoteConfigTest, BrokenStateFileIsSetAsideAndDefaultsServe) {
   auto defaults = config->SetDefaults({{"k", "default"}});
   ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, defaults));
   EXPECT_EQ(config->Value("k"), "default");
+}
+
+// A state file replaced by a FIFO (or a device, a folder) is refused at once, named, and set
+// aside; start-up never waits on it.
+TEST_F(DesktopRemoteConfigTest, AStateFileThatIsAFifoIsRefusedWithoutWaiting) {
+  const auto file = dir.path() / "remote_config.json";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  engine::LogCapture log;
+  const auto start = std::chrono::steady_clock::now();
+  auto config = Make("");
+  EXPECT_LT(desktoptest::SecondsSince(start), 2.0);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, file.string()));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "not a regular file (a FIFO)"));
+  EXPECT_TRUE(config->Keys().empty());
 }
 
 TEST_F(DesktopRemoteConfigTest, WithoutAnAddressTheEmbeddedServerAnswers) {

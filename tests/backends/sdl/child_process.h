@@ -17,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -40,16 +41,21 @@ inline std::vector<std::string> EnvironmentWith(
 class ChildProcess {
  public:
   // `extraFd`: when >= 0, the write end of a pipe is given to the child as that descriptor
-  // and its read end is extraOutput() (Xvfb's -displayfd).
+  // and its read end is extraOutput() (Xvfb's -displayfd). `pipedInput`: standard input is a
+  // pipe that WriteInput feeds (otherwise /dev/null).
   ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               int extraFd = -1) {
-    int out[2], err[2], extra[2] = {-1, -1};
+               int extraFd = -1, bool pipedInput = false) {
+    int out[2], err[2], extra[2] = {-1, -1}, in[2] = {-1, -1};
     if (pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC))
       throw std::runtime_error("pipe failed");
     if (extraFd >= 0 && pipe2(extra, O_CLOEXEC)) throw std::runtime_error("pipe failed");
+    if (pipedInput && pipe2(in, O_CLOEXEC)) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (pipedInput)
+      posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    else
+      posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     if (extraFd >= 0) posix_spawn_file_actions_adddup2(&actions, extra[1], extraFd);
@@ -64,6 +70,8 @@ class ChildProcess {
     close(out[1]);
     close(err[1]);
     if (extra[1] >= 0) close(extra[1]);
+    if (in[0] >= 0) close(in[0]);
+    in_ = in[1];
     out_ = out[0];
     err_ = err[0];
     extra_ = extra[0];
@@ -78,7 +86,7 @@ class ChildProcess {
       int status;
       waitpid(pid_, &status, 0);
     }
-    for (int fd : {out_, err_, extra_})
+    for (int fd : {in_, out_, err_, extra_})
       if (fd >= 0) close(fd);
   }
   ChildProcess(const ChildProcess&) = delete;
@@ -91,6 +99,17 @@ class ChildProcess {
   bool exited() const { return exited_; }
   int status() const { return status_; }
   const rusage& usage() const { return usage_; }
+
+  // Writes all of `data` to the child's standard input (a pipedInput child); false when the
+  // child no longer reads it. What the child prints meanwhile waits in its pipes.
+  bool WriteInput(std::string_view data) {
+    while (!data.empty()) {
+      const ssize_t n = ::write(in_, data.data(), data.size());
+      if (n <= 0) return false;
+      data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+  }
 
   void Signal(int signal) {
     if (pid_ > 0 && !exited_) kill(pid_, signal);
@@ -163,7 +182,7 @@ class ChildProcess {
   }
 
   pid_t pid_ = -1;
-  int out_ = -1, err_ = -1, extra_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1, extra_ = -1;
   std::string outText_, errText_, extraText_;
   bool exited_ = false;
   int status_ = 0;

@@ -101,7 +101,7 @@ TEST(PictureDecoder, FilesThatCannotBeReadOrAreTooLargeAreRefused) {
   limits.maxFileBytes = 1000;
   std::ofstream(dir.path() / "big.svg") << std::string(1001, ' ');
   for (const auto& [file, error] : {std::pair{dir.path() / "gone.svg", "no such file"},
-                                    std::pair{dir.path(), "no such file"},
+                                    std::pair{dir.path(), "not a regular file (a directory)"},
                                     std::pair{dir.path() / "big.svg", "larger than 1000 bytes"}}) {
     try {
       engine::LoadPicture(file, 10, 10, limits);

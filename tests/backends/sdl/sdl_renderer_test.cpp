@@ -261,9 +261,9 @@ TEST(SdlRendererLabels, ALabelsFileMustBeAnObjectOfTexts) {
     const char* error;  // empty: accepted
   } cases[] = {
       {R"({"button_next": "Next"})", ""},
-      {R"({"button_next": 3})", "\"button_next\" must be a text"},
-      {R"(["Next"])", "expected an object"},
-      {R"({"a": {"b": "c"}})", "must be a text"},
+      {R"({"button_next": 3})", "key \"button_next\": expected text, got a number"},
+      {R"(["Next"])", "expected a JSON object of key -> text, got a list"},
+      {R"({"a": {"b": "c"}})", "key \"a\": expected text, got an object"},
       {"{", "parse"},
   };
   for (const Case& c : cases) {

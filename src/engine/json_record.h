@@ -10,12 +10,24 @@
 // are ignored. A value of the wrong type, a whole number out of range or a fraction where a
 // whole number belongs is a RecordError that names the document and the key path
 // ("remote value \"ads_data\": key \"adsSystemConfig.androidVersions[2]\": ...").
-// Outside text is parsed with a size and nesting cap before anything is decoded.
+// Outside text is parsed with a size and nesting cap before anything is decoded
+// (engine/outside_data.h).
+//
+// Enumerations travel as integers, unless ONESTROKE_RECORD_ENUM (in the enumeration's
+// namespace) names them:
+//
+//   ONESTROKE_RECORD_ENUM(SceneType, "screen kind", ParseSceneType, EnumName)
+//
+// reads a member name, or its number where the last argument (the member's name for a
+// value, empty for none) is given; nullptr there takes names only. Such values are written
+// by name.
 #pragma once
 
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <memory>
@@ -29,15 +41,25 @@
 #include <utility>
 #include <vector>
 
-using RecordJson = nlohmann::ordered_json;
+#include "engine/outside_data.h"
 
-struct RecordError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+namespace engine {
+
+using RecordJson = DataJson;
+using RecordError = DataError;
 
 // Caps for outside documents.
 inline constexpr std::size_t kRecordTextMaxBytes = 1 << 20;
 inline constexpr int kRecordTextMaxDepth = 64;
+
+// How a named enumeration is read: ONESTROKE_RECORD_ENUM.
+template <class T>
+struct RecordEnum {
+  const char* what;                             // "screen kind"
+  std::optional<T> (*parse)(std::string_view);  // a member by its name
+  std::string_view (*name)(T) = nullptr;        // numbers too: a value's name, empty for none
+  const char* hint = nullptr;                   // "NONE, SYSTEM, LOBBY or GAMEPLAY"
+};
 
 template <class Owner, class T>
 struct RecordField {
@@ -56,11 +78,17 @@ concept JsonRecord = requires(const T* p) {
   OnestrokeRecordFields(p);
 };
 
+// An enumeration listed with ONESTROKE_RECORD_ENUM.
+template <class T>
+concept NamedRecordEnum = std::is_enum_v<T> && requires(const T* p) {
+  { OnestrokeRecordEnum(p) } -> std::same_as<RecordEnum<T>>;
+};
+
 namespace record_json_detail {
 
 [[noreturn]] void Fail(const std::string& path, const std::string& reason);
-std::string KindOf(const RecordJson& j);  // "a string", "an object", ...
-std::string Join(const std::string& path, const char* key);
+inline std::string KindOf(const RecordJson& j) { return JsonKind(j); }
+inline std::string Join(const std::string& path, const char* key) { return JsonKeyPath(path, key); }
 double ShortestDouble(float value);  // 0.1f is written as 0.1, not 0.10000000149
 
 template <class T>
@@ -77,7 +105,7 @@ template <class V, class C, class A>
 struct IsStringMap<std::map<std::string, V, C, A>> : std::true_type {};
 
 template <class T>
-void Read(const RecordJson& j, T& out, const std::string& path);
+void Read(const RecordJson& j, T& out, const std::string& path, bool nullsRefused = false);
 
 template <class T>
 void ReadInteger(const RecordJson& j, T& out, const std::string& path) {
@@ -111,7 +139,7 @@ void ReadInteger(const RecordJson& j, T& out, const std::string& path) {
 }
 
 template <class T>
-void Read(const RecordJson& j, T& out, const std::string& path) {
+void Read(const RecordJson& j, T& out, const std::string& path, bool nullsRefused) {
   if constexpr (JsonRecord<T>) {
     if (!j.is_object()) Fail(path, "expected an object, got " + KindOf(j));
     std::apply(
@@ -119,8 +147,8 @@ void Read(const RecordJson& j, T& out, const std::string& path) {
           (
               [&] {
                 auto it = j.find(field.name);
-                if (it == j.end() || it->is_null()) return;  // keeps the default
-                Read(*it, out.*(field.member), Join(path, field.name));
+                if (it == j.end() || (it->is_null() && !nullsRefused)) return;  // the default
+                Read(*it, out.*(field.member), Join(path, field.name), nullsRefused);
               }(),
               ...);
         },
@@ -131,7 +159,7 @@ void Read(const RecordJson& j, T& out, const std::string& path) {
     list.reserve(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
       typename T::value_type item{};
-      Read(j[i], item, path + "[" + std::to_string(i) + "]");
+      Read(j[i], item, path + "[" + std::to_string(i) + "]", nullsRefused);
       list.push_back(std::move(item));
     }
     out = std::move(list);
@@ -140,7 +168,7 @@ void Read(const RecordJson& j, T& out, const std::string& path) {
       out.reset();
     } else {
       typename T::value_type value{};
-      Read(j, value, path);
+      Read(j, value, path, nullsRefused);
       out = std::move(value);
     }
   } else if constexpr (IsStringMap<T>::value) {
@@ -148,7 +176,7 @@ void Read(const RecordJson& j, T& out, const std::string& path) {
     T map;
     for (auto it = j.begin(); it != j.end(); ++it) {
       typename T::mapped_type value{};
-      Read(it.value(), value, Join(path, it.key().c_str()));
+      Read(it.value(), value, Join(path, it.key().c_str()), nullsRefused);
       map.emplace(it.key(), std::move(value));
     }
     out = std::move(map);
@@ -158,6 +186,27 @@ void Read(const RecordJson& j, T& out, const std::string& path) {
   } else if constexpr (std::is_same_v<T, bool>) {
     if (!j.is_boolean()) Fail(path, "expected true or false, got " + KindOf(j));
     out = j.get<bool>();
+  } else if constexpr (NamedRecordEnum<T>) {
+    const RecordEnum<T> spec = OnestrokeRecordEnum(static_cast<const T*>(nullptr));
+    const std::string hint = spec.hint ? std::string(" (") + spec.hint + ")" : std::string();
+    if (j.is_string()) {
+      const auto& name = j.template get_ref<const std::string&>();
+      if (auto value = spec.parse(name)) {
+        out = *value;
+        return;
+      }
+      Fail(path, std::string("unknown ") + spec.what + " \"" + name + "\"" + hint);
+    }
+    if (spec.name && j.is_number_integer()) {
+      std::underlying_type_t<T> raw{};
+      ReadInteger(j, raw, path);
+      if (spec.name(static_cast<T>(raw)).empty())
+        Fail(path, std::string("unknown ") + spec.what + " " + std::to_string(raw) + hint);
+      out = static_cast<T>(raw);
+      return;
+    }
+    Fail(path, std::string("expected a ") + spec.what +
+                   (spec.name ? " (a name or a number)" : " (a name)") + ", got " + KindOf(j));
   } else if constexpr (std::is_enum_v<T>) {
     std::underlying_type_t<T> raw{};
     ReadInteger(j, raw, path);  // enumerations travel as integers
@@ -196,6 +245,10 @@ RecordJson Write(const T& value) {
     RecordJson j = RecordJson::object();
     for (const auto& [key, item] : value) j[key] = Write(item);
     return j;
+  } else if constexpr (NamedRecordEnum<T>) {
+    const RecordEnum<T> spec = OnestrokeRecordEnum(static_cast<const T*>(nullptr));
+    if (spec.name && !spec.name(value).empty()) return RecordJson(std::string(spec.name(value)));
+    return RecordJson(static_cast<std::underlying_type_t<T>>(value));
   } else if constexpr (std::is_enum_v<T>) {
     return RecordJson(static_cast<std::underlying_type_t<T>>(value));
   } else if constexpr (std::is_same_v<T, float>) {
@@ -209,16 +262,41 @@ RecordJson Write(const T& value) {
 
 // Parses outside text: at most kRecordTextMaxBytes and kRecordTextMaxDepth levels. Errors
 // name `where`.
-RecordJson ParseRecordText(std::string_view text, std::string_view where);
+inline RecordJson ParseRecordText(std::string_view text, std::string_view where) {
+  return ParseJson(text, where, {kRecordTextMaxBytes, kRecordTextMaxDepth});
+}
+
+// What a null does for a key: keeps the field's default (remote records), or is refused as
+// a value of the wrong kind (scene data that a designer writes by hand).
+enum class RecordNulls { KeepDefault, Refused };
 
 // Decodes into `out` (which should hold the defaults). Errors name `where` and the key.
 template <class T>
-void DecodeRecord(const RecordJson& j, T& out, std::string_view where) {
+void DecodeRecord(const RecordJson& j, T& out, std::string_view where,
+                  RecordNulls nulls = RecordNulls::KeepDefault) {
   try {
-    record_json_detail::Read(j, out, std::string());
+    record_json_detail::Read(j, out, std::string(), nulls == RecordNulls::Refused);
   } catch (const RecordError& e) {
     throw RecordError(std::string(where) + ": " + e.what());
   }
+}
+
+// The same for a part of a document found at `path` ("shareData"): keys are named from there.
+template <class T>
+void DecodeRecordAt(const RecordJson& j, T& out, std::string_view where, const std::string& path,
+                    RecordNulls nulls = RecordNulls::KeepDefault) {
+  try {
+    record_json_detail::Read(j, out, path, nulls == RecordNulls::Refused);
+  } catch (const RecordError& e) {
+    throw RecordError(std::string(where) + ": " + e.what());
+  }
+}
+
+// The same with errors naming only the key ("key \"gate.ramSize\": ..."), for a caller that
+// names the document itself.
+template <class T>
+void DecodeRecord(const RecordJson& j, T& out, RecordNulls nulls = RecordNulls::KeepDefault) {
+  record_json_detail::Read(j, out, std::string(), nulls == RecordNulls::Refused);
 }
 
 template <class T>
@@ -241,6 +319,17 @@ std::shared_ptr<T> RecordFromText(std::string_view text, std::string_view where)
   DecodeRecord(j, *record, where);
   return record;
 }
+
+// A record read from a file (at most `limits.maxBytes`), errors naming the file.
+template <class T>
+T ReadRecordFile(const std::filesystem::path& file, JsonLimits limits = {},
+                 RecordNulls nulls = RecordNulls::KeepDefault) {
+  T record{};
+  DecodeRecord(ReadJsonFile(file, limits), record, file.string(), nulls);
+  return record;
+}
+
+}  // namespace engine
 
 // clang-format off
 #define ONESTROKE_RECORD_EXPAND(x) x
@@ -281,7 +370,7 @@ std::shared_ptr<T> RecordFromText(std::string_view text, std::string_view where)
   ONESTROKE_RECORD_EXPAND(ONESTROKE_RECORD_PICK(__VA_ARGS__, ONESTROKE_RECORD_FE_32, ONESTROKE_RECORD_FE_31, ONESTROKE_RECORD_FE_30, ONESTROKE_RECORD_FE_29, ONESTROKE_RECORD_FE_28, ONESTROKE_RECORD_FE_27, ONESTROKE_RECORD_FE_26, ONESTROKE_RECORD_FE_25, ONESTROKE_RECORD_FE_24, ONESTROKE_RECORD_FE_23, ONESTROKE_RECORD_FE_22, ONESTROKE_RECORD_FE_21, ONESTROKE_RECORD_FE_20, ONESTROKE_RECORD_FE_19, ONESTROKE_RECORD_FE_18, ONESTROKE_RECORD_FE_17, ONESTROKE_RECORD_FE_16, ONESTROKE_RECORD_FE_15, ONESTROKE_RECORD_FE_14, ONESTROKE_RECORD_FE_13, ONESTROKE_RECORD_FE_12, ONESTROKE_RECORD_FE_11, ONESTROKE_RECORD_FE_10, ONESTROKE_RECORD_FE_9, ONESTROKE_RECORD_FE_8, ONESTROKE_RECORD_FE_7, ONESTROKE_RECORD_FE_6, ONESTROKE_RECORD_FE_5, ONESTROKE_RECORD_FE_4, ONESTROKE_RECORD_FE_3, ONESTROKE_RECORD_FE_2, ONESTROKE_RECORD_FE_1)(M, __VA_ARGS__))
 // clang-format on
 
-#define ONESTROKE_RECORD_FIELD(f) ::MakeRecordField(#f, &OnestrokeRecordType_::f)
+#define ONESTROKE_RECORD_FIELD(f) ::engine::MakeRecordField(#f, &OnestrokeRecordType_::f)
 
 // Lists a record's fields (up to 32), in order; use it in the record's namespace.
 #define ONESTROKE_RECORD(Type, ...)                                                         \
@@ -293,3 +382,10 @@ std::shared_ptr<T> RecordFromText(std::string_view text, std::string_view where)
 // A record without fields (written as an empty object).
 #define ONESTROKE_EMPTY_RECORD(Type) \
   [[maybe_unused]] inline std::tuple<> OnestrokeRecordFields(const Type*) { return {}; }
+
+// Names an enumeration's members for records: ONESTROKE_RECORD_ENUM(Type, what, parse[, name
+// [, hint]]); use it in the enumeration's namespace.
+#define ONESTROKE_RECORD_ENUM(Type, ...)                                                \
+  [[maybe_unused]] inline ::engine::RecordEnum<Type> OnestrokeRecordEnum(const Type*) { \
+    return {__VA_ARGS__};                                                               \
+  }

@@ -1,4 +1,4 @@
-#include "remote/json_record.h"
+#include "engine/json_record.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,11 @@ ONESTROKE_RECORD(Wide, big, ubig)
 
 namespace {
 
+using engine::RecordError;
+using engine::RecordFromText;
+using engine::RecordToText;
+using engine::kRecordTextMaxBytes;
+
 using remote_json_test::Gate;
 using remote_json_test::Settings;
 
@@ -49,7 +54,7 @@ Settings Decode(const std::string& text) {
   return *record;
 }
 
-TEST(RemoteJsonRecord, MissingKeysAndNullsKeepTheDefaultsNestedRecordsAndListsIncluded) {
+TEST(EngineJsonRecord, MissingKeysAndNullsKeepTheDefaultsNestedRecordsAndListsIncluded) {
   const Settings s = Decode(R"({"gapTime": 30, "unknown": [1, 2], "gate": null, "title": null})");
   EXPECT_EQ(s.gapTime, 30);
   EXPECT_TRUE(s.adsActive) << "a default that is not the type's default survives";
@@ -67,12 +72,12 @@ TEST(RemoteJsonRecord, MissingKeysAndNullsKeepTheDefaultsNestedRecordsAndListsIn
   EXPECT_FALSE(n.gates[0].ramSizeCheck);
 }
 
-TEST(RemoteJsonRecord, EmptyTextOrNullIsNoRecord) {
+TEST(EngineJsonRecord, EmptyTextOrNullIsNoRecord) {
   EXPECT_EQ(RecordFromText<Settings>("", "x"), nullptr);
   EXPECT_EQ(RecordFromText<Settings>("null", "x"), nullptr);
 }
 
-TEST(RemoteJsonRecord, BadTextIsAnErrorNamingTheDocumentAndTheKey) {
+TEST(EngineJsonRecord, BadTextIsAnErrorNamingTheDocumentAndTheKey) {
   struct Case {
     std::string text;
     std::string message;  // a fragment of the error
@@ -108,7 +113,7 @@ TEST(RemoteJsonRecord, BadTextIsAnErrorNamingTheDocumentAndTheKey) {
 
 // A whole number written as a fraction at 2^63 or 2^64 passed a range check against max()
 // (which rounds up to that very double) and then did not fit.
-TEST(RemoteJsonRecord, SixtyFourBitLimitsWrittenAsFractionsAreOutOfRange) {
+TEST(EngineJsonRecord, SixtyFourBitLimitsWrittenAsFractionsAreOutOfRange) {
   for (const char* text : {R"({"big": 9223372036854775808.0})", R"({"big": -9.3e18})",
                            R"({"ubig": 18446744073709551616.0})", R"({"ubig": 1e20})",
                            R"({"ubig": -1.0})"}) {
@@ -126,11 +131,11 @@ TEST(RemoteJsonRecord, SixtyFourBitLimitsWrittenAsFractionsAreOutOfRange) {
   EXPECT_EQ(wide->ubig, 18446744073709549568u);
 }
 
-TEST(RemoteJsonRecord, WholeNumbersWrittenWithAPointStillDecode) {
+TEST(EngineJsonRecord, WholeNumbersWrittenWithAPointStillDecode) {
   EXPECT_EQ(Decode(R"({"gate": {"ramSize": 2048.0}})").gate.ramSize, 2048);
 }
 
-TEST(RemoteJsonRecord, WritesEveryFieldInOrderAndReadsItBack) {
+TEST(EngineJsonRecord, WritesEveryFieldInOrderAndReadsItBack) {
   Settings s;
   s.remoteKey = "ads_data";
   s.gapTime = 0.1f;
