@@ -4,8 +4,8 @@
 
 namespace app {
 
-engine::Task<engine::ImageHandle> IconImageLoader::Load(
-    const std::string& url, const engine::ImageLoadOptions& options) {
+engine::Task<engine::ImageHandle> IconImageLoader::Load(const std::string& url,
+                                                        const engine::ImageLoadOptions& options) {
   engine::TaskSource<engine::ImageHandle> source;
   engine::Task<engine::CachedPicture> fetch = cache_.Fetch(url, options.useCache);
   fetch.ContinueWith(

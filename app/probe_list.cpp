@@ -1,9 +1,9 @@
 #include "probe_list.h"
 
-#include "engine/log.h"
-#include "engine/url_policy.h"
 #include "engine/json_record.h"
+#include "engine/log.h"
 #include "engine/outside_data.h"
+#include "engine/url_policy.h"
 
 namespace app {
 
@@ -22,7 +22,8 @@ ProbeList DecodeProbeList(std::string_view text, std::string_view whereText) {
         list.checkIntervalTime = static_cast<int>(it->get<std::int64_t>());
     }
     if (auto it = j.find("requestUris"); it != j.end()) {
-      if (!it->is_array()) throw engine::RecordError(where + ": key \"requestUris\": expected a list");
+      if (!it->is_array())
+        throw engine::RecordError(where + ": key \"requestUris\": expected a list");
       for (std::size_t i = 0; i < it->size(); ++i) {
         const std::string key = "requestUris[" + std::to_string(i) + "]";
         const auto& entry = (*it)[i];

@@ -23,10 +23,10 @@
 #include "crosspromo/cross_game.h"
 #include "crosspromo/cross_games.h"
 #include "crosspromo/cross_promo_manager.h"
-#include "icon_image_loader.h"
 #include "engine/camera.h"
 #include "game_app.h"
 #include "hub/system_manager.h"
+#include "icon_image_loader.h"
 #include "lobby_screen.h"
 
 namespace {
