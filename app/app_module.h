@@ -10,6 +10,7 @@
 
 #include "app_options.h"
 #include "engine/host_core.h"
+#include "screen_parts.h"
 
 namespace engine {
 class HeadlessServices;
@@ -43,6 +44,10 @@ struct AppContext {
   // the bot driver: ready once the first level is on the board) go straight into play; the
   // desktop game clears it and starts at the lobby. Empty: the catalogue's start screen.
   std::string startSceneOverride = "GAMEPLAY";
+  // What the builders made, by parts type, while their screens are up (screen_parts.h):
+  // modules keep their builders' parts here; the bot driver's sections, the ready
+  // conditions and tests read them from here.
+  PartsIndex parts;
   engine::Engine& engine() { return core.engine(); }
 };
 
@@ -51,7 +56,8 @@ struct AppModule {
   // Before start-up: set preferences, read the module's data; scripts headless services
   // from the options only through ctx.headless, which is null on the desktop.
   std::function<void(AppContext&)> configure;
-  // Adds the subsystem's components under the permanent screen's root.
+  // Adds the subsystem's components under the permanent screen's root (and keeps what it
+  // made in ctx.parts for the rest of the composition).
   std::function<void(AppContext&, engine::Node& systemRoot)> buildSystem;
   // Registers the subsystem's content screens (builders by name).
   std::function<void(AppContext&)> registerScreens;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -10,6 +11,7 @@
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/outside_data.h"
+#include "engine/pointer_buttons.h"
 #include "engine/ui.h"
 
 namespace app {
@@ -195,6 +197,37 @@ void BotDriver::Pointer(const Json& c, const std::string& kind) {
   host_.Frame();
 }
 
+namespace {
+
+// Whether the pointer clicked the button that a tap aimed at.
+struct TapWatch {
+  const engine::Button* target;
+  bool clicked = false;
+  void OnClicked(engine::Button& button) { clicked = clicked || &button == target; }
+};
+
+}  // namespace
+
+bool BotDriver::Tap(engine::Button* button) {
+  engine::Engine& engine = host_.engine;
+  TapWatch watch{button};
+  const engine::Connection connection(
+      engine.pointerButtons().OnClicked,
+      engine::Event<engine::Button&>::Listener::Bind<&TapWatch::OnClicked>(&watch));
+  // Pressed at the centre of the rectangle it is drawn in, through the hit test the window's
+  // mouse goes through: a hidden, non-interactable or covered button ignores it as it would a
+  // mouse. Where no button would take the press (the button is not shown, its screen is not
+  // up) the pointer stays up rather than reach the board; the frames run all the same.
+  std::optional<engine::Vec2> at;
+  if (button) at = engine::PointerButtons::CentreOf(engine, *button);
+  if (at && !engine::PointerButtons::ButtonAt(engine, *at)) at.reset();
+  if (at) host_.input.Down(*at);
+  host_.Frame();
+  if (at) host_.input.Up();
+  host_.Frame();
+  return watch.clicked;
+}
+
 Json BotDriver::State() {
   Json state = Json::object();
   for (auto& [key, section] : state_) state[key] = section();
@@ -220,11 +253,9 @@ Json BotDriver::Handle(const std::string& line, bool& quit) {
     const std::string name = String(c, "button");
     auto it = buttons_.find(name);
     if (it == buttons_.end()) throw BotError("no button named \"" + name + "\"");
-    engine::Button* button = it->second();
-    // A hidden or non-interactable button ignores the click, as a real one would.
-    const bool clicked = button && button->Click();
-    reply["clicked"] = clicked;
-    host_.Frame();
+    // One pointer: a tap cannot come while a stroke holds it.
+    if (host_.input.holding()) throw BotError("the pointer is held: send \"up\" before a tap");
+    reply["clicked"] = Tap(it->second());
   } else if (cmd == "pause" || cmd == "resume") {
     engine.SetPaused(cmd == "pause");
     host_.Frame();

@@ -2,7 +2,8 @@
 // headless back end (docs/bot-protocol.md). One JSON object a line each way: after
 // start-up one ready line, then exactly one reply per command. Nothing here short-
 // cuts the game: pointer commands go through the pointer state, the camera and the
-// contact detector; taps go through the buttons.
+// contact detector; a tap presses and releases the pointer on the button, through the hit
+// test the window's mouse goes through (engine/pointer_buttons.h).
 //
 // Modules extend it: commands, state sections, named buttons, and events that they
 // Emit into the reply of the command during which they happened.
@@ -66,6 +67,10 @@ class BotDriver {
   static std::string String(const Json& command, const char* field);
 
   engine::HeadlessHost& host() { return host_; }
+
+  // A press and release of the pointer at the button's centre, two frames, as `tap` does (for
+  // buttons that modules find by other means, such as promotion tiles). True when it clicked.
+  bool Tap(engine::Button* button);
 
  private:
   Json Handle(const std::string& line, bool& quit);

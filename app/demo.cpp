@@ -98,7 +98,7 @@ int RunDemo(engine::HeadlessHost& host, GameApp& game, std::ostream& out) {
     status = 1;
   }
   for (int round = 0; status == 0 && round < 2; ++round) {
-    const GameplayParts g = FindGameplay(host.engine);
+    const GameplayParts g = game.context().parts.Get<GameplayParts>();
     std::vector<engine::Vec2> points;
     for (engine::Image* marker : g.board->currentPoints)
       points.push_back(marker->node().WorldPosition().xy());
@@ -125,7 +125,7 @@ int RunDemo(engine::HeadlessHost& host, GameApp& game, std::ostream& out) {
     if (!next) status = 1;
   }
   if (status == 0) {
-    const GameplayParts g = FindGameplay(host.engine);
+    const GameplayParts g = game.context().parts.Get<GameplayParts>();
     out << "  now showing " << g.hud->levelText->text << " ("
         << LevelName(g.board->questionImage->sprite) << "); hub: " << hub.Take() << '\n';
   }

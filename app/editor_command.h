@@ -29,6 +29,7 @@ class EditorWindow {
   EditorWindow& operator=(const EditorWindow&) = delete;
 
   engine::DesktopHost& host() { return *host_; }
+  GameApp& game() { return *game_; }
   EditorSession& session() { return *session_; }
   int Run() { return host_->Run(); }
 

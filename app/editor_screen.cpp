@@ -43,9 +43,11 @@ engine::Button& Label(engine::Button& button, const char* text) {
 
 }  // namespace
 
-void BuildEditorScreen(engine::Screen& screen, EditorTarget target) {
+EditorParts BuildEditorScreen(engine::Screen& screen, EditorTarget target) {
+  EditorParts parts;
   auto& camera =
       screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
+  parts.camera = &camera;
 
   engine::Node& boardRoot = screen.CreateRoot("Board");
   const BoardNodes board = BuildBoard(boardRoot);
@@ -61,6 +63,7 @@ void BuildEditorScreen(engine::Screen& screen, EditorTarget target) {
   editor.pointHolder = board.pointHolder;
   editor.levelData = target.level.get();
   editor.levelFile = std::move(target.file);
+  parts.editor = &editor;
   // The buttons' handlers keep the asset alive as long as the screen.
   auto keep = target.level;
   auto& tool = tools.AddComponent<EditorTool>();
@@ -68,37 +71,20 @@ void BuildEditorScreen(engine::Screen& screen, EditorTarget target) {
   tool.camera = &camera;
   tool.boardHalfSize = BoardLayout::kPictureSize / 2;
   tool.onPlay = std::move(target.onPlay);
+  parts.tool = &tool;
   // The tool's own event, gone with it: the toast listener needs no unsubscribing.
   tool.OnNotice.Subscribe(engine::Delegate<void(const std::string&, bool)>::Bind<&ShowNotice>());
-  ToolButton(tools, "Reset", -3).onClick.Subscribe([&tool, keep] { tool.Reset(); });
-  ToolButton(tools, "Load", 0).onClick.Subscribe([&tool, keep] { tool.Load(); });
-  ToolButton(tools, "Save", 3).onClick.Subscribe([&tool, keep] { tool.Save(); });
-  Label(ToolButton(tools, "Hide", -1.5f, -7.2f), "Hide").onClick.Subscribe([&tool, keep] {
-    tool.HideSelected();
-  });
-  Label(ToolButton(tools, "Play", 1.5f, -7.2f), "Play").onClick.Subscribe([&tool, keep] {
-    tool.Play();
-  });
+  parts.reset = &ToolButton(tools, "Reset", -3);
+  parts.reset->onClick.Subscribe([&tool, keep] { tool.Reset(); });
+  parts.load = &ToolButton(tools, "Load", 0);
+  parts.load->onClick.Subscribe([&tool, keep] { tool.Load(); });
+  parts.save = &ToolButton(tools, "Save", 3);
+  parts.save->onClick.Subscribe([&tool, keep] { tool.Save(); });
+  parts.hide = &Label(ToolButton(tools, "Hide", -1.5f, -7.2f), "Hide");
+  parts.hide->onClick.Subscribe([&tool, keep] { tool.HideSelected(); });
+  parts.play = &Label(ToolButton(tools, "Play", 1.5f, -7.2f), "Play");
+  parts.play->onClick.Subscribe([&tool, keep] { tool.Play(); });
   editor.LoadData();
-}
-
-EditorParts FindEditor(engine::Engine& engine) {
-  EditorParts parts;
-  engine::Screen* screen = engine.screens().Find(kEditorScreen);
-  if (!screen) return parts;
-  engine::Node* tools = screen->Find("Editor");
-  if (!tools) return parts;
-  parts.editor = tools->GetComponent<LevelEditorManager>();
-  auto button = [tools](const char* name) -> engine::Button* {
-    engine::Node* node = tools->FindChild(name);
-    return node ? node->GetComponent<engine::Button>() : nullptr;
-  };
-  parts.reset = button("Reset");
-  parts.load = button("Load");
-  parts.save = button("Save");
-  parts.tool = tools->GetComponent<EditorTool>();
-  parts.hide = button("Hide");
-  parts.play = button("Play");
   return parts;
 }
 

@@ -13,7 +13,8 @@
 
 namespace engine {
 class Button;
-}
+class Camera;
+}  // namespace engine
 class EditorTool;
 class LevelEditorManager;
 
@@ -28,18 +29,19 @@ struct EditorTarget {
   std::function<void(const LevelData&)> onPlay;  // Play: runs the layout in the game
 };
 
-// Builds the authoring screen for `target`; the asset is laid out on the markers at once.
-void BuildEditorScreen(engine::Screen& screen, EditorTarget target);
-
+// What the authoring screen's builder made, for whoever composes it (screen_parts.h).
 struct EditorParts {
+  engine::Camera* camera = nullptr;
   LevelEditorManager* editor = nullptr;
+  EditorTool* tool = nullptr;
   engine::Button* reset = nullptr;
   engine::Button* load = nullptr;
   engine::Button* save = nullptr;
-  EditorTool* tool = nullptr;
   engine::Button* hide = nullptr;
   engine::Button* play = nullptr;
 };
-EditorParts FindEditor(engine::Engine& engine);  // all null when the screen is not loaded
+
+// Builds the authoring screen for `target`; the asset is laid out on the markers at once.
+EditorParts BuildEditorScreen(engine::Screen& screen, EditorTarget target);
 
 }  // namespace app

@@ -26,10 +26,14 @@ void EditorSession::RegisterScreens() {
   target.file = file_;
   target.markerCount = static_cast<int>(std::max<std::size_t>(32, level_->positions.size()));
   target.onPlay = [this](const LevelData& level) { PlayLevel(level); };
-  screens.Register(kEditorScreen, [target](engine::Screen& s) { BuildEditorScreen(s, target); });
+  const ScreenParts<EditorParts> editor = ctx_.parts.Of<EditorParts>();
+  screens.Register(kEditorScreen, [target, editor](engine::Screen& s) {
+    editor.Keep(s, BuildEditorScreen(s, target));
+  });
   std::shared_ptr<LevelData> played = played_;
-  screens.Register(kGameplayScreen, [played](engine::Screen& s) {
-    BuildGameplayScreen(s, std::vector<LevelData>{*played});
+  const ScreenParts<GameplayParts> game = ctx_.parts.Of<GameplayParts>();
+  screens.Register(kGameplayScreen, [played, game](engine::Screen& s) {
+    game.Keep(s, BuildGameplayScreen(s, std::vector<LevelData>{*played}));
   });
 }
 
@@ -40,7 +44,7 @@ void EditorSession::HandleKey(EditorKey key) {
     if (key == EditorKey::Back) BackToEditor();
     return;
   }
-  EditorTool* tool = FindEditor(ctx_.engine()).tool;
+  EditorTool* tool = ctx_.parts.Get<EditorParts>().tool;
   if (!tool) return;
   switch (key) {
     case EditorKey::Hide:

@@ -65,11 +65,12 @@ engine::Node& MakeLine(engine::Node& parent) {
   return node;
 }
 
-void BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels) {
+GameplayParts BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels) {
   auto& camera =
       screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
 
-  screen.CreateRoot("Levels").AddComponent<LevelManager>().levelDatas = std::move(levels);
+  auto& catalogue = screen.CreateRoot("Levels").AddComponent<LevelManager>();
+  catalogue.levelDatas = std::move(levels);
 
   engine::Node& boardRoot = screen.CreateRoot("Board");
   const BoardNodes nodes = BuildBoard(boardRoot);
@@ -97,8 +98,10 @@ void BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels) 
   auto& caption = Element(hudRoot, "Caption", {0, 6.4f, 0}, {6, 1}).AddComponent<engine::Text>();
   caption.fontSize = 0.8f;
   hud.levelText = &caption;
-  hud.hintButton = &MakeButton(hudRoot, "Hint", {0, -6, 0}, "button_hint");
-  hud.nextButton = &MakeButton(hudRoot, "Next", {0, -6, 0}, "button_next");
+  auto& hint = MakeButton(hudRoot, "Hint", {0, -6, 0}, "button_hint");
+  auto& next = MakeButton(hudRoot, "Next", {0, -6, 0}, "button_next");
+  hud.hintButton = &hint;
+  hud.nextButton = &next;
   engine::Node& done = Element(hudRoot, "Done", {0, 5, 0}, {1.2f, 1.2f});
   done.AddComponent<engine::Image>().sprite = {"icon_done", 1.2f, 1.2f};
   hud.doneIcon = &done;
@@ -110,23 +113,7 @@ void BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels) 
   game.drawManager = &draw;
   game.gameplayManager = &board;
   game.UIManager = &hud;
-}
-
-GameplayParts FindGameplay(engine::Engine& engine) {
-  GameplayParts parts;
-  engine::Screen* screen = engine.screens().Find(kGameplayScreen);
-  if (!screen) return parts;
-  auto get = [screen]<class T>(const char* root, T*& out) {
-    if (engine::Node* node = screen->Find(root)) out = node->GetComponent<T>();
-  };
-  get("Camera", parts.camera);
-  get("Levels", parts.levels);
-  get("Board", parts.board);
-  get("Cursor", parts.cursor);
-  get("Draw", parts.draw);
-  get("HUD", parts.hud);
-  get("Game", parts.game);
-  return parts;
+  return {&camera, &catalogue, &board, &cursor, &draw, &hud, &hint, &next, &game};
 }
 
 }  // namespace app

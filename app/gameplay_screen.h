@@ -54,10 +54,8 @@ engine::Node& MakePoint(engine::Node& parent);
 // The stroke: a polyline and the DrawLine that feeds it.
 engine::Node& MakeLine(engine::Node& parent);
 
-// Builds the gameplay screen with `levels` as its catalogue.
-void BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels);
-
-// The gameplay screen's parts, found on the loaded screen; all null when it is not loaded.
+// What the gameplay screen's builder made, for whoever composes it (the gameplay module keeps
+// it while the screen is up: screen_parts.h).
 struct GameplayParts {
   engine::Camera* camera = nullptr;
   LevelManager* levels = nullptr;
@@ -65,8 +63,12 @@ struct GameplayParts {
   DrawCursor* cursor = nullptr;
   DrawManager* draw = nullptr;
   UIManager* hud = nullptr;
+  engine::Button* hint = nullptr;
+  engine::Button* next = nullptr;
   GameManager* game = nullptr;
 };
-GameplayParts FindGameplay(engine::Engine& engine);
+
+// Builds the gameplay screen with `levels` as its catalogue.
+GameplayParts BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels);
 
 }  // namespace app

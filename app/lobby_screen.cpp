@@ -44,8 +44,10 @@ SettingToggle& MakeToggle(engine::Node& parent, const char* name, SettingType ty
 
 }  // namespace
 
-void BuildLobbyScreen(engine::Screen& screen) {
-  screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
+LobbyParts BuildLobbyScreen(engine::Screen& screen) {
+  LobbyParts parts;
+  parts.camera =
+      &screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
 
   engine::Node& root = screen.CreateRoot("Lobby");
   auto& title = Element(root, "Title", {0, 5, 0}, {8, 1.5f}).AddComponent<engine::Text>();
@@ -54,45 +56,29 @@ void BuildLobbyScreen(engine::Screen& screen) {
 
   engine::Node& play = Element(root, "Play", {0, 1.5f, 0}, {4, 1.6f});
   play.AddComponent<engine::Image>().sprite = {"button_play", 4, 1.6f};
-  auto& playButton = play.AddComponent<engine::Button>();
+  parts.play = &play.AddComponent<engine::Button>();
   auto& playLabel = Element(play, "Label", {}, {4, 1.6f}).AddComponent<engine::Text>();
   playLabel.text = "Play";
   playLabel.fontSize = 0.7f;
   playLabel.color = {1, 1, 1, 1};
 
-  MakeToggle(root, "Sound", SettingType::SOUND, -1.5f);
-  MakeToggle(root, "Music", SettingType::MUSIC, -3);
-  MakeToggle(root, "Vibration", SettingType::VIBRATION, -4.5f);
+  parts.sound = &MakeToggle(root, "Sound", SettingType::SOUND, -1.5f);
+  parts.music = &MakeToggle(root, "Music", SettingType::MUSIC, -3);
+  parts.vibration = &MakeToggle(root, "Vibration", SettingType::VIBRATION, -4.5f);
 
   // Shown only while the cross-promotion record is active; raises the panel.
   engine::Node& more = Element(root, "MoreGames", {0, -6.3f, 0}, {4, 1.2f});
   more.AddComponent<engine::Image>().color = {0.29f, 0.47f, 0.75f, 1};
-  auto& moreButton = more.AddComponent<engine::Button>();
+  parts.moreGames = &more.AddComponent<engine::Button>();
   auto& moreLabel = Element(more, "Label", {}, {4, 1.2f}).AddComponent<engine::Text>();
   moreLabel.text = "More games";
   moreLabel.fontSize = 0.55f;
   moreLabel.color = {1, 1, 1, 1};
   more.SetActive(CrossPromo::MoreGamesButton::Wanted());
 
-  root.AddComponent<LobbyMenu>().playButton = &playButton;
-  root.AddComponent<CrossPromo::MoreGamesButton>().button = &moreButton;
-}
-
-LobbyParts FindLobby(engine::Engine& engine) {
-  LobbyParts parts;
-  engine::Screen* screen = engine.screens().Find(kLobbyScreen);
-  engine::Node* root = screen ? screen->Find("Lobby") : nullptr;
-  if (!root) return parts;
-  parts.menu = root->GetComponent<LobbyMenu>();
-  parts.play = parts.menu ? parts.menu->playButton : nullptr;
-  auto toggle = [root](const char* name) -> SettingToggle* {
-    engine::Node* row = root->FindChild(name);
-    return row ? row->GetComponent<SettingToggle>() : nullptr;
-  };
-  parts.sound = toggle("Sound");
-  parts.music = toggle("Music");
-  parts.vibration = toggle("Vibration");
-  if (engine::Node* more = root->FindChild("MoreGames")) parts.moreGames = more->GetComponent<engine::Button>();
+  parts.menu = &root.AddComponent<LobbyMenu>();
+  parts.menu->playButton = parts.play;
+  root.AddComponent<CrossPromo::MoreGamesButton>().button = parts.moreGames;
   return parts;
 }
 

@@ -10,7 +10,8 @@
 
 namespace engine {
 class Button;
-}
+class Camera;
+}  // namespace engine
 class LobbyMenu;
 class SettingToggle;
 
@@ -18,10 +19,10 @@ namespace app {
 
 inline constexpr const char* kLobbyScreen = "Lobby";
 
-void BuildLobbyScreen(engine::Screen& screen);
-
-// The lobby's parts, found on the loaded screen; all null when it is not loaded.
+// What the lobby's builder made, for whoever composes it (the lobby module keeps it while the
+// screen is up: screen_parts.h).
 struct LobbyParts {
+  engine::Camera* camera = nullptr;
   LobbyMenu* menu = nullptr;
   engine::Button* play = nullptr;
   SettingToggle* sound = nullptr;
@@ -29,6 +30,7 @@ struct LobbyParts {
   SettingToggle* vibration = nullptr;
   engine::Button* moreGames = nullptr;  // shown only while the cross-promotion record is active
 };
-LobbyParts FindLobby(engine::Engine& engine);
+
+LobbyParts BuildLobbyScreen(engine::Screen& screen);
 
 }  // namespace app

@@ -171,16 +171,18 @@ AppModule AnalyticsModule() {
                                                         ? engine::DependencyStatus::UnavailableOther
                                                         : engine::DependencyStatus::Available);
   };
-  module.buildSystem = [state](AppContext&, engine::Node& systemRoot) {
+  module.buildSystem = [state](AppContext& ctx, engine::Node& systemRoot) {
     // Creation order is start-up order: the hub's listener first, then the platform whose
     // Instance the later ones reach when they start.
     engine::Node& analytics = systemRoot.CreateChild("Analytics");
-    analytics.AddComponent<SDK::Analytics::AnalyticsManager>();
-    analytics.AddComponent<SDK::Analytics::FirebaseSdk>();
-    analytics.AddComponent<SDK::Analytics::GameAnalyticsSdk>();
-    analytics.AddComponent<SDK::Analytics::FirebasePushNotification>();
+    AnalyticsParts parts;
+    parts.manager = &analytics.AddComponent<SDK::Analytics::AnalyticsManager>();
+    parts.firebase = &analytics.AddComponent<SDK::Analytics::FirebaseSdk>();
+    parts.gameAnalytics = &analytics.AddComponent<SDK::Analytics::GameAnalyticsSdk>();
+    parts.push = &analytics.AddComponent<SDK::Analytics::FirebasePushNotification>();
     engine::Node& remote = systemRoot.CreateChild("Remote");
-    remote.AddComponent<RemoteManager>();
+    parts.remote = &remote.AddComponent<RemoteManager>();
+    ctx.parts.Of<AnalyticsParts>().Keep(*systemRoot.screen(), parts);
     if (state->driver)
       analytics.AddComponent<AnalyticsBotRecorder>(*state->driver, state->driver->host().services);
   };

@@ -153,7 +153,7 @@ AppModule CrossPromoModule() {
     });
     bot.AddButton("promo_close", [] { return CloseButton(); });
     // {"cmd":"tap_tile","index":N} or {"cmd":"tap_tile","name":"..."}: a click on that tile.
-    bot.AddCommand("tap_tile", [&host](const Json& c, Json& reply) {
+    bot.AddCommand("tap_tile", [&host, &bot](const Json& c, Json& reply) {
       CrossPromoManager* panel = Panel();
       if (!panel) throw BotError("no cross-promotion panel");
       const auto tiles = panel->Tiles();
@@ -170,10 +170,9 @@ AppModule CrossPromoModule() {
                          " tiles");
         tile = tiles[static_cast<std::size_t>(index)];
       }
-      // Taps reach a tile only through a panel that catches input, as on a screen.
-      const bool catching = panel->promoCanvas && panel->promoCanvas->blocksRaycasts;
-      reply["clicked"] = catching && tile->actionButton && tile->actionButton->Click();
-      host.Frame();
+      // Through the pointer, as `tap`: a panel that does not catch input lets the press through.
+      if (host.input.holding()) throw BotError("the pointer is held: send \"up\" before a tap");
+      reply["clicked"] = bot.Tap(tile->actionButton);
     });
     bot.AddState("crossPromo", [&e] { return CrossPromoState(e); });
   };

@@ -25,8 +25,9 @@ namespace app {
 
 namespace {
 
-Json LevelState(engine::Engine& e) {
-  const GameplayParts g = FindGameplay(e);
+using Gameplay = ScreenParts<GameplayParts>;
+
+Json LevelState(engine::Engine& e, const GameplayParts& g) {
   if (!g.game) return nullptr;
   const bool answer = g.board && g.board->answerImage && g.board->answerImage->node().activeSelf();
   return Json{{"gameLevel", e.prefs().GetInt(GameManager::kGameLevelKey, 1)},
@@ -35,8 +36,7 @@ Json LevelState(engine::Engine& e) {
               {"picture", answer ? "answer" : "question"}};
 }
 
-Json MarkerState(engine::Engine& e) {
-  const GameplayParts g = FindGameplay(e);
+Json MarkerState(const GameplayParts& g) {
   if (!g.board) return nullptr;
   Json markers = Json::array();
   for (engine::Image* marker : g.board->currentPoints) {
@@ -52,8 +52,7 @@ Json MarkerState(engine::Engine& e) {
   return markers;
 }
 
-Json StrokeState(engine::Engine& e) {
-  const GameplayParts g = FindGameplay(e);
+Json StrokeState(const GameplayParts& g) {
   if (!g.draw) return nullptr;
   const engine::Node* line = g.draw->lineObject();
   const engine::Vec3 c = g.cursor ? g.cursor->node().WorldPosition() : engine::Vec3{};
@@ -64,8 +63,7 @@ Json StrokeState(engine::Engine& e) {
               {"cursor", {c.x, c.y}}};
 }
 
-Json HudState(engine::Engine& e) {
-  const GameplayParts g = FindGameplay(e);
+Json HudState(const GameplayParts& g) {
   if (!g.hud) return nullptr;
   const UIManager& hud = *g.hud;
   auto shown = [](const engine::Component* c) { return c && c->node().activeInHierarchy(); };
@@ -78,8 +76,7 @@ Json HudState(engine::Engine& e) {
               {"confettiPlaying", shown(hud.confetti) && hud.confetti->isPlaying()}};
 }
 
-Json ViewState(engine::Engine& e) {
-  const GameplayParts g = FindGameplay(e);
+Json ViewState(const GameplayParts& g) {
   if (!g.camera) return nullptr;
   const engine::ViewRect v = g.camera->View();
   return Json{{"left", v.left}, {"right", v.right}, {"bottom", v.bottom}, {"top", v.top}};
@@ -95,8 +92,10 @@ AppModule GameplayModule() {
     // to start rather than show a level that cannot be played.
     auto pack = std::make_shared<const LevelPack>(LoadLevelPack(ctx.options.levels()));
     auto& screens = ctx.engine().screens();
-    screens.Register(kGameplayScreen,
-                     [pack](engine::Screen& s) { BuildGameplayScreen(s, pack->levels); });
+    const Gameplay gameplay = ctx.parts.Of<GameplayParts>();
+    screens.Register(kGameplayScreen, [pack, gameplay](engine::Screen& s) {
+      gameplay.Keep(s, BuildGameplayScreen(s, pack->levels));
+    });
 
     // The authoring screen edits the pack's first level in place.
     std::size_t largest = 0;
@@ -105,31 +104,28 @@ AppModule GameplayModule() {
     target.level = std::make_shared<LevelData>(pack->levels.front());
     target.file = pack->files.front();
     target.markerCount = static_cast<int>(std::max<std::size_t>(32, largest));
-    screens.Register(kEditorScreen, [target](engine::Screen& s) { BuildEditorScreen(s, target); });
+    const ScreenParts<EditorParts> editor = ctx.parts.Of<EditorParts>();
+    screens.Register(kEditorScreen, [target, editor](engine::Screen& s) {
+      editor.Keep(s, BuildEditorScreen(s, target));
+    });
 
     ctx.startScreen = kGameplayScreen;
-    engine::Engine& e = ctx.engine();
-    ctx.ready = [&e] {
-      const GameManager* game = FindGameplay(e).game;
+    ctx.ready = [gameplay] {
+      const GameManager* game = gameplay.get().game;
       return game && game->levelLoaded();
     };
   };
   module.installBot = [](AppContext& ctx, BotDriver& bot) {
     engine::Engine& e = ctx.engine();
-    bot.SetCamera([&e] { return FindGameplay(e).camera; });
-    bot.AddButton("hint", [&e]() -> engine::Button* {
-      const UIManager* hud = FindGameplay(e).hud;
-      return hud ? hud->hintButton : nullptr;
-    });
-    bot.AddButton("next", [&e]() -> engine::Button* {
-      const UIManager* hud = FindGameplay(e).hud;
-      return hud ? hud->nextButton : nullptr;
-    });
-    bot.AddState("level", [&e] { return LevelState(e); });
-    bot.AddState("markers", [&e] { return MarkerState(e); });
-    bot.AddState("stroke", [&e] { return StrokeState(e); });
-    bot.AddState("hud", [&e] { return HudState(e); });
-    bot.AddState("view", [&e] { return ViewState(e); });
+    const Gameplay g = ctx.parts.Of<GameplayParts>();
+    bot.SetCamera([g] { return g.get().camera; });
+    bot.AddButton("hint", [g] { return g.get().hint; });
+    bot.AddButton("next", [g] { return g.get().next; });
+    bot.AddState("level", [&e, g] { return LevelState(e, g.get()); });
+    bot.AddState("markers", [g] { return MarkerState(g.get()); });
+    bot.AddState("stroke", [g] { return StrokeState(g.get()); });
+    bot.AddState("hud", [g] { return HudState(g.get()); });
+    bot.AddState("view", [g] { return ViewState(g.get()); });
   };
   return module;
 }

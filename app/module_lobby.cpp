@@ -31,7 +31,7 @@ engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, e
 }
 
 // A panel in the middle of the screen: "Loading", a track and the fill growing along it.
-void BuildLoadingBar(engine::Node& systemRoot) {
+LoadingBar& BuildLoadingBar(engine::Node& systemRoot) {
   constexpr float kTrack = 6;
   engine::Node& holder = systemRoot.CreateChild("Loading");
   engine::Node& panel = Element(holder, "Panel", {}, {7, 2.4f});
@@ -51,10 +51,10 @@ void BuildLoadingBar(engine::Node& systemRoot) {
   bar.fill = &fill;
   bar.label = &label;
   bar.fullWidth = kTrack;
+  return bar;
 }
 
-Json LobbyState(engine::Engine& e) {
-  const LobbyParts lobby = FindLobby(e);
+Json LobbyState(const LobbyParts& lobby) {
   if (!lobby.menu) return nullptr;
   auto on = [](const SettingToggle* t) { return t && t->isOn(); };
   return Json{{"playInteractable", lobby.play && lobby.play->interactable},
@@ -71,35 +71,37 @@ AppModule LobbyModule() {
   module.name = "lobby";
 
   module.registerScreens = [](AppContext& ctx) {
-    ctx.engine().screens().Register(kLobbyScreen, BuildLobbyScreen);
+    const ScreenParts<LobbyParts> lobby = ctx.parts.Of<LobbyParts>();
+    ctx.engine().screens().Register(
+        kLobbyScreen, [lobby](engine::Screen& s) { lobby.Keep(s, BuildLobbyScreen(s)); });
   };
 
   module.buildSystem = [](AppContext& ctx, engine::Node& systemRoot) {
-    BuildLoadingBar(systemRoot);
-    const auto* controller = systemRoot.GetComponent<SceneController>();
+    LoadingBar& bar = BuildLoadingBar(systemRoot);
+    ctx.parts.Of<LoadingParts>().Keep(*systemRoot.screen(), {&bar});
+    const SceneController* controller = ctx.parts.Get<WidgetsParts>().screens;
     if (controller && controller->startScene == SceneType::LOBBY) {
-      engine::Engine& e = ctx.engine();
-      ctx.ready = [&e] {
-        const LobbyMenu* menu = FindLobby(e).menu;
+      ctx.ready = [lobby = ctx.parts.Of<LobbyParts>()] {
+        const LobbyMenu* menu = lobby.get().menu;
         return menu && menu->started();
       };
     }
   };
 
   module.installBot = [](AppContext& ctx, BotDriver& bot) {
-    engine::Engine& e = ctx.engine();
     engine::HeadlessHost& host = bot.host();
-    bot.AddButton("play", [&e] { return FindLobby(e).play; });
-    auto toggle = [&e](SettingToggle* LobbyParts::*which) {
-      return [&e, which]() -> engine::Button* {
-        const SettingToggle* t = FindLobby(e).*which;
+    const ScreenParts<LobbyParts> lobby = ctx.parts.Of<LobbyParts>();
+    bot.AddButton("play", [lobby] { return lobby.get().play; });
+    auto toggle = [lobby](SettingToggle* LobbyParts::*which) {
+      return [lobby, which]() -> engine::Button* {
+        const SettingToggle* t = lobby.get().*which;
         return t ? t->button : nullptr;
       };
     };
     bot.AddButton("sound", toggle(&LobbyParts::sound));
     bot.AddButton("music", toggle(&LobbyParts::music));
     bot.AddButton("vibration", toggle(&LobbyParts::vibration));
-    bot.AddButton("more_games", [&e] { return FindLobby(e).moreGames; });
+    bot.AddButton("more_games", [lobby] { return lobby.get().moreGames; });
 
     bot.AddCommand("screen", [&host](const Json& command, Json&) {
       const std::string name = BotDriver::String(command, "type");
@@ -110,12 +112,12 @@ AppModule LobbyModule() {
       SceneController::LoadScene(*type);
       host.Frame();
     });
-    bot.AddState("loading", [] {
-      const LoadingBar* bar = LoadingBar::Instance;
+    bot.AddState("loading", [loading = ctx.parts.Of<LoadingParts>()] {
+      const LoadingBar* bar = loading.get().bar;
       if (!bar) return Json(nullptr);
       return Json{{"shown", bar->shown()}, {"progress", bar->progress()}};
     });
-    bot.AddState("lobby", [&e] { return LobbyState(e); });
+    bot.AddState("lobby", [lobby] { return LobbyState(lobby.get()); });
   };
   return module;
 }

@@ -92,8 +92,7 @@ SettingType SettingNamed(const std::string& name) {
   throw BotError("\"type\" must be \"sound\", \"music\" or \"vibration\"");
 }
 
-Json SettingsState() {
-  SettingManager* manager = SettingManager::Instance;
+Json SettingsState(SettingManager* manager) {
   if (manager == nullptr) return nullptr;
   auto value = [&](SettingType type) -> Json {
     for (SettingData& entry : manager->settingDatas)
@@ -120,10 +119,11 @@ AppModule SettingsModule() {
     if (engine::AudioSystem* audio = ctx.engine().services().audio)
       manager.AudioDatas = LoadCues(cues.AudioDatas, *audio, ctx.options.assetsDir, file.string());
     // Off until something switches it on; it lives here so that any screen can.
-    root.CreateChild("ShakeDetector").AddComponent<ShakeDetector>();
+    auto& shake = root.CreateChild("ShakeDetector").AddComponent<ShakeDetector>();
+    ctx.parts.Of<SettingsParts>().Keep(*root.screen(), {&manager, &shake});
   };
 
-  module.installBot = [](AppContext&, BotDriver& driver) {
+  module.installBot = [](AppContext& ctx, BotDriver& driver) {
     auto bot = std::make_shared<SettingsBot>(driver.host(), driver);
     driver.AddCommand("setting", [bot](const Json& c, Json&) {
       const SettingType type = SettingNamed(BotDriver::String(c, "type"));
@@ -142,7 +142,9 @@ AppModule SettingsModule() {
       if (ShakeDetector::Instance == nullptr) throw BotError("no shake detector");
       ShakeDetector::SetActive(on);
     });
-    driver.AddState("settings", SettingsState);
+    driver.AddState("settings", [settings = ctx.parts.Of<SettingsParts>()] {
+      return SettingsState(settings.get().manager);
+    });
   };
   return module;
 }

@@ -46,7 +46,7 @@ class MemoryCheckBinding : public engine::Component {
   }
 };
 
-void BuildToast(engine::Node& systemRoot) {
+ToastMessage& BuildToast(engine::Node& systemRoot) {
   // A panel hanging from the top of the screen: pivot 0 puts it just above the edge, 1 just
   // below it.
   engine::Node& panel = systemRoot.CreateChild("Toast");
@@ -67,6 +67,7 @@ void BuildToast(engine::Node& systemRoot) {
   toast.messageText = &text;
   toast.hidePivot = 0;
   toast.showPivot = 1;
+  return toast;
 }
 
 struct WidgetAssets {
@@ -114,15 +115,20 @@ AppModule WidgetsModule() {
     };
   };
 
-  module.buildSystem = [assets](AppContext&, engine::Node& systemRoot) {
+  module.buildSystem = [assets](AppContext& ctx, engine::Node& systemRoot) {
     systemRoot.AddComponent<MemoryCheckBinding>();
-    systemRoot.AddComponent<UrlManager>().OpenUrlDatas = assets->links.OpenUrlDatas;
-    systemRoot.AddComponent<ShareManager>().shareData = assets->links.shareData;
-    BuildToast(systemRoot);
-    assets->scenes.ApplyTo(systemRoot.AddComponent<SceneController>());
+    WidgetsParts parts;
+    parts.links = &systemRoot.AddComponent<UrlManager>();
+    parts.links->OpenUrlDatas = assets->links.OpenUrlDatas;
+    parts.share = &systemRoot.AddComponent<ShareManager>();
+    parts.share->shareData = assets->links.shareData;
+    parts.toast = &BuildToast(systemRoot);
+    parts.screens = &systemRoot.AddComponent<SceneController>();
+    assets->scenes.ApplyTo(*parts.screens);
+    ctx.parts.Of<WidgetsParts>().Keep(*systemRoot.screen(), parts);
   };
 
-  module.installBot = [](AppContext&, BotDriver& driver) {
+  module.installBot = [](AppContext& ctx, BotDriver& driver) {
     auto hooks = std::make_shared<BotHooks>();
     BotDriver* d = &driver;
     hooks->opener = &driver.host().services.urlOpener;
@@ -151,10 +157,9 @@ AppModule WidgetsModule() {
       if (UrlManager::Instance == nullptr) throw BotError("no link manager is running");
       UrlManager::Open(*type);
     });
-    driver.AddState("screens", [hooks] {
-      return Json{{"current", SceneController::Instance
-                                  ? SceneController::Instance->currentSceneName
-                                  : std::string()}};
+    driver.AddState("screens", [hooks, widgets = ctx.parts.Of<WidgetsParts>()] {
+      const SceneController* screens = widgets.get().screens;
+      return Json{{"current", screens ? screens->currentSceneName : std::string()}};
     });
   };
   return module;

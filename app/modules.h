@@ -3,6 +3,21 @@
 
 #include "app_module.h"
 
+class LoadingBar;
+class RemoteManager;
+class SceneController;
+class SettingManager;
+class ShakeDetector;
+class ShareManager;
+class ToastMessage;
+class UrlManager;
+namespace SDK::Analytics {
+class AnalyticsManager;
+class FirebasePushNotification;
+class FirebaseSdk;
+class GameAnalyticsSdk;
+}  // namespace SDK::Analytics
+
 namespace app {
 
 AppModule SettingsModule();   // settings, sound and haptics, shake detector
@@ -12,5 +27,27 @@ AppModule AnalyticsModule();  // analytics services and remote configuration
 AppModule CrossPromoModule();  // the cross-promotion record, panel and tiles
 AppModule NetworkModule();     // the connectivity monitor and its debug panel
 AppModule GameplayModule();   // drawing input, board, level play, editor
+
+// What each module built on the permanent screen, kept in ctx.parts for as long as it stands.
+struct SettingsParts {
+  SettingManager* manager = nullptr;
+  ShakeDetector* shakeDetector = nullptr;
+};
+struct WidgetsParts {
+  UrlManager* links = nullptr;
+  ShareManager* share = nullptr;
+  ToastMessage* toast = nullptr;
+  SceneController* screens = nullptr;
+};
+struct LoadingParts {
+  LoadingBar* bar = nullptr;
+};
+struct AnalyticsParts {
+  SDK::Analytics::AnalyticsManager* manager = nullptr;
+  SDK::Analytics::FirebaseSdk* firebase = nullptr;
+  SDK::Analytics::GameAnalyticsSdk* gameAnalytics = nullptr;
+  SDK::Analytics::FirebasePushNotification* push = nullptr;
+  RemoteManager* remote = nullptr;
+};
 
 }  // namespace app

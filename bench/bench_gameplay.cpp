@@ -44,12 +44,11 @@ LevelData GridLevel() {
 struct StrokeScene {
   StrokeScene() {
     host.engine.tweens().SetCapacity(256);
-    host.engine.screens().Register(app::kGameplayScreen, [](engine::Screen& s) {
-      app::BuildGameplayScreen(s, {GridLevel()});
+    host.engine.screens().Register(app::kGameplayScreen, [this](engine::Screen& s) {
+      parts = app::BuildGameplayScreen(s, {GridLevel()});
     });
     host.engine.screens().LoadNow(app::kGameplayScreen);
     host.Frame();
-    parts = app::FindGameplay(host.engine);
   }
   engine::Vec2 Screen(float x, float y) const {
     const engine::Vec3 s = parts.camera->WorldToScreenPoint({x, y, 0});

@@ -60,16 +60,16 @@ void Engine::Frame(float realDelta) {
   if (!(realDelta >= 0)) realDelta = 0;  // also catches NaN
   clock_.Advance(realDelta);
 
-  input_.pointer.down = false;
-  input_.pointer.up = false;
-  if (inputSource_) inputSource_->Poll(input_);
-
   auto step = [this](auto&& body) {
     ++walking_;
     body();
     --walking_;
     FlushDestroys();
   };
+  input_.pointer.down = false;
+  input_.pointer.up = false;
+  if (inputSource_) inputSource_->Poll(input_);
+  step([&] { pointerButtons_.Route(*this, input_.pointer); });
   step([&] { RunStarts(); });
   step([&] { RunUpdates(); });
   step([&] {

@@ -1,8 +1,9 @@
 // The engine: owns the clocks, the screens and everything that runs per frame.
 // The host (a back end) owns time and input: it calls Frame(realDelta) and fills the
 // input through an InputSource. One frame runs, in this order:
-//   1 clocks   2 input   3 start   4 update   5 routines and delayed calls
-//   6 tweens   7 contacts   8 main-thread dispatcher   9 screen operations   10 render
+//   1 clocks   2 input (presses on buttons go to the buttons: pointer_buttons.h)
+//   3 start   4 update   5 routines and delayed calls   6 tweens   7 contacts
+//   8 main-thread dispatcher   9 screen operations   10 render
 // Destruction requested during a step happens at the end of that step.
 #pragma once
 
@@ -18,6 +19,7 @@
 #include "engine/dispatcher.h"
 #include "engine/input.h"
 #include "engine/node.h"
+#include "engine/pointer_buttons.h"
 #include "engine/routine.h"
 #include "engine/screens.h"
 #include "engine/services.h"
@@ -69,6 +71,7 @@ class Engine {
   std::uint64_t frameCount() const { return clock_.frameCount; }
 
   Input& input() { return input_; }
+  PointerButtons& pointerButtons() { return pointerButtons_; }
   void SetInputSource(InputSource* source) { inputSource_ = source; }
   AppSettings& app() { return app_; }
   Display& display() { return display_; }
@@ -137,6 +140,7 @@ class Engine {
   Clock clock_;
   Input input_;
   InputSource* inputSource_ = nullptr;
+  PointerButtons pointerButtons_;
   AppSettings app_;
   Display display_;
   Dispatcher dispatcher_;

@@ -10,7 +10,19 @@
 namespace engine {
 
 Screen::Screen(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
-Screen::~Screen() = default;
+Screen::~Screen() { RunAtUnload(); }
+
+void Screen::RunAtUnload() {
+  auto calls = std::move(atUnload_);
+  atUnload_.clear();
+  for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+    try {
+      (*it)();
+    } catch (const std::exception& e) {
+      Log::Error("screen '" + name_ + "' unload: " + e.what());
+    }
+  }
+}
 
 Node& Screen::CreateRoot(std::string name) {
   roots_.push_back(std::make_unique<Node>(*engine_, this, nullptr, std::move(name)));
@@ -83,6 +95,7 @@ Screen& ScreenManager::Build(const std::string& name, LoadMode mode) {
 }
 
 void ScreenManager::Unload(Screen& screen) {
+  screen.RunAtUnload();
   while (!screen.roots_.empty()) engine_.DestroyNow(*screen.roots_.back());
   loaded_.erase(std::find_if(loaded_.begin(), loaded_.end(),
                              [&](const auto& s) { return s.get() == &screen; }));

@@ -46,12 +46,19 @@ class Screen {
   const std::vector<std::unique_ptr<Node>>& roots() const { return roots_; }
   Node* Find(std::string_view path) const;  // "root/child/..."
 
+  // Runs when the screen begins to unload, before any of its nodes goes (the last added
+  // first): whoever keeps pointers into the screen lets go of them here.
+  void AtUnload(std::function<void()> call) { atUnload_.push_back(std::move(call)); }
+
  private:
   friend class Engine;
   friend class ScreenManager;
+  void RunAtUnload();
+
   Engine* engine_;
   std::string name_;
   std::vector<std::unique_ptr<Node>> roots_;
+  std::vector<std::function<void()>> atUnload_;
 };
 
 class ScreenManager {

@@ -21,6 +21,8 @@ bool Button::Click() {
   return true;
 }
 
+void Button::OnDestroy() { engine().pointerButtons().Forget(*this); }
+
 void ParticleEffect::Play() {
   playing_ = true;
   elapsed_ = 0;

@@ -48,6 +48,8 @@ class Button : public Component {
 
   bool CanClick() const;
   bool Click();  // true when the listeners were called
+
+  void OnDestroy() override;  // no longer the pointer's pressed button
 };
 
 // Opacity and input blocking for a subtree.

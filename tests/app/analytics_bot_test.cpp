@@ -40,7 +40,8 @@ BotRun Play(const app::AppOptions& options) {
     app::BotSession session(options, in, out);
     if (!session.Start()) throw std::runtime_error("the game did not become ready");
     // Whatever the start screen, the player's way leads to the first level.
-    if (!app::FindGameplay(session.host().engine).game && SceneController::Instance)
+    if (!session.game().context().parts.Get<app::GameplayParts>().game &&
+        SceneController::Instance)
       SceneController::LoadScene(SceneType::GAMEPLAY);
     session.Serve();
   }

@@ -13,6 +13,7 @@
 #include "editor_command.h"
 #include "editor_screen.h"
 #include "editor_session.h"
+#include "game_app.h"
 #include "gameplay/editor_tool.h"
 #include "gameplay/level_editor_manager.h"
 #include "gameplay/level_pack.h"
@@ -92,7 +93,7 @@ class SdlEditorWindowTest : public ::testing::Test {
 
 TEST_F(SdlEditorWindowTest, TheMouseAndTheKeysEditSaveAndPlayTheLevel) {
   Open();
-  app::EditorParts parts = app::FindEditor(window->host().engine());
+  app::EditorParts parts = window->game().context().parts.Get<app::EditorParts>();
   ASSERT_NE(parts.tool, nullptr);
 
   // Drag marker 1 from (2, -2) to (1, 3) with the mouse; click Save under the board.
@@ -127,7 +128,7 @@ TEST_F(SdlEditorWindowTest, TheMouseAndTheKeysEditSaveAndPlayTheLevel) {
   Key(SDLK_p);
   Steps(2);
   ASSERT_TRUE(window->session().playing());
-  const app::GameplayParts game = app::FindGameplay(window->host().engine());
+  const app::GameplayParts game = window->game().context().parts.Get<app::GameplayParts>();
   ASSERT_NE(game.board, nullptr);
   EXPECT_EQ(game.board->currentPoints.size(), 1u);
   Key(SDLK_ESCAPE);

@@ -212,6 +212,42 @@ TEST_F(GameplayBotTest, SolvesThreeLevelsInARowAndTheNextRunResumes) {
   EXPECT_EQ(again.Quit(), 0);
 }
 
+// A tap presses and releases the pointer where the button is drawn, over two frames: Hint
+// takes the press, so no stroke begins and the board stays as it was; the disabled button then
+// ignores a second tap, which draws nothing either; and with a stroke holding the one pointer a
+// tap is refused.
+TEST_F(GameplayBotTest, ATapPressesTheButtonWhereItIsDrawnAndDrawsNothing) {
+  Bot bot(std::vector<std::string>{});
+  const Json before = bot.Send({{"cmd", "state"}});
+  const Json tap = bot.Send({{"cmd", "tap"}, {"button", "hint"}});
+  EXPECT_TRUE(tap["clicked"]);
+  std::vector<std::string> hub;
+  for (const Json& e : tap["events"])
+    if (e["kind"] == "hub") hub.push_back(e["event"].get<std::string>());
+  EXPECT_EQ(hub, (std::vector<std::string>{"OnLogEvent", "OnRequestingAd"}));
+
+  const Json after = bot.Send({{"cmd", "state"}});
+  EXPECT_EQ(after["stroke"], before["stroke"]);
+  EXPECT_EQ(after["markers"], before["markers"]);
+  EXPECT_FALSE(after["hud"]["hintInteractable"]);  // no ad system answers here
+  EXPECT_NEAR(after["clock"]["game"].get<double>() - before["clock"]["game"].get<double>(),
+              2.0 / 60, 1e-4);
+
+  EXPECT_FALSE(bot.Send({{"cmd", "tap"}, {"button", "hint"}})["clicked"]);
+  EXPECT_EQ(bot.Send({{"cmd", "state"}})["stroke"], before["stroke"]);
+
+  bot.Send({{"cmd", "down"}, {"x", 0}, {"y", -3}});
+  const Json held = bot.Send({{"cmd", "tap"}, {"button", "hint"}});
+  EXPECT_FALSE(held["ok"]);
+  EXPECT_NE(held["error"].get<std::string>().find("held"), std::string::npos);
+  bot.Send({{"cmd", "up"}});
+
+  bot.TakeNotes();
+  SolveOnce(bot);
+  EXPECT_EQ(bot.TakeNotes().at(0), "Complete 1");
+  EXPECT_EQ(bot.Quit(), 0);
+}
+
 TEST_F(GameplayBotTest, AStoredIndexBeyondTheCatalogueStartsItAgain) {
   Bot bot({"--pref", "current_level=999", "--pref", "game_level=40"});
   const Json level = bot.Send({{"cmd", "state"}})["level"];

@@ -64,10 +64,11 @@ std::vector<std::pair<int, int>> FirstLevelInWindow(const fs::path& assets) {
 // The lobby's Play button, from the lobby's own builder.
 std::pair<int, int> PlayInWindow() {
   engine::Engine engine;
-  engine.screens().Register(app::kLobbyScreen, app::BuildLobbyScreen);
-  engine::Screen& lobby = engine.screens().LoadNow(app::kLobbyScreen);
-  const auto& camera = *lobby.Find("Camera")->GetComponent<engine::Camera>();
-  return InWindow(camera, app::FindLobby(engine).play->node().WorldPosition());
+  app::LobbyParts lobby;
+  engine.screens().Register(app::kLobbyScreen,
+                            [&lobby](engine::Screen& s) { lobby = app::BuildLobbyScreen(s); });
+  engine.screens().LoadNow(app::kLobbyScreen);
+  return InWindow(*lobby.camera, lobby.play->node().WorldPosition());
 }
 
 // One xdotool run: press on the first point, drag through the others in small steps, release.

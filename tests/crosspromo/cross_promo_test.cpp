@@ -17,6 +17,7 @@
 #include "game_app.h"
 #include "hub/system_manager.h"
 #include "lobby_screen.h"
+#include "screen_parts.h"
 #include "scenes/scene_controller.h"
 
 namespace {
@@ -281,7 +282,7 @@ TEST(CrossPromo, MoreGamesShowsOnlyForAnActiveRecordAndRaisesThePanel) {
     Game game(Record(active, 0, {"One"}));
     SceneController::LoadScene(SceneType::LOBBY);
     game.host.Seconds(3);
-    const app::LobbyParts lobby = app::FindLobby(game.host.engine);
+    const app::LobbyParts lobby = game.app->context().parts.Of<app::LobbyParts>().get();
     ASSERT_NE(lobby.moreGames, nullptr);
     EXPECT_EQ(lobby.moreGames->node().activeInHierarchy(), active);
     EXPECT_EQ(lobby.moreGames->Click(), active);

@@ -1,6 +1,7 @@
 // The editor tool on the real authoring screen, driven by the pointer as the author's mouse
 // would: drag a marker, click to add one, hide, save to the level file and read it back, a
-// refused save, and Play running the layout in the game.
+// refused save, and Play handing the layout over (the session that plays it in the game:
+// tests/app/editor_session_test.cpp).
 #include "gameplay/editor_tool.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,9 @@
 #include <vector>
 
 #include "editor_screen.h"
-#include "editor_session.h"
-#include "game_app.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/level_editor_manager.h"
+#include "gameplay/editor_level_fixture.h"
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
 #include "engine/camera.h"
@@ -30,26 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 using engine::Vec2;
 
-fs::path TempDir(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("onestroke_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-// A level file with two markers and its (empty) pictures.
-fs::path WriteLevel(const fs::path& dir) {
-  for (const char* name : {"q.svg", "a.svg"})
-    std::ofstream(dir / name) << "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                                 "viewBox=\"0 0 512 512\"></svg>\n";
-  LevelData level;
-  level.questionSprite = {(dir / "q.svg").string(), 8, 8};
-  level.answerSprite = {(dir / "a.svg").string(), 8, 8};
-  level.positions = {{1, 1}, {-2, 0.5f}};
-  SaveLevelFile(dir / "level.json", level);
-  return dir / "level.json";
-}
+using editor_fixture::TempDir;
+using editor_fixture::WriteLevel;
 
 struct EditorToolTest : ::testing::Test {
   EditorToolTest() : dir(TempDir("editor_tool")), file(WriteLevel(dir)) {
@@ -65,7 +47,7 @@ struct EditorToolTest : ::testing::Test {
     screens.Register(app::kEditorScreen, [this](engine::Screen& s) {
       app::EditorTarget target{level, file, 4};
       target.onPlay = [this](const LevelData& l) { played.push_back(l); };
-      app::BuildEditorScreen(s, std::move(target));
+      parts = app::BuildEditorScreen(s, std::move(target));
     });
     screens.LoadNow("Toast");
     screens.LoadNow(app::kEditorScreen);
@@ -74,7 +56,6 @@ struct EditorToolTest : ::testing::Test {
       faultColoured.push_back(ToastMessage::Instance->messageText->color.g < 1);
     });
     host.Frame();
-    parts = app::FindEditor(host.engine);
   }
   ~EditorToolTest() override { fs::remove_all(dir); }
 
@@ -135,7 +116,7 @@ TEST_F(EditorToolTest, ClickOnTheBoardAddsTheFirstHiddenMarkerThereAndOffTheBoar
   EXPECT_EQ(Shown(), (std::vector<bool>{true, true, true, false}));
   EXPECT_NEAR(At(2).x, -3, 1e-4f);
   EXPECT_NEAR(At(2).y, -3, 1e-4f);
-  Click({0, -6.5f});  // below the picture, among the buttons
+  Click({0, -6.6f});  // below the picture, between the rows of buttons
   Click({4.4f, 0});   // beside it
   EXPECT_EQ(Shown(), (std::vector<bool>{true, true, true, false}));
   Click({3, 3});
@@ -208,59 +189,6 @@ TEST_F(EditorToolTest, PlayHandsOverTheLayoutOnScreenNotTheSavedOne) {
   EXPECT_EQ(played[0].positions, (std::vector<Vec2>{At(0), At(1)}));
   EXPECT_EQ(played[0].questionSprite, level->questionSprite);
   EXPECT_EQ(level->positions[0], (Vec2{1, 1}));  // the asset is not touched by Play
-}
-
-// The editor as the `editor` command composes it: the whole game around the authoring screen,
-// Play bringing up the gameplay screen with the edited level and Back returning to it.
-TEST(EditorSessionTest, PlayRunsTheEditedLevelInTheGameAndBackKeepsTheEdits) {
-  const fs::path dir = TempDir("editor_session");
-  const fs::path file = WriteLevel(dir);
-  {
-    engine::HeadlessHost host;
-    app::AppOptions options;
-    app::GameApp game(host, options);
-    game.context().startSceneOverride = "NONE";
-    app::EditorSession session(game.context(), file);
-    game.Configure();
-    session.RegisterScreens();
-    game.Start();
-    session.Open();
-    host.Frames(60);
-    EXPECT_FALSE(host.engine.screens().IsLoaded(app::kGameplayScreen));  // nothing else comes up
-
-    app::EditorParts parts = app::FindEditor(host.engine);
-    ASSERT_NE(parts.tool, nullptr);
-    parts.editor->pointHolder->children()[0]->SetLocalPosition({2.5f, -1.5f, 0});
-    session.HandleKey(app::EditorKey::Back);  // not playing: nothing
-    session.HandleKey(app::EditorKey::Play);
-    host.Frames(2);
-    EXPECT_TRUE(session.playing());
-    const app::GameplayParts g = app::FindGameplay(host.engine);
-    ASSERT_NE(g.board, nullptr);
-    ASSERT_EQ(g.board->currentPoints.size(), 2u);
-    EXPECT_EQ(g.board->currentPoints[0]->node().WorldPosition(), (engine::Vec3{2.5f, -1.5f, 0}));
-    EXPECT_FALSE(parts.tool->node().activeInHierarchy());  // the authoring screen is hidden
-
-    session.HandleKey(app::EditorKey::Hide);  // while playing only Back counts
-    session.HandleKey(app::EditorKey::Back);
-    host.Frames(2);
-    EXPECT_FALSE(host.engine.screens().IsLoaded(app::kGameplayScreen));
-    parts = app::FindEditor(host.engine);
-    EXPECT_TRUE(parts.tool->node().activeInHierarchy());
-    EXPECT_EQ(parts.editor->pointHolder->children()[0]->localPosition(),
-              (engine::Vec3{2.5f, -1.5f, 0}));
-    EXPECT_EQ(parts.tool->ShownCount(), 2u);
-
-    // The keys run the tool: hide the last marker, save, and the file has one marker left.
-    session.HandleKey(app::EditorKey::Hide);
-    session.HandleKey(app::EditorKey::Save);
-    EXPECT_EQ(LoadLevelFile(file).positions, (std::vector<Vec2>{{2.5f, -1.5f}}));
-    session.HandleKey(app::EditorKey::Reset);
-    EXPECT_EQ(parts.tool->ShownCount(), 0u);
-    session.HandleKey(app::EditorKey::Load);
-    EXPECT_EQ(parts.tool->ShownCount(), 1u);
-  }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "gameplay_fixture.h"
 #include "engine/log.h"
+#include "engine/pointer_buttons.h"
 #include "engine/tween.h"
 
 namespace gameplay_test {
@@ -188,6 +189,42 @@ TEST_F(GameplayGameTest, TheCompleteMenuComesOnRealTimeAndNextPopsThenPulses) {
   EXPECT_FALSE(Shown(g.hud->confetti));
 }
 
+// The pointer on a button is the button's: pressing Hint, or a button lying over a marker,
+// clicks it and starts no stroke, so no marker is touched and the board stays as it was.
+TEST_F(GameplayGameTest, APressOnAButtonClicksItAndDrawsNothingOnTheBoard) {
+  Open({RowLevel("a", 2), RowLevel("b", 2)});
+  hub.lines.clear();
+  int strokes = 0;
+  const engine::Connection started(
+      g.draw->OnDrawStartEvent, engine::Event<>::Listener::From([&strokes] { ++strokes; }));
+  engine::Node& cover = g.hud->node().CreateChild("Cover");
+  cover.SetLocalPosition({Marker(0).x, Marker(0).y, 0});
+  cover.SetSize({1, 1});
+  int covered = 0;
+  cover.AddComponent<engine::Button>().onClick.Subscribe([&covered] { ++covered; });
+  host.Frame();
+
+  const auto hint = engine::PointerButtons::CentreOf(host.engine, *g.hint);
+  ASSERT_TRUE(hint.has_value());
+  for (const Vec2 at : {*hint, ToScreen(Marker(0))}) {
+    host.input.Down(at);
+    host.Frame();
+    host.input.Up();
+    host.Frame();
+  }
+  EXPECT_EQ(hub.lines, (std::vector<std::string>{"log button show_hint"}));
+  EXPECT_EQ(covered, 1);
+  EXPECT_EQ(strokes, 0);
+  EXPECT_EQ(g.game->pointCount, 0);
+  EXPECT_EQ(ShownMarkers(), 2);
+  EXPECT_FALSE(Shown(g.cursor));
+
+  // A stroke that begins beside the button still draws and solves.
+  Stroke({{Marker(0).x - 1.5f, Marker(0).y}, Marker(0), Marker(1)});
+  EXPECT_EQ(strokes, 1);
+  EXPECT_TRUE(Answered());
+}
+
 TEST_F(GameplayGameTest, NextIsIgnoredUntilTheMenuShowsIt) {
   Open({RowLevel("a", 2), RowLevel("b", 2)});
   EXPECT_FALSE(g.hud->nextButton->Click());
@@ -298,14 +335,12 @@ TEST_F(GameplayGameTest, TheAuthoringOverrideAppliesOnlyInsideTheEditor) {
     host.services.device.SetEditor(c.editor);
     const std::vector<LevelData> levels = {RowLevel("a", 2), RowLevel("b", 2), RowLevel("c", 2)};
     host.engine.screens().Register(app::kGameplayScreen, [&](engine::Screen& s) {
-      app::BuildGameplayScreen(s, levels);
-      auto* game = s.Find("Game")->GetComponent<GameManager>();
-      game->isDebug = c.isDebug;
-      game->debugLevel = c.debugLevel;
+      g = app::BuildGameplayScreen(s, levels);
+      g.game->isDebug = c.isDebug;
+      g.game->debugLevel = c.debugLevel;
     });
     host.engine.screens().LoadNow(app::kGameplayScreen);
     host.Frame();
-    g = app::FindGameplay(host.engine);
     EXPECT_EQ(g.board->questionImage->sprite.name, c.question);
     EXPECT_EQ(Pref("game_level", 1), c.gameLevel);
   }

@@ -85,11 +85,11 @@ struct FakeAds {
 struct GameplayScreenFixture : ::testing::Test {
   // Builds the screen over `levels` and runs the first frame (the level loads in it).
   void Open(std::vector<LevelData> levels) {
-    host.engine.screens().Register(
-        app::kGameplayScreen, [levels](engine::Screen& s) { app::BuildGameplayScreen(s, levels); });
+    host.engine.screens().Register(app::kGameplayScreen, [this, levels](engine::Screen& s) {
+      g = app::BuildGameplayScreen(s, levels);
+    });
     host.engine.screens().LoadNow(app::kGameplayScreen);
     host.Frame();
-    g = app::FindGameplay(host.engine);
     ASSERT_NE(g.game, nullptr);
     ASSERT_TRUE(g.game->levelLoaded());
   }

@@ -26,11 +26,10 @@ struct GameplayEditorTest : ::testing::Test {
     level->answerSprite = {"a.svg", 8, 8};
     level->positions = std::move(positions);
     host.engine.screens().Register(app::kEditorScreen, [this, markers, file](engine::Screen& s) {
-      app::BuildEditorScreen(s, {level, file, markers});
+      parts = app::BuildEditorScreen(s, {level, file, markers});
     });
     host.engine.screens().LoadNow(app::kEditorScreen);
     host.Frame();
-    parts = app::FindEditor(host.engine);
     ASSERT_NE(parts.editor, nullptr);
   }
   const std::vector<std::unique_ptr<engine::Node>>& Markers() const {

@@ -172,7 +172,6 @@ bool DesktopHost::Step(float realDelta) {
   if (quit_) return false;
   if (engine().paused()) return true;
   core_->Frame(realDelta);
-  buttons_.Update(engine());
   Present();
   if (engine().quitRequested()) quit_ = true;
   return !quit_;

@@ -10,9 +10,10 @@
 //
 // The frame loop: events first (pointer, window, quit), then one engine frame of the real time
 // that passed (at most kMaxFrameDelta, so a stall does not fast-forward the game), which
-// draws; button presses; present; then it sleeps to the target frame rate
-// (engine.app().targetFrameRate, 60 when unset). The newest pointer position is drawn in the
-// frame that received it: input is read in frame step 2 and drawn in step 10.
+// routes presses on buttons to them (engine/pointer_buttons.h) and draws; present; then it
+// sleeps to the target frame rate (engine.app().targetFrameRate, 60 when unset). The newest
+// pointer position is drawn in the frame that received it: input is read in frame step 2 and
+// drawn in step 10.
 //
 // App lifecycle: losing focus or being minimised pauses the app (engine.SetPaused(true), its
 // components' OnApplicationPause(true), playing sound silenced) and no frames run while it is
@@ -24,7 +25,6 @@
 #include <memory>
 #include <string>
 
-#include "backends/sdl/pointer_buttons.h"
 #include "backends/sdl/sdl_input.h"
 #include "backends/sdl/sdl_renderer.h"
 #include "engine/host_core.h"
@@ -102,7 +102,6 @@ class DesktopHost {
   std::unique_ptr<SdlAudioSystem> audio_;
   std::unique_ptr<SdlSceneRenderer> scene_;
   std::unique_ptr<SdlInput> input_;
-  PointerButtons buttons_;
   std::uint64_t startCounter_ = 0;
   std::uint64_t presented_ = 0;
   double firstPresent_ = -1;

@@ -12,7 +12,7 @@
 
 #include "engine/camera.h"
 #include "backends/sdl/picture_cache.h"
-#include "backends/sdl/scene_layout.h"
+#include "engine/scene_layout.h"
 #include "engine/log.h"
 #include "engine/outside_data.h"
 #include "engine/node.h"
@@ -81,23 +81,16 @@ struct SdlSceneRenderer::Impl {
     std::uint64_t lastUsed = 0;
   };
 
+  // The engine's scene view (scene_layout.h) turned upside down for SDL, whose origin is the
+  // top left: the pointer's hit test uses the same view, so both agree on every rectangle.
   struct View {
-    Camera* camera = nullptr;
-    Display display;
-    float ppu = 1;  // display pixels per world unit
+    SceneView scene;
+    float ppu = 1;       // display pixels per world unit
     float outScale = 1;  // output pixels per display pixel
 
     SDL_FPoint ToScreen(Vec2 world) const {
-      float sx, sy;
-      if (camera) {
-        const Vec3 s = camera->WorldToScreenPoint({world.x, world.y, 0});
-        sx = s.x;
-        sy = s.y;
-      } else {
-        sx = world.x * ppu + display.width * 0.5f;
-        sy = world.y * ppu + display.height * 0.5f;
-      }
-      return {sx, static_cast<float>(display.height) - sy};
+      const Vec2 s = scene.WorldToScreen(world);
+      return {s.x, scene.displayHeight - s.y};
     }
     SDL_FRect ToScreen(const WorldRect& r) const {
       const SDL_FPoint topLeft = ToScreen(Vec2{r.left, r.top});
@@ -139,12 +132,9 @@ struct SdlSceneRenderer::Impl {
     float sx = 1, sy = 1;
     SDL_RenderGetScale(renderer, &sx, &sy);
 
-    view.display = display;
     view.outScale = sy > 0 ? sy : 1;
-    view.camera = FindCamera(engine);
-    const float halfHeight =
-        view.camera ? view.camera->orthographicSize : kFallbackOrthographicSize;
-    view.ppu = halfHeight > 0 ? display.height / (2 * halfHeight) : 1;
+    view.scene = SceneView::Of(engine);
+    view.ppu = view.scene.ppu;
 
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // the letterbox bars

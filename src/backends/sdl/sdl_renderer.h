@@ -7,10 +7,11 @@
 //     and then its children, in order, so later siblings are on top; hidden subtrees skipped;
 //   - through the first camera on a shown node (world -> screen with the camera's own
 //     conversion; screen pixels have their origin bottom left, SDL's top left); without a
-//     camera, the fallback view of scene_layout.h;
+//     camera, the fallback view (engine/scene_layout.h: SceneView, which the pointer's hit test
+//     uses as well);
 //   - Image: its picture (Sprite::name: a file path, or a bare name found as
-//     <pictureDir>/<name>.svg), sprite width x height x world scale with the node's
-//     pivot on its anchor (scene_layout.h); no picture name fills the rectangle with the colour.
+//     <pictureDir>/<name>.svg), sprite width x height x world scale with the node's pivot on
+//     its anchor (engine/scene_layout.h); no picture name fills the rectangle with the colour.
 //     Tinted by the colour; alpha x every UI group's alpha on the way up. A picture that cannot
 //     be drawn shows a magenta placeholder and is logged once. Pictures with a label (labels)
 //     get the label's text drawn across them;
@@ -32,7 +33,7 @@
 #include <string_view>
 
 #include "backends/sdl/picture_decoder.h"
-#include "backends/sdl/scene_layout.h"
+#include "engine/scene_layout.h"
 #include "engine/engine.h"
 #include "engine/math.h"
 

@@ -11,7 +11,7 @@
 
 #include "backends/desktop/desktop_test_util.h"
 #include "backends/headless/headless_host.h"
-#include "backends/sdl/pointer_buttons.h"
+#include "engine/pointer_buttons.h"
 #include "backends/sdl/sdl_renderer.h"
 #include "backends/sdl/sdl_test_util.h"
 #include "engine/camera.h"

@@ -1,14 +1,14 @@
-#include "backends/sdl/pointer_buttons.h"
+#include "engine/pointer_buttons.h"
 
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "engine/camera.h"
-#include "backends/sdl/scene_layout.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/scene_layout.h"
 #include "engine/screens.h"
 #include "engine/ui.h"
 
@@ -17,7 +17,7 @@ namespace engine {
 namespace {
 
 // Depth first in drawing order; the last hit is the topmost. Overlay subtrees are drawn after
-// every screen, so they are searched after them too.
+// every screen, so they are searched after them too (`overlays` collects them on the way).
 void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Button*& hit,
             std::vector<const Node*>* overlays) {
   if (!node.activeSelf()) return;
@@ -29,7 +29,7 @@ void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 wo
   const NodePlacement placement = NodePlacement::Of(node, parent);
   if (group && !group->blocksRaycasts) blocked = true;
   if (!blocked)
-    if (auto* button = node.GetComponent<Button>())
+    if (auto* button = node.GetComponent<Button>(); button && !button->destroyed())
       if (placement.Rect(node, node.size()).Contains(world)) hit = button;
   for (const auto& child : node.children())
     Search(*child, &placement, blocked, world, hit, overlays);
@@ -38,15 +38,7 @@ void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 wo
 }  // namespace
 
 Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) {
-  Vec2 world;
-  if (const Camera* camera = FindCamera(engine)) {
-    const Vec3 w = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
-    world = {w.x, w.y};
-  } else {
-    const Display& d = engine.display();
-    const float ppu = d.height / (2 * kFallbackOrthographicSize);
-    world = {(screen.x - d.width * 0.5f) / ppu, (screen.y - d.height * 0.5f) / ppu};
-  }
+  const Vec2 world = SceneView::Of(engine).ScreenToWorld(screen);
   Button* hit = nullptr;
   std::vector<const Node*> overlays;
   for (const auto& s : engine.screens().loaded())
@@ -63,19 +55,34 @@ Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) {
   return hit;
 }
 
-void PointerButtons::Update(Engine& engine) {
-  const PointerState& pointer = engine.input().pointer;
-  if (pointer.down) pressed_ = ButtonAt(engine, pointer.position);
-  if (!pointer.up) return;
-  Button* released = pressed_ ? ButtonAt(engine, pointer.position) : nullptr;
-  const bool same = released && released == pressed_;
-  pressed_ = nullptr;
-  if (!same) return;
+std::optional<Vec2> PointerButtons::CentreOf(Engine& engine, const Button& button) {
+  if (button.destroyed() || !button.node().activeInHierarchy()) return std::nullopt;
+  const Node& node = button.node();
+  const Vec2 centre = PlacementOf(node).Rect(node, node.size()).centre();
+  return SceneView::Of(engine).WorldToScreen(centre);
+}
+
+void PointerButtons::Route(Engine& engine, PointerState& pointer) {
+  if (pointer.down) {
+    pressed_ = ButtonAt(engine, pointer.position);
+    captured_ = pressed_ != nullptr;
+  }
+  if (!captured_) return;
+  const bool released = pointer.up;
+  pointer.down = pointer.held = pointer.up = false;
+  if (!released) return;
+  captured_ = false;
+  Button* pressed = std::exchange(pressed_, nullptr);
+  Button* under = pressed ? ButtonAt(engine, pointer.position) : nullptr;
+  if (!under || under != pressed) return;
+  if (!under->CanClick()) return;
+  clicking_ = under;  // Forget clears it when a listener takes the button's screen down
   try {
-    released->Click();
+    under->Click();
   } catch (const std::exception& e) {
     Log::Error(std::string("button click: ") + e.what());
   }
+  if (Button* clicked = std::exchange(clicking_, nullptr)) clicked_.Raise(*clicked);
 }
 
 }  // namespace engine

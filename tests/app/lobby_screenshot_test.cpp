@@ -49,10 +49,7 @@ class SdlLobbyScreenshot : public ::testing::Test {
     game->Start();
     if (!game->RunUntilReady()) throw std::runtime_error("the lobby did not come up");
     host.engine.SetRenderer(&renderer);
-    camera = host.engine.screens()
-                 .Find(app::kLobbyScreen)
-                 ->Find("Camera")
-                 ->GetComponent<engine::Camera>();
+    camera = game->context().parts.Get<app::LobbyParts>().camera;
   }
   Rgb At(Vec2 world) const { return canvas.AtWorld(*camera, world); }
 
@@ -88,7 +85,7 @@ TEST_F(SdlLobbyScreenshot, PlayAndTheSwitchesThenTheLoadingBarAfterPlay) {
   };
   const auto [fx, fy] = pixel({-2.5f, -0.2f});
   const auto [tx, ty] = pixel({2.5f, -0.2f});
-  ASSERT_TRUE(app::FindLobby(host.engine).play->Click());
+  ASSERT_TRUE(game->context().parts.Get<app::LobbyParts>().play->Click());
   while (LoadingBar::Instance->progress() < 50 || !LoadingBar::Instance->shown()) host.Frame();
   canvas.Save(sdltest::ScreenshotDir() / "loading.png");
   EXPECT_TRUE(Near(canvas.At(fx, fy), kFill, 8)) << "the filled half " << canvas.At(fx, fy);
@@ -127,7 +124,7 @@ TEST(SdlEditorScreenshot, TheMarkersAreDrawnWhereTheFileAndTheDragPutThem) {
     game.Start();
     session.Open();
     host.engine.SetRenderer(&renderer);
-    const app::EditorParts parts = app::FindEditor(host.engine);
+    const app::EditorParts parts = game.context().parts.Get<app::EditorParts>();
     const engine::Camera& camera = *parts.tool->camera;
     auto screen = [&](Vec2 w) {
       const engine::Vec3 s = camera.WorldToScreenPoint({w.x, w.y, 0});

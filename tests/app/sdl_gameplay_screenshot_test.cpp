@@ -43,7 +43,7 @@ class SdlGameplayScreenshot : public ::testing::Test {
     game->Start();
     if (!game->RunUntilReady()) throw std::runtime_error("the game did not start");
     host.engine.SetRenderer(&renderer);
-    parts = app::FindGameplay(host.engine);
+    parts = game->context().parts.Get<app::GameplayParts>();
     for (const engine::Image* m : parts.board->currentPoints) {
       const Vec3 p = m->node().WorldPosition();
       points.push_back({p.x, p.y});

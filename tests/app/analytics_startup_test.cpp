@@ -106,7 +106,7 @@ TEST(AnalyticsStartUp, PermanentScreenStartsInOrderAndTheFirstLevelReachesBothSe
   // 3. The check completes on a worker; remote configuration follows; then the game's level.
   // (The test's listener on the platform's ready event came after the components' ones.)
   auto levelLoaded = [&] {
-    const GameManager* level = app::FindGameplay(host.engine).game;
+    const GameManager* level = game.context().parts.Get<app::GameplayParts>().game;
     return level && level->levelLoaded();
   };
   for (int i = 0; i < 600 && !(game.context().ready() && RemoteManager::IsFetchCompleted); ++i) {

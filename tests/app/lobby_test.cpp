@@ -21,7 +21,6 @@
 
 namespace {
 
-
 struct UiLobbyTest : ::testing::Test {
   // The game as the desktop starts it: at the catalogue's start screen, the lobby.
   void StartAtLobby() {
@@ -29,7 +28,7 @@ struct UiLobbyTest : ::testing::Test {
     game.Configure();
     game.Start();
     ASSERT_TRUE(game.RunUntilReady());
-    lobby = app::FindLobby(host.engine);
+    lobby = game.context().parts.Get<app::LobbyParts>();
     ASSERT_NE(lobby.menu, nullptr);
   }
   int Stored(const char* key) { return host.prefs().GetInt(key, -1); }
@@ -95,14 +94,17 @@ TEST_F(UiLobbyTest, PlaySwapsTheLobbyForTheGameOnceAndTheSwitchesLetGo) {
   ASSERT_TRUE(lobby.play->Click());
   EXPECT_FALSE(lobby.play->interactable);  // a second press starts no second change
   EXPECT_FALSE(lobby.play->Click());
-  for (int i = 0; i < 300 && !app::FindGameplay(host.engine).game; ++i) host.Frame();
-  const GameManager* game = app::FindGameplay(host.engine).game;
+  const app::ScreenParts<app::GameplayParts> gameplay =
+      this->game.context().parts.Of<app::GameplayParts>();
+  for (int i = 0; i < 300 && !gameplay.get().game; ++i) host.Frame();
+  const GameManager* game = gameplay.get().game;
   ASSERT_NE(game, nullptr);
   host.Frames(2);
   EXPECT_TRUE(game->levelLoaded());
   EXPECT_FALSE(host.engine.screens().IsLoaded(app::kLobbyScreen));
   EXPECT_EQ(SceneController::Instance->currentSceneName, app::kGameplayScreen);
   EXPECT_EQ(LobbyMenu::Instance, nullptr);
+  EXPECT_FALSE(this->game.context().parts.Of<app::LobbyParts>().up());  // nothing points into it
   EXPECT_EQ(SettingManager::OnSettingValueLoaded.Count(), listeners - 3);
   StartAManagerFor(SettingType::SOUND);  // its report reaches nothing freed
 }

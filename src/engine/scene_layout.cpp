@@ -1,4 +1,4 @@
-#include "backends/sdl/scene_layout.h"
+#include "engine/scene_layout.h"
 
 #include "engine/camera.h"
 #include "engine/engine.h"
@@ -59,6 +59,33 @@ Camera* FindCamera(Engine& engine) {
     for (const auto& root : screen->roots())
       if (Camera* camera = FindCameraIn(*root)) return camera;
   return nullptr;
+}
+
+SceneView SceneView::Of(Engine& engine) {
+  SceneView view;
+  const Display& d = engine.display();
+  view.displayWidth = static_cast<float>(d.width);
+  view.displayHeight = static_cast<float>(d.height);
+  view.camera = FindCamera(engine);
+  const float halfHeight = view.camera ? view.camera->orthographicSize : kFallbackOrthographicSize;
+  view.ppu = halfHeight > 0 && d.height > 0 ? view.displayHeight / (2 * halfHeight) : 1;
+  return view;
+}
+
+Vec2 SceneView::WorldToScreen(Vec2 world) const {
+  if (camera) {
+    const Vec3 s = camera->WorldToScreenPoint({world.x, world.y, 0});
+    return {s.x, s.y};
+  }
+  return {world.x * ppu + displayWidth * 0.5f, world.y * ppu + displayHeight * 0.5f};
+}
+
+Vec2 SceneView::ScreenToWorld(Vec2 screen) const {
+  if (camera) {
+    const Vec3 w = camera->ScreenToWorldPoint({screen.x, screen.y, 0});
+    return {w.x, w.y};
+  }
+  return {(screen.x - displayWidth * 0.5f) / ppu, (screen.y - displayHeight * 0.5f) / ppu};
 }
 
 }  // namespace engine

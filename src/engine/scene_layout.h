@@ -1,5 +1,6 @@
-// Where a node's rectangle sits in the world, as the desktop renderer draws it and as the
-// pointer hits it. One rule for both, so a button is pressed where it is seen.
+// Where a node's rectangle sits in the world, and where the world sits on the display: as the
+// desktop renderer draws it, as the pointer hits it (pointer_buttons.h) and as the bot driver
+// aims its taps. One rule for all of them, so a button is pressed where it is seen.
 //
 // A node's anchor is its parent's rectangle centre plus its local position times the parent's
 // world scale (a root's anchor is its local position). Its rectangle, of `size` times its
@@ -46,5 +47,17 @@ inline constexpr float kFallbackOrthographicSize = 8;
 // The first camera on a shown node, screens in load order and nodes depth first in child
 // order; null when there is none.
 Camera* FindCamera(Engine& engine);
+
+// The mapping between world units and display pixels (origin bottom left) that is drawn: the
+// first camera's (FindCamera), or the fallback view centred on the origin.
+struct SceneView {
+  Camera* camera = nullptr;
+  float displayWidth = 0, displayHeight = 0;
+  float ppu = 1;  // display pixels per world unit
+
+  static SceneView Of(Engine& engine);
+  Vec2 WorldToScreen(Vec2 world) const;
+  Vec2 ScreenToWorld(Vec2 screen) const;
+};
 
 }  // namespace engine

@@ -1,0 +1,57 @@
+// Buttons pressed with the pointer: a button is clicked when the pointer goes down on it and
+// comes up on it again (a press that slides off and is released elsewhere clicks nothing).
+// The button under the pointer is the topmost shown one whose rectangle (scene_layout.h, the
+// rectangle the renderer draws) holds the point, topmost in drawing order; buttons under a UI
+// group that does not block raycasts are passed over. Button::Click decides the rest (hidden,
+// not interactable, under a non-interactable group).
+//
+// The engine routes the pointer through here in the input step of every frame (frame step 2),
+// whatever the host, so a press in a headless run clicks exactly as a mouse does in the window.
+// A press that begins on a button belongs to that button until it is released: components see
+// no press for it (down, held and up stay false; the position still follows the pointer), so a
+// tap on a button never starts a stroke on the board beneath. The click itself runs in the
+// frame that receives the release, before that frame's start and update steps; an error a
+// listener throws is logged.
+#pragma once
+
+#include <optional>
+
+#include "engine/event.h"
+#include "engine/math.h"
+
+namespace engine {
+
+class Button;
+class Engine;
+struct PointerState;
+
+class PointerButtons {
+ public:
+  // This frame's pointer, as the input source filled it; a press on a button is taken out.
+  void Route(Engine& engine, PointerState& pointer);
+
+  // The topmost button under `screen` (pixels, origin bottom left), or null.
+  static Button* ButtonAt(Engine& engine, Vec2 screen);
+  // The display point (pixels, origin bottom left) at the centre of the button's drawn
+  // rectangle; none while the button is not shown.
+  static std::optional<Vec2> CentreOf(Engine& engine, const Button& button);
+
+  // True while a press that began on a button lasts.
+  bool pressing() const { return captured_; }
+  // A destroyed button is no longer the pressed one (its press still ends with the release).
+  void Forget(const Button& button) {
+    if (pressed_ == &button) pressed_ = nullptr;
+    if (clicking_ == &button) clicking_ = nullptr;
+  }
+
+  // A button that the pointer clicked, after its listeners ran.
+  Sink<Button&> OnClicked{clicked_};
+
+ private:
+  Event<Button&> clicked_;
+  Button* pressed_ = nullptr;
+  Button* clicking_ = nullptr;  // while its listeners run
+  bool captured_ = false;
+};
+
+}  // namespace engine
