@@ -22,6 +22,7 @@ ONESTROKE_PACKAGES=(
   git
   pkg-config
   libsqlite3-dev
+  sqlite3
   libcurl4-openssl-dev
   nlohmann-json3-dev
   libgtest-dev
