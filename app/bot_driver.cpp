@@ -262,13 +262,16 @@ Json BotDriver::Handle(const std::string& line, bool& quit) {
   } else if (cmd == "quit") {
     engine.Quit();
     quit = true;
-  } else if (cmd == "hub") {
+  } else if (cmd == "hub" && !(commands_.contains("hub") && c.contains("raise") &&
+                                c["raise"].is_string() &&
+                                !hubRaises_.contains(c["raise"].get<std::string>()))) {
+    // Names added with AddHubRaise; any other goes to a module's own "hub" command, if any.
     const std::string name = String(c, "raise");
     auto it = hubRaises_.find(name);
     if (it == hubRaises_.end()) {
       std::string known;
-      for (const auto& [raise, handler] : hubRaises_) known += (known.empty() ? "" : ", ") + raise;
-      throw BotError("no hub raise named \"" + name + "\" (known: " + known + ")");
+      for (const auto& entry : hubRaises_) known += (known.empty() ? "" : ", ") + entry.first;
+      throw BotError("the hub has nothing to raise named \"" + name + "\" (known: " + known + ")");
     }
     it->second(c, reply);
     host_.Frame();

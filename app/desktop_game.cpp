@@ -15,6 +15,7 @@
 #include "icon_image_loader.h"
 #include "network/network_debug.h"
 #include "save_data.h"
+#include "ui/toast_message.h"
 
 namespace app {
 
@@ -47,6 +48,10 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   auto services = std::make_unique<engine::DesktopServices>(
       setup.dataDir, setup.window.assetsDir, desktop.host->engine().dispatcher(), real);
   services->SetAudio(desktop.host->audio());
+  // No store on a desktop: a review launch thanks the player in the window, and that is all.
+  services->appStore().onReviewLaunched = [] {
+    ToastMessage::Show(kDesktopReviewThanks, {1, 1, 1, 1}, 2.0f, 0.3f);
+  };
   desktop.services = services.get();
   engine::Services binding = services->services();
   try {

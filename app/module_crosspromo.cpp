@@ -129,7 +129,6 @@ AppModule CrossPromoModule() {
   auto local = std::make_shared<CrossGames>();
 
   module.configure = [local](AppContext& ctx) {
-    const auto path = BundledRemotePath(ctx.options.assetsDir, "cross_promo");
     try {
       *local = LoadBundledRecord<CrossGames>(ctx.options.assetsDir, "cross_promo");
     } catch (const std::exception& e) {

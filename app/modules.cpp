@@ -5,9 +5,11 @@ namespace app {
 
 std::vector<AppModule> Modules() {
   // Start-up order: settings and sound, widgets and the screen controller, analytics
-  // and remote configuration, cross promotion and the connectivity monitor, then the game.
-  return {SettingsModule(),   WidgetsModule(), LobbyModule(),   AnalyticsModule(),
-          CrossPromoModule(), NetworkModule(), GameplayModule()};
+  // and remote configuration, the game itself, then the reminders, cross promotion, the
+  // connectivity monitor and the store prompts.
+  return {SettingsModule(),  WidgetsModule(),       LobbyModule(),      AnalyticsModule(),
+          GameplayModule(),  NotificationsModule(), CrossPromoModule(), NetworkModule(),
+          StoreModule()};
 }
 
 }  // namespace app

@@ -27,6 +27,8 @@ AppModule AnalyticsModule();  // analytics services and remote configuration
 AppModule CrossPromoModule();  // the cross-promotion record, panel and tiles
 AppModule NetworkModule();     // the connectivity monitor and its debug panel
 AppModule GameplayModule();   // drawing input, board, level play, editor
+AppModule NotificationsModule();  // reminders scheduled while the player is away
+AppModule StoreModule();          // store review and update prompts, the review pre-prompt
 
 // What each module built on the permanent screen, kept in ctx.parts for as long as it stands.
 struct SettingsParts {

@@ -111,7 +111,7 @@ TEST(PromoBot, AScriptedSessionThroughTheHubTheTilesAndTheProbes) {
 
 TEST(PromoBot, MalformedCommandsAreRefusedAndChangeNothing) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {R"({"cmd":"hub","raise":"Nope"})", "no hub raise named \"Nope\""},
+      {R"({"cmd":"hub","raise":"Nope"})", "nothing to raise named \"Nope\""},
       {R"({"cmd":"hub","raise":"CrossPromo"})", "missing \"status\""},
       {R"({"cmd":"reachability","value":"Wifi"})", "\"value\" must be NotReachable"},
       {R"({"cmd":"http_answer","url":"https://x.example/","status":42})",
