@@ -70,10 +70,13 @@ class BotDriver {
 
   engine::HeadlessHost& host() { return host_; }
 
+  // A press and release of the pointer at the button's centre, two frames, as `tap` does (for
+  // buttons that modules find by other means, such as promotion tiles). True when it clicked.
+  bool Tap(engine::Button* button);
+
  private:
   Json Handle(const std::string& line, bool& quit);
   void Pointer(const Json& command, const std::string& kind);
-  bool Tap(engine::Button* button);  // true when the pointer clicked it
   Json State();
   Json TakeEvents();
   void WriteLine(Json reply);

@@ -58,6 +58,10 @@ struct ServiceRecorders::Device : engine::Device {
     return r;
   }
   engine::LocalTime LocalNow() const override { return inner->LocalNow(); }
+  engine::SysTime Now() const override { return inner->Now(); }
+  engine::LocalTime ToLocal(engine::SysTime instant) const override {
+    return inner->ToLocal(instant);
+  }
   engine::Device* inner;
   BotDriver& driver;
 };
