@@ -1,14 +1,18 @@
 #include "desktop_game.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>
 
 #include "backends/desktop/desktop_services.h"
 #include "backends/desktop/icon_cache.h"
+#include "backends/sdl/pointer_feed.h"
 #include "backends/sdl/sdl_audio.h"
 #include "engine/log.h"
 #include "game_app.h"
@@ -34,6 +38,30 @@ int WatchDebugKey(void* engine, SDL_Event* event) {
     engine::Log::Info(debug->shown() ? "network debug panel shown" : "network debug panel hidden");
   }
   return 1;
+}
+
+// Hidden settings for benchmarks and QA runs, read from the environment:
+//   ONESTROKE_REDRAW_EVERY_FRAME=1  the old loop, a frame drawn and presented at the frame
+//                                   rate whatever happens (the idle benchmark's peer);
+//   ONESTROKE_POINTER_FD=N          pointer actions read from descriptor N
+//                                   (backends/sdl/pointer_feed.h).
+bool EnvironmentFlag(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::string_view(value) == "1";
+}
+
+int PointerFeedDescriptor() {
+  const char* value = std::getenv("ONESTROKE_POINTER_FD");
+  if (!value || !*value) return -1;
+  int fd = -1;
+  const std::string_view text(value);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fd);
+  if (ec != std::errc() || end != text.data() + text.size() || fd < 0 || fcntl(fd, F_GETFD) < 0) {
+    engine::Log::Error("ONESTROKE_POINTER_FD=\"" + std::string(text.substr(0, 20)) +
+                       "\" is not an open descriptor; no pointer feed");
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -76,6 +104,7 @@ int RunDesktopGame(const AppOptions& options) {
   setup.window.windowHeight = options.windowHeight;
   setup.window.assetsDir = options.assetsDir;
   setup.window.fontFile = options.fontFile;
+  setup.window.redrawEveryFrame = EnvironmentFlag("ONESTROKE_REDRAW_EVERY_FRAME");
   setup.dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
   setup.remoteAddress = options.remoteUrl;
   setup.collectorAddress = options.collectorUrl;
@@ -86,9 +115,13 @@ int RunDesktopGame(const AppOptions& options) {
   game.context().startSceneOverride.clear();
   game.Configure();
   game.Start();
+  std::unique_ptr<engine::PointerFeed> feed;
+  if (const int fd = PointerFeedDescriptor(); fd >= 0)
+    feed = std::make_unique<engine::PointerFeed>(fd, SDL_GetWindowID(host.window()));
   SDL_AddEventWatch(WatchDebugKey, &host.engine());
   const int status = host.Run();
   SDL_DelEventWatch(WatchDebugKey, &host.engine());
+  feed.reset();
   engine::Log::Info("decoded assets held at exit: " + std::to_string(host.decodedAssetBytes()) +
                     " bytes");
   return status;
