@@ -262,10 +262,7 @@ Json BotDriver::Handle(const std::string& line, bool& quit) {
   } else if (cmd == "quit") {
     engine.Quit();
     quit = true;
-  } else if (cmd == "hub" && !(commands_.contains("hub") && c.contains("raise") &&
-                                c["raise"].is_string() &&
-                                !hubRaises_.contains(c["raise"].get<std::string>()))) {
-    // Names added with AddHubRaise; any other goes to a module's own "hub" command, if any.
+  } else if (cmd == "hub") {
     const std::string name = String(c, "raise");
     auto it = hubRaises_.find(name);
     if (it == hubRaises_.end()) {

@@ -51,8 +51,7 @@ class BotDriver {
   void AddButton(std::string name, std::function<engine::Button*()> find);
   // A name for the `hub` command: {"cmd":"hub","raise":NAME, ...}. Each module adds the hub
   // operations its services answer; `raise` gets the whole command for its arguments, and a
-  // frame runs after it. A name nobody added goes to a module's own "hub" command when there
-  // is one, so modules that answer hub operations either way work side by side.
+  // frame runs after it. A name nobody added is refused, naming the known ones.
   void AddHubRaise(std::string name, Command raise);
   // The camera through which pointer commands' world coordinates become screen ones.
   void SetCamera(std::function<engine::Camera*()> find) { camera_ = std::move(find); }
@@ -70,10 +69,13 @@ class BotDriver {
 
   engine::HeadlessHost& host() { return host_; }
 
+  // A press and release of the pointer at the button's centre, two frames, as `tap` does (for
+  // buttons that modules find by other means, such as promotion tiles). True when it clicked.
+  bool Tap(engine::Button* button);
+
  private:
   Json Handle(const std::string& line, bool& quit);
   void Pointer(const Json& command, const std::string& kind);
-  bool Tap(engine::Button* button);  // true when the pointer clicked it
   Json State();
   Json TakeEvents();
   void WriteLine(Json reply);

@@ -6,20 +6,39 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <string_view>
 
 #include "backends/desktop/desktop_services.h"
+#include "backends/desktop/icon_cache.h"
 #include "backends/sdl/pointer_feed.h"
 #include "backends/sdl/sdl_audio.h"
 #include "engine/log.h"
 #include "game_app.h"
+#include "icon_image_loader.h"
+#include "network/network_debug.h"
 #include "save_data.h"
 #include "ui/toast_message.h"
 
 namespace app {
 
 namespace {
+
+// F3 shows and hides the connectivity debug panel. Runs while the host pumps events, on the
+// main thread between frames.
+int WatchDebugKey(void* engine, SDL_Event* event) {
+  if (event->type != SDL_KEYDOWN || event->key.repeat != 0 || event->key.keysym.sym != SDLK_F3)
+    return 1;
+  auto& e = *static_cast<engine::Engine*>(engine);
+  engine::Node* panel =
+      e.FindNode(std::string(kSystemScreen) + "/" + kSystemScreen + "/NetworkDebug");
+  if (auto* debug = panel ? panel->GetComponent<NetworkDebug>() : nullptr) {
+    debug->Show(!debug->shown());
+    engine::Log::Info(debug->shown() ? "network debug panel shown" : "network debug panel hidden");
+  }
+  return 1;
+}
 
 // Hidden settings for benchmarks and QA runs, read from the environment:
 //   ONESTROKE_REDRAW_EVERY_FRAME=1  the old loop, a frame drawn and presented at the frame
@@ -62,7 +81,18 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
     ToastMessage::Show(kDesktopReviewThanks, {1, 1, 1, 1}, 2.0f, 0.3f);
   };
   desktop.services = services.get();
-  const engine::Services binding = services->services();
+  engine::Services binding = services->services();
+  try {
+    engine::IconCacheOptions icons;
+    icons.dir = !setup.iconDir.empty()     ? setup.iconDir
+                : !setup.dataDir.empty() ? setup.dataDir / "cache" / "icons"
+                                         : engine::DefaultCacheDir() / "icons";
+    desktop.icons = std::make_unique<engine::IconCache>(services->http(), std::move(icons));
+    desktop.images = std::make_unique<IconImageLoader>(*desktop.icons, desktop.host->sceneRenderer());
+    binding.images = desktop.images.get();
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string(e.what()) + "; promotion icons are not downloaded");
+  }
   desktop.host->core().Bind(std::move(services), binding);
   return desktop;
 }
@@ -91,7 +121,9 @@ int RunDesktopGame(const AppOptions& options) {
   std::unique_ptr<engine::PointerFeed> feed;
   if (const int fd = PointerFeedDescriptor(); fd >= 0)
     feed = std::make_unique<engine::PointerFeed>(fd, SDL_GetWindowID(host.window()));
+  SDL_AddEventWatch(WatchDebugKey, &host.engine());
   const int status = host.Run();
+  SDL_DelEventWatch(WatchDebugKey, &host.engine());
   feed.reset();
   engine::Log::Info("decoded assets held at exit: " + std::to_string(host.decodedAssetBytes()) +
                     " bytes");

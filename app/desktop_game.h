@@ -9,7 +9,9 @@
 #include <string>
 
 #include "app_options.h"
+#include "backends/desktop/icon_cache.h"
 #include "backends/sdl/desktop_host.h"
+#include "icon_image_loader.h"
 
 namespace engine {
 class DesktopServices;
@@ -23,14 +25,22 @@ struct DesktopSetup {
   std::filesystem::path dataDir;
   std::string remoteAddress;     // empty: the embedded server in the assets answers
   std::string collectorAddress;  // empty: analytics events stay local
+  // Promotion icons; empty: <dataDir>/cache/icons with a data directory, else the XDG cache
+  // directory ($XDG_CACHE_HOME/onestroke/icons, else ~/.cache/onestroke/icons).
+  std::filesystem::path iconDir;
 };
 
 struct DesktopComposition {
+  // Before the host, so they outlive the engine that calls them: promotion icons fetched and
+  // kept by the icon cache, decoded by the host's renderer. Null when no cache can be made.
+  std::unique_ptr<engine::IconCache> icons;
+  std::unique_ptr<IconImageLoader> images;
   std::unique_ptr<engine::DesktopHost> host;
   engine::DesktopServices* services = nullptr;  // the one service set, owned by host->core()
 };
 
-// Opens the window and binds the desktop services. Throws std::runtime_error when no window
+// Opens the window and binds the desktop services, with the icon loader in place of the
+// set's picture-download stand-in. Throws std::runtime_error when no window
 // can be made or the data directory or a store in it cannot be opened, std::invalid_argument
 // when an address is refused.
 DesktopComposition ComposeDesktop(const DesktopSetup& setup);

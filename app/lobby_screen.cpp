@@ -4,6 +4,7 @@
 
 #include "gameplay_screen.h"
 #include "engine/camera.h"
+#include "crosspromo/more_games_button.h"
 #include "engine/ui.h"
 #include "settings/types.h"
 #include "ui/lobby_menu.h"
@@ -65,8 +66,19 @@ LobbyParts BuildLobbyScreen(engine::Screen& screen) {
   parts.music = &MakeToggle(root, "Music", SettingType::MUSIC, -3);
   parts.vibration = &MakeToggle(root, "Vibration", SettingType::VIBRATION, -4.5f);
 
+  // Shown only while the cross-promotion record is active; raises the panel.
+  engine::Node& more = Element(root, "MoreGames", {0, -6.3f, 0}, {4, 1.2f});
+  more.AddComponent<engine::Image>().color = {0.29f, 0.47f, 0.75f, 1};
+  parts.moreGames = &more.AddComponent<engine::Button>();
+  auto& moreLabel = Element(more, "Label", {}, {4, 1.2f}).AddComponent<engine::Text>();
+  moreLabel.text = "More games";
+  moreLabel.fontSize = 0.55f;
+  moreLabel.color = {1, 1, 1, 1};
+  more.SetActive(CrossPromo::MoreGamesButton::Wanted());
+
   parts.menu = &root.AddComponent<LobbyMenu>();
   parts.menu->playButton = parts.play;
+  root.AddComponent<CrossPromo::MoreGamesButton>().button = parts.moreGames;
   return parts;
 }
 

@@ -28,6 +28,7 @@ struct LobbyParts {
   SettingToggle* sound = nullptr;
   SettingToggle* music = nullptr;
   SettingToggle* vibration = nullptr;
+  engine::Button* moreGames = nullptr;  // shown only while the cross-promotion record is active
 };
 
 LobbyParts BuildLobbyScreen(engine::Screen& screen);

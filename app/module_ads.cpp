@@ -235,10 +235,7 @@ void HubCommand(AdsModuleState& state, const Json& c, Json& reply) {
           {{"kind", "hub"}, {"event", "completion"}, {"args", {{"request", k}, {"result", b}}}});
     });
     reply["request"] = k;
-  } else {
-    throw BotError("\"raise\": \"" + raise + "\" is not \"ShowAds\" or \"LevelEndAdsShow\"");
   }
-  driver->host().Frame();
 }
 
 }  // namespace
@@ -311,7 +308,8 @@ AppModule AdsModule() {
       }
       state->network->SetScript(script);
     });
-    driver.AddCommand("hub", [state](const Json& c, Json& reply) { HubCommand(*state, c, reply); });
+    for (const char* name : {"ShowAds", "LevelEndAdsShow"})
+      driver.AddHubRaise(name, [state](const Json& c, Json& reply) { HubCommand(*state, c, reply); });
   };
   return module;
 }

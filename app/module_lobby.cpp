@@ -60,7 +60,8 @@ Json LobbyState(const LobbyParts& lobby) {
   return Json{{"playInteractable", lobby.play && lobby.play->interactable},
               {"sound", on(lobby.sound)},
               {"music", on(lobby.music)},
-              {"vibration", on(lobby.vibration)}};
+              {"vibration", on(lobby.vibration)},
+              {"moreGamesShown", lobby.moreGames && lobby.moreGames->node().activeInHierarchy()}};
 }
 
 }  // namespace
@@ -100,6 +101,7 @@ AppModule LobbyModule() {
     bot.AddButton("sound", toggle(&LobbyParts::sound));
     bot.AddButton("music", toggle(&LobbyParts::music));
     bot.AddButton("vibration", toggle(&LobbyParts::vibration));
+    bot.AddButton("more_games", [lobby] { return lobby.get().moreGames; });
 
     bot.AddCommand("screen", [&host](const Json& command, Json&) {
       const std::string name = BotDriver::String(command, "type");

@@ -5,10 +5,11 @@ namespace app {
 
 std::vector<AppModule> Modules() {
   // Start-up order: settings and sound, widgets and the screen controller, analytics
-  // and remote configuration, advertising, the game itself, then the reminders and the store
-  // prompts.
-  return {SettingsModule(), WidgetsModule(),       LobbyModule(), AnalyticsModule(), AdsModule(),
-          GameplayModule(), NotificationsModule(), StoreModule()};
+  // and remote configuration, advertising, the game itself, then the reminders, cross
+  // promotion, the connectivity monitor and the store prompts.
+  return {SettingsModule(),      WidgetsModule(),    LobbyModule(),   AnalyticsModule(),
+          AdsModule(),           GameplayModule(),   NotificationsModule(),
+          CrossPromoModule(),    NetworkModule(),    StoreModule()};
 }
 
 }  // namespace app

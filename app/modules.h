@@ -34,6 +34,8 @@ AppModule WidgetsModule();    // toast and widgets, links and sharing, screen co
 AppModule LobbyModule();      // the lobby screen and the loading display
 AppModule AnalyticsModule();  // analytics services and remote configuration
 AppModule AdsModule();        // ad system, pacing core, adapters, overlay, the simulated network
+AppModule CrossPromoModule();  // the cross-promotion record, panel and tiles
+AppModule NetworkModule();     // the connectivity monitor and its debug panel
 AppModule GameplayModule();   // drawing input, board, level play, editor
 AppModule NotificationsModule();  // reminders scheduled while the player is away
 AppModule StoreModule();          // store review and update prompts, the review pre-prompt

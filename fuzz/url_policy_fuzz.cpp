@@ -1,5 +1,5 @@
-// The URL policy (engine/url_policy.h): what may reach the system's opener, and the form of
-// an address in a log line. Neither throws.
+// The URL policy (engine/url_policy.h): what may reach the system's opener, what the game may
+// fetch from, and the form of an address in a log line. None of them throws.
 #include <cctype>
 
 #include "fuzz_target.h"
@@ -24,6 +24,15 @@ ONESTROKE_FUZZ_TARGET(url_policy) {
     fuzz::Check(http || https, "an allowed address that is not http(s)://...");
     for (unsigned char c : url)
       fuzz::Check(c > 0x20 && c != 0x7F, "an allowed address with whitespace or a control");
+  }
+  if (engine::ServiceAddressRefusal(url).empty()) {
+    const bool http = StartsWithNoCase(url, "http://");
+    const bool https = StartsWithNoCase(url, "https://");
+    fuzz::Check(http || https, "a service address that is not http(s)://");
+    const std::string_view rest = url.substr(https ? 8 : 7);
+    const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    fuzz::Check(authority.find('@') == std::string_view::npos, "a service address with credentials");
+    fuzz::Check(!authority.empty(), "a service address without a host");
   }
   const std::string printable = engine::PrintableUrl(url);
   // The cut comes once the form holds 200 characters, so one escape (4) may overshoot it.

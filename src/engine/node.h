@@ -29,6 +29,7 @@ class Node {
   Node& operator=(const Node&) = delete;
 
   const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
   Engine& engine() const { return *engine_; }
   Screen* screen() const { return screen_; }
   Node* parent() const { return parent_; }

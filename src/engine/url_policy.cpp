@@ -36,6 +36,32 @@ std::string UrlRefusal(std::string_view url) {
   return {};
 }
 
+std::string ServiceAddressRefusal(std::string_view url) {
+  const bool https = StartsWithNoCase(url, "https://");
+  if (!https && !StartsWithNoCase(url, "http://")) return "only http and https addresses are accepted";
+  std::string_view rest = url.substr(https ? 8 : 7);
+  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (authority.find('@') != std::string_view::npos)
+    return "credentials in the address are not accepted";
+  std::string_view host = authority;
+  if (host.starts_with('[')) {
+    const auto close = host.find(']');
+    host = host.substr(0, close == std::string_view::npos ? host.size() : close + 1);
+  } else {
+    host = host.substr(0, host.find(':'));
+  }
+  if (host.empty() || host == "[]") return "the address names no host";
+  if (https) return {};
+  std::string lower(host);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const bool loopback =
+      lower == "localhost" || lower == "[::1]" ||
+      (lower.starts_with("127.") && lower.find_first_not_of("0123456789.") == std::string::npos);
+  if (!loopback) return "plain http is accepted only to this machine; use https";
+  return {};
+}
+
 std::string PrintableUrl(std::string_view url) {
   constexpr std::size_t kMax = 200;
   std::string out;

@@ -16,6 +16,12 @@ namespace engine {
 // Why `url` may not be opened; empty when it may.
 std::string UrlRefusal(std::string_view url);
 
+// Why the game may not fetch from `url` (a configured service, a downloaded picture); empty
+// when it may: http or https with a host and no credentials in it, and plain http only to this
+// machine (localhost, 127.0.0.0/8, [::1]), since anything else could be read or changed on the
+// way.
+std::string ServiceAddressRefusal(std::string_view url);
+
 // `url` for a log line: control characters and bytes outside ASCII as \xNN, at most
 // 200 characters (longer ones end in "...").
 std::string PrintableUrl(std::string_view url);

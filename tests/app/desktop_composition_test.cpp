@@ -45,7 +45,7 @@ TEST(DesktopComposition, OneServiceSetWithTheMixerInItAndTheSaveDataAcrossRuns) 
         {bound.android, own.android},
         {bound.http, &desktop.services->http()},
         {bound.urlOpener, &desktop.services->urlOpener()},
-        {bound.images, &desktop.services->images()},
+        {bound.images, desktop.images.get()},  // the icon loader, not the set's stand-in
         {bound.notifications, &desktop.services->notifications()},
         {bound.remoteConfig, &desktop.services->remoteConfig()},
         {bound.analyticsPlatform, &desktop.services->analyticsPlatform()},
@@ -59,6 +59,10 @@ TEST(DesktopComposition, OneServiceSetWithTheMixerInItAndTheSaveDataAcrossRuns) 
       EXPECT_NE(pair[0], nullptr);
       EXPECT_EQ(pair[0], pair[1]);
     }
+
+    ASSERT_NE(desktop.icons, nullptr);
+    EXPECT_EQ(desktop.icons->options().dir, setup.dataDir / "cache" / "icons");
+    EXPECT_TRUE(std::filesystem::is_directory(setup.dataDir / "cache" / "icons"));
 
     host.engine().prefs().SetInt("game_level", 4);
     ASSERT_TRUE(host.Step(1.0f / 60));

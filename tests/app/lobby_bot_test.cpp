@@ -57,7 +57,11 @@ TEST(UiLobbyBotTest, TheBotVisitsTheLobbyFlipsASwitchAndPlays) {
   EXPECT_EQ(inLobby["loading"], (Json{{"shown", false}, {"progress", 100}}));
   EXPECT_EQ(
       inLobby["lobby"],
-      (Json{{"playInteractable", true}, {"sound", false}, {"music", true}, {"vibration", false}}));
+      (Json{{"playInteractable", true},
+            {"sound", false},
+            {"music", true},
+            {"vibration", false},
+            {"moreGamesShown", false}}));  // the bundled cross-promotion record is inactive
   EXPECT_EQ(inLobby["settings"]["sound"], false);
   EXPECT_EQ(inLobby["level"], nullptr);
   EXPECT_EQ(lines[8]["clicked"], true);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "engine/url_policy.h"
 
 namespace engine {
 namespace {
@@ -66,37 +67,15 @@ void EnsureCurlInitialized() {
   });
 }
 
-std::string CheckServiceAddress(std::string_view url) {
-  const std::string text(url);
-  if (!HasWebScheme(text)) return "only http and https addresses are accepted";
-  const bool https = IsHttps(text);
-  std::string_view rest = url.substr(https ? 8 : 7);
-  const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-  if (authority.find('@') != std::string_view::npos)
-    return "credentials in the address are not accepted";
-  std::string_view host = authority;
-  if (host.starts_with('[')) {
-    host =
-        host.substr(0, host.find(']') == std::string_view::npos ? host.size() : host.find(']') + 1);
-  } else {
-    host = host.substr(0, host.find(':'));
-  }
-  if (host.empty() || host == "[]") return "the address names no host";
-  if (https) return {};
-  std::string lower(host);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool loopback =
-      lower == "localhost" || lower == "[::1]" ||
-      (lower.starts_with("127.") && lower.find_first_not_of("0123456789.") == std::string::npos);
-  if (!loopback) return "plain http is accepted only to this machine; use https";
-  return {};
-}
+std::string CheckServiceAddress(std::string_view url) { return ServiceAddressRefusal(url); }
 
 struct CurlHttpClient::Worker {
   struct Request {
     std::string url;
     long timeoutMs = 0;
+    long connectTimeoutMs = 0;  // 0: the client's default
     std::size_t maxBytes = 0;
+    bool truncateAtCap = false;
     TaskSource<HttpResponse> source;
     CURL* easy = nullptr;
     std::string body;
@@ -175,8 +154,10 @@ struct CurlHttpClient::Worker {
       return;
     }
     request->easy = easy;
-    const long connectMs =
-        std::min(Milliseconds(options.connectTimeoutSeconds), request->timeoutMs);
+    const long connectMs = std::min(request->connectTimeoutMs > 0
+                                        ? request->connectTimeoutMs
+                                        : Milliseconds(options.connectTimeoutSeconds),
+                                    request->timeoutMs);
     // An https request stays on https: a redirect must not drop TLS.
     const char* redirectProtocols = IsHttps(request->url) ? "https" : "http,https";
     CURLcode rc = CURLE_OK;
@@ -195,7 +176,10 @@ struct CurlHttpClient::Worker {
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->maxBytes));
+    // A declared length over the cap fails before the body; a truncating request reads up to
+    // the cap instead, in the write callback.
+    if (!request->truncateAtCap)
+      set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request->maxBytes));
     set(CURLOPT_WRITEFUNCTION, &Worker::Write);
     set(CURLOPT_WRITEDATA, request.get());
     set(CURLOPT_ERRORBUFFER, request->errorText);
@@ -233,7 +217,9 @@ struct CurlHttpClient::Worker {
       if (!detail.empty()) text += ": " + detail;
       return text;
     };
-    if (code == CURLE_OK) {
+    const bool truncated =
+        request->overflow && request->truncateAtCap && code == CURLE_WRITE_ERROR && status > 0;
+    if (code == CURLE_OK || truncated) {
       response.body = std::move(request->body);
       if (status >= 400) {
         response.result = HttpResult::ProtocolError;
@@ -306,8 +292,11 @@ Task<HttpResponse> CurlHttpClient::Get(const std::string& url, const HttpRequest
   request->url = url;
   request->timeoutMs = Milliseconds(options.timeoutSeconds > 0 ? options.timeoutSeconds
                                                                : options_.defaultTimeoutSeconds);
+  if (options.connectTimeoutSeconds > 0)
+    request->connectTimeoutMs = Milliseconds(options.connectTimeoutSeconds);
   request->maxBytes =
       options.maxBodyBytes > 0 ? options.maxBodyBytes : options_.defaultMaxBodyBytes;
+  request->truncateAtCap = options.truncateAtCap;
   if (!worker_->Enqueue(std::move(request))) {
     return Task<HttpResponse>::FromResult(
         Failed(HttpResult::ConnectionError, "the HTTP client has been shut down"));

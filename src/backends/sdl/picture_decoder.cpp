@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "engine/outside_data.h"
+#include "engine/picture_header.h"
 
 namespace engine {
 
@@ -72,6 +73,18 @@ SurfacePtr DecodePicture(std::string_view bytes, std::string_view name, int widt
     SDL_RWclose(rw);
     return ToRgba(decoded, name);
   }
+  if (const auto header = ReadPictureHeader(bytes);
+      header && header->format == PictureFormat::Jpeg) {
+    if (header->width < 1 || header->height < 1 || header->width > limits.maxSide ||
+        header->height > limits.maxSide)
+      Refuse(name, "JPEG of " + std::to_string(header->width) + "x" +
+                       std::to_string(header->height) + " pixels is outside 1.." +
+                       std::to_string(limits.maxSide) + " per side");
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* decoded = IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
+    return ToRgba(decoded, name);
+  }
   if (LooksLikeSvg(bytes)) {
     if (width < 1 || height < 1 || width > limits.maxSide || height > limits.maxSide)
       Refuse(name, "SVG asked for at " + std::to_string(width) + "x" + std::to_string(height) +
@@ -81,7 +94,7 @@ SurfacePtr DecodePicture(std::string_view bytes, std::string_view name, int widt
     SDL_RWclose(rw);
     return ToRgba(decoded, name);
   }
-  Refuse(name, "neither a PNG nor an SVG picture");
+  Refuse(name, "neither a PNG, a JPEG nor an SVG picture");
 }
 
 SurfacePtr LoadPicture(const std::filesystem::path& file, int width, int height,

@@ -103,7 +103,7 @@ struct SdlSceneRenderer::Impl {
       : renderer(r), options(std::move(o)), pictures(r, options.limits, options.decodeOnWorker) {
     // Loaders that SDL_image brings up lazily are brought up here, on the rendering thread,
     // before the worker may need them.
-    IMG_Init(IMG_INIT_PNG);
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (TTF_Init() != 0) {
       Log::Error(std::string("text rendering unavailable: ") + TTF_GetError());
       return;
@@ -117,6 +117,7 @@ struct SdlSceneRenderer::Impl {
 
   ~Impl() {
     for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.texture);
+    for (auto& [key, entry] : registered) SDL_DestroyTexture(entry.texture);
     if (font) TTF_CloseFont(font);
     if (ttfStarted) TTF_Quit();
   }
@@ -314,7 +315,11 @@ struct SdlSceneRenderer::Impl {
     const int limit = options.limits.maxSide;
     const int w = std::clamp(static_cast<int>(std::lround(extent.x * view.ppu * view.outScale)), 1, limit);
     const int h = std::clamp(static_cast<int>(std::lround(extent.y * view.ppu * view.outScale)), 1, limit);
-    const PictureCache::Picture picture = pictures.Get(Resolve(sprite.name), w, h);
+    PictureCache::Picture picture;
+    if (auto added = registered.find(sprite.name); added != registered.end())
+      picture.texture = added->second.texture;
+    else
+      picture = pictures.Get(Resolve(sprite.name), w, h);
     if (picture.texture) {
       const SDL_Color c = ToSdl(image.color, alpha);
       SDL_SetTextureColorMod(picture.texture, c.r, c.g, c.b);
@@ -497,8 +502,23 @@ struct SdlSceneRenderer::Impl {
                        indices.data(), static_cast<int>(indices.size()));
   }
 
+  // Pictures handed over in memory (downloaded icons), kept until removed.
+  struct Registered {
+    SDL_Texture* texture = nullptr;
+    std::size_t bytes = 0;
+  };
+  void Unregister(std::string_view id) {
+    auto it = registered.find(id);
+    if (it == registered.end()) return;
+    SDL_DestroyTexture(it->second.texture);
+    registeredBytes -= it->second.bytes;
+    registered.erase(it);
+  }
+
   SDL_Renderer* renderer;
   SdlRendererOptions options;
+  std::map<std::string, Registered, std::less<>> registered;
+  std::size_t registeredBytes = 0;
   PictureCache pictures;
   TTF_Font* font = nullptr;
   bool ttfStarted = false;
@@ -526,7 +546,28 @@ void SdlSceneRenderer::Render(Engine& engine) { impl_->Render(engine); }
 void SdlSceneRenderer::WaitForPictures() { impl_->pictures.WaitIdle(); }
 std::size_t SdlSceneRenderer::pendingPictures() const { return impl_->pictures.pending(); }
 std::size_t SdlSceneRenderer::decodedBytes() const {
-  return impl_->pictures.textureBytes() + impl_->textBytes;
+  return impl_->pictures.textureBytes() + impl_->textBytes + impl_->registeredBytes;
+}
+
+void SdlSceneRenderer::AddPicture(const std::string& id, std::string_view bytes, int* width,
+                                  int* height) {
+  SurfacePtr surface = DecodePicture(bytes, id, 0, 0, impl_->options.limits);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(impl_->renderer, surface.get());
+  if (texture == nullptr)
+    throw std::runtime_error("picture '" + id + "': no texture: " + SDL_GetError());
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  impl_->Unregister(id);
+  const std::size_t size = static_cast<std::size_t>(surface->w) * surface->h * 4;
+  impl_->registered[id] = {texture, size};
+  impl_->registeredBytes += size;
+  if (width) *width = surface->w;
+  if (height) *height = surface->h;
+}
+
+void SdlSceneRenderer::RemovePicture(std::string_view id) { impl_->Unregister(id); }
+bool SdlSceneRenderer::HasPicture(std::string_view id) const {
+  return impl_->registered.find(id) != impl_->registered.end();
 }
 std::uint64_t SdlSceneRenderer::renderCount() const { return impl_->frame; }
 bool SdlSceneRenderer::drew() const { return impl_->drew; }

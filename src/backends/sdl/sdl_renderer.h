@@ -40,6 +40,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "backends/sdl/picture_decoder.h"
 #include "engine/scene_layout.h"
@@ -83,6 +84,15 @@ class SdlSceneRenderer : public Renderer {
   void Render(Engine& engine) override;
   bool drew() const;  // whether the last Render drew
   void Invalidate();  // the next Render draws, changed or not
+
+  // A picture given as file contents (a downloaded icon), drawn for every Image whose sprite
+  // name is `id` until removed; replaces an earlier one of that id. Decoded here, on the
+  // rendering thread, with the renderer's limits (PNG or JPEG, size read from the header
+  // first). Throws std::runtime_error naming `id` when it is refused.
+  void AddPicture(const std::string& id, std::string_view bytes, int* width = nullptr,
+                  int* height = nullptr);
+  void RemovePicture(std::string_view id);
+  bool HasPicture(std::string_view id) const;
 
   // Blocks until every picture asked for so far has decoded (tests, benchmarks).
   void WaitForPictures();

@@ -38,8 +38,12 @@ struct HttpResponse {
 };
 
 struct HttpRequestOptions {
-  double timeoutSeconds = 0;     // whole request; 0 or less: the back end's default limit
-  std::size_t maxBodyBytes = 0;  // 0: the back end's default cap
+  double timeoutSeconds = 0;         // whole request; 0 or less: the back end's default limit
+  double connectTimeoutSeconds = 0;  // 0 or less: the back end's default (never above the whole)
+  std::size_t maxBodyBytes = 0;      // 0: the back end's default cap
+  // True: a body that reaches the cap ends the transfer there and the request is judged by its
+  // status alone (a probe needs no body). False: an over-long body is a DataProcessingError.
+  bool truncateAtCap = false;
 };
 
 class HttpClient {

@@ -54,7 +54,7 @@ TEST(PictureDecoder, RefusalsComeBeforeDecodingAndSayWhy) {
        64, 64, "without a valid IHDR"},
       {"a PNG cut short", PngHeader(10, 10), 64, 64, "cannot be decoded"},
       {"over the byte cap", std::string(5000, '<'), 64, 64, "larger than 4096 bytes"},
-      {"plain text", "just some notes", 64, 64, "neither a PNG nor an SVG"},
+      {"plain text", "just some notes", 64, 64, "neither a PNG, a JPEG nor an SVG"},
       {"an SVG asked for at no size", kWideSvg, 0, 10, "outside 1..2048"},
       {"an SVG asked for too large", kWideSvg, 4000, 10, "outside 1..2048"},
   };

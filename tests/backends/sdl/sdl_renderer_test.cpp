@@ -194,7 +194,7 @@ TEST_F(SdlRendererTest, AMissingOrRefusedPictureShowsAPlaceholderAndIsLoggedOnce
   for (const auto& l : log.Lines()) lines += l.text.find("not drawn") != std::string::npos;
   EXPECT_EQ(lines, 3);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "gone.svg"));
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "neither a PNG nor an SVG"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "neither a PNG, a JPEG nor an SVG"));
 }
 
 TEST_F(SdlRendererTest, ConfettiShowsOnlyWhilePlayingAndIsTheSameEveryRun) {

@@ -1,0 +1,181 @@
+// The cross-promotion module: the data manager (its local record from
+// assets/remote/cross_promo.json) and the panel with its tiles on the permanent screen, drawn
+// above every screen. The lobby's "More games" button (app/lobby_screen.cpp) raises
+// SystemManager.CrossPromo(true) and shows only while the panel's record is active; the
+// panel's close button raises CrossPromo(false). For the bot driver: the `hub` raise
+// "CrossPromo", tile taps, the close button and the `crossPromo` state section.
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "bot_driver.h"
+#include "crosspromo/cross_game.h"
+#include "crosspromo/cross_promo_data_manager.h"
+#include "crosspromo/cross_promo_manager.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/preferences.h"
+#include "engine/ui.h"
+#include "hub/system_manager.h"
+#include "modules.h"
+#include "remote/bundled_defaults.h"
+#include "ui/group_layout.h"
+
+namespace app {
+
+using CrossPromo::CrossGame;
+using CrossPromo::CrossGames;
+using CrossPromo::CrossPromoDataManager;
+using CrossPromo::CrossPromoManager;
+
+namespace {
+
+constexpr float kTileWidth = 7, kTileHeight = 1.6f, kTileSpacing = 1.9f;
+
+engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
+  engine::Node& node = parent.CreateChild(name);
+  node.SetLocalPosition(at);
+  node.SetSize(size);
+  return node;
+}
+
+// One tile: a dark plate that is the button, the icon on the left, the name beside it.
+engine::Node& MakeTile(engine::Node& parent) {
+  engine::Node& tile = Element(parent, "CrossGame", {}, {kTileWidth, kTileHeight});
+  tile.AddComponent<engine::Image>().color = {0.2f, 0.27f, 0.36f, 1};
+  auto& button = tile.AddComponent<engine::Button>();
+  engine::Node& icon = Element(tile, "Icon", {-2.6f, 0, 0}, {1.3f, 1.3f});
+  auto& image = icon.AddComponent<engine::Image>();
+  auto& name = Element(tile, "Name", {0.8f, 0, 0}, {5, 1}).AddComponent<engine::Text>();
+  name.fontSize = 0.5f;
+  auto& game = tile.AddComponent<CrossGame>();
+  game.actionButton = &button;
+  game.gameName = &name;
+  game.gameIcon = &image;
+  return tile;
+}
+
+void BuildPanel(engine::Node& systemRoot) {
+  engine::Node& panel = Element(systemRoot, "CrossPromo", {}, {9, 16});
+  auto& canvas = panel.AddComponent<engine::UIGroup>();
+  canvas.alpha = 0;
+  canvas.blocksRaycasts = false;
+  canvas.sortingOrder = 80;  // over the content screens and the banner, under the ad break
+  panel.AddComponent<engine::Image>().color = {0.06f, 0.08f, 0.12f, 0.94f};
+  panel.AddComponent<engine::Button>();  // the backdrop takes the taps meant for what it covers
+  auto& title = Element(panel, "Title", {0, 6, 0}, {8, 1.2f}).AddComponent<engine::Text>();
+  title.text = "More games";
+  title.fontSize = 0.9f;
+  engine::Node& holder = Element(panel, "Holder", {0, 1, 0}, {8, 10});
+  auto& layout = holder.AddComponent<GroupLayout>(true);
+  layout.LayoutType = LayoutType::VERTICAL;
+  layout.Spacing = kTileSpacing;
+  engine::Node& close = Element(panel, "Close", {0, -6, 0}, {4, 1.4f});
+  close.AddComponent<engine::Image>().color = {0.85f, 0.33f, 0.31f, 1};
+  auto& closeButton = close.AddComponent<engine::Button>();
+  auto& closeLabel = Element(close, "Label", {}, {4, 1.4f}).AddComponent<engine::Text>();
+  closeLabel.text = "Close";
+  closeLabel.fontSize = 0.6f;
+  closeButton.onClick.Subscribe([] { CustomSystem::SystemManager::CrossPromo(false); });
+
+  auto& manager = panel.AddComponent<CrossPromoManager>();
+  manager.crossGame = [](engine::Node& parent) -> engine::Node& { return MakeTile(parent); };
+  manager.holder = &holder;
+  manager.placeHolderImage = {"icon_placeholder", 1.3f, 1.3f};
+  manager.promoCanvas = &canvas;
+}
+
+CrossPromoManager* Panel() { return CrossPromoManager::Instance; }
+
+engine::Button* CloseButton() {
+  CrossPromoManager* panel = Panel();
+  engine::Node* close = panel ? panel->node().FindChild("Close") : nullptr;
+  return close ? close->GetComponent<engine::Button>() : nullptr;
+}
+
+Json CrossPromoState(engine::Engine& e) {
+  Json state{{"storedVersion", e.prefs().GetInt(CrossPromoDataManager::kVersionKey, 0)}};
+  if (const auto* data = CrossPromoDataManager::Instance; data && data->crossGames)
+    state["record"] = {{"isActive", data->crossGames->isActive},
+                       {"versionCode", data->crossGames->versionCode},
+                       {"games", data->crossGames->crossGameData.size()}};
+  const CrossPromoManager* panel = Panel();
+  if (!panel) {
+    state["panel"] = nullptr;
+    return state;
+  }
+  Json tiles = Json::array();
+  for (const CrossGame* tile : panel->Tiles()) {
+    Json t{{"name", tile->node().name()},
+           {"caption", tile->gameName ? tile->gameName->text : std::string()},
+           {"gameUrl", tile->crossGameData.gameUrl},
+           {"iconLoaded", tile->iconLoaded()}};
+    if (tile->gameIcon)
+      t["icon"] = {{"picture", tile->gameIcon->sprite.name}, {"alpha", tile->gameIcon->alpha()}};
+    tiles.push_back(std::move(t));
+  }
+  state["panel"] = {{"isActive", panel->isActive()},
+                    {"alpha", panel->promoCanvas ? panel->promoCanvas->alpha : 0.0f},
+                    {"catchingInput", panel->promoCanvas && panel->promoCanvas->blocksRaycasts},
+                    {"tiles", std::move(tiles)}};
+  return state;
+}
+
+}  // namespace
+
+AppModule CrossPromoModule() {
+  AppModule module;
+  module.name = "crosspromo";
+  auto local = std::make_shared<CrossGames>();
+
+  module.configure = [local](AppContext& ctx) {
+    try {
+      *local = LoadBundledRecord<CrossGames>(ctx.options.assetsDir, "cross_promo");
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string(e.what()) + "; cross promotion starts from an empty record");
+      *local = CrossGames{};
+    }
+  };
+
+  module.buildSystem = [local](AppContext&, engine::Node& systemRoot) {
+    // The data manager first: the panel reads its Instance when it starts.
+    engine::Node& data = systemRoot.CreateChild("CrossPromoData");
+    data.AddComponent<CrossPromoDataManager>().crossGames = std::make_shared<CrossGames>(*local);
+    BuildPanel(systemRoot);
+  };
+
+  module.installBot = [](AppContext& ctx, BotDriver& bot) {
+    engine::Engine& e = ctx.engine();
+    engine::HeadlessHost& host = bot.host();
+    bot.AddHubRaise("CrossPromo", [](const Json& c, Json&) {
+      CustomSystem::SystemManager::CrossPromo(BotDriver::Bool(c, "status"));
+    });
+    bot.AddButton("promo_close", [] { return CloseButton(); });
+    // {"cmd":"tap_tile","index":N} or {"cmd":"tap_tile","name":"..."}: a click on that tile.
+    bot.AddCommand("tap_tile", [&host, &bot](const Json& c, Json& reply) {
+      CrossPromoManager* panel = Panel();
+      if (!panel) throw BotError("no cross-promotion panel");
+      const auto tiles = panel->Tiles();
+      CrossGame* tile = nullptr;
+      if (c.contains("name")) {
+        const std::string name = BotDriver::String(c, "name");
+        for (CrossGame* t : tiles)
+          if (t->node().name() == name) tile = t;
+        if (!tile) throw BotError("no tile named \"" + name + "\"");
+      } else {
+        const double index = BotDriver::Number(c, "index", 0, 1e6);
+        if (index != std::floor(index) || index >= static_cast<double>(tiles.size()))
+          throw BotError("\"index\" must name one of the " + std::to_string(tiles.size()) +
+                         " tiles");
+        tile = tiles[static_cast<std::size_t>(index)];
+      }
+      // Through the pointer, as `tap`: a panel that does not catch input lets the press through.
+      if (host.input.holding()) throw BotError("the pointer is held: send \"up\" before a tap");
+      reply["clicked"] = bot.Tap(tile->actionButton);
+    });
+    bot.AddState("crossPromo", [&e] { return CrossPromoState(e); });
+  };
+  return module;
+}
+
+}  // namespace app

@@ -1,0 +1,211 @@
+// The icon cache against a real loopback server: what is kept, under which name, what is
+// refused before any decoding, the caps, and emptying the folder.
+#include "backends/desktop/icon_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include "backends/desktop/curl_http.h"
+#include "backends/desktop/desktop_test_util.h"
+#include "backends/desktop/test_http_server.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string BigEndian(std::uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
+}
+
+// A PNG signature and IHDR declaring w x h, padded to `size` bytes (the cache decodes nothing).
+std::string Png(std::uint32_t w, std::uint32_t h, std::size_t size = 64) {
+  std::string b("\x89PNG\r\n\x1a\n", 8);
+  b += BigEndian(13) + "IHDR" + BigEndian(w) + BigEndian(h);
+  b += std::string("\x08\x06\x00\x00\x00", 5);
+  if (b.size() < size) b.resize(size, '\0');
+  return b;
+}
+
+// SOI, an APP0 segment, then SOF0 with h x w.
+std::string Jpeg(std::uint16_t w, std::uint16_t h) {
+  std::string b("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xC0\x00\x0B\x08", 13);
+  b += {static_cast<char>(h >> 8), static_cast<char>(h), static_cast<char>(w >> 8),
+        static_cast<char>(w)};
+  b += std::string("\x01\x01\x11\x00", 4);
+  b.resize(200, '\0');
+  return b;
+}
+
+class IconCacheTest : public ::testing::Test {
+ protected:
+  engine::IconCacheOptions Options() {
+    engine::IconCacheOptions o;
+    o.dir = dir.path() / "icons";
+    o.maxIconBytes = 4096;
+    o.maxCacheBytes = 10000;
+    o.maxSide = 512;
+    o.timeoutSeconds = 5;
+    return o;
+  }
+  engine::Task<engine::CachedPicture> Fetch(const std::string& path, bool useCache = true) {
+    auto task = cache.Fetch(server.Url(path), useCache);
+    EXPECT_TRUE(desktoptest::DrainUntil(dispatcher, task)) << path;
+    return task;
+  }
+  static std::string ErrorOf(const engine::Task<engine::CachedPicture>& task) {
+    try {
+      task.Result();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return {};
+  }
+  std::vector<std::string> Files() {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Options().dir))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  desktoptest::TempDir dir;
+  engine::Dispatcher dispatcher;
+  engine::CurlHttpClient http{dispatcher};
+  testhttp::TestHttpServer server;
+  engine::IconCache cache{http, Options()};
+};
+
+TEST_F(IconCacheTest, KeepsAPictureUnderTheHashOfItsAddressAndServesItAgainFromDisk) {
+  server.Route("/icons/Voz%20Orud.png?v=2", testhttp::Ok(Png(64, 64)));
+  const std::string url = server.Url("/icons/Voz%20Orud.png?v=2");
+  auto first = Fetch("/icons/Voz%20Orud.png?v=2");
+  ASSERT_EQ(ErrorOf(first), "");
+  EXPECT_FALSE(first.Result().fromCache);
+  EXPECT_EQ(first.Result().header.width, 64);
+  const auto files = Files();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_TRUE(std::regex_match(files[0], std::regex("[0-9a-f]{16}")));
+  EXPECT_EQ(files[0], engine::IconCache::KeyFor(url));
+  EXPECT_NE(engine::IconCache::KeyFor(url), engine::IconCache::KeyFor(url + "x"));
+
+  auto again = Fetch("/icons/Voz%20Orud.png?v=2");
+  EXPECT_TRUE(again.Result().fromCache);
+  EXPECT_EQ(server.Requests().size(), 1u);
+  auto fresh = Fetch("/icons/Voz%20Orud.png?v=2", false);
+  EXPECT_FALSE(fresh.Result().fromCache);
+}
+
+TEST_F(IconCacheTest, RefusesBeforeDecodingAndKeepsNothing) {
+  struct Case {
+    const char* name;
+    testhttp::Reply reply;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"declared larger than the cap", testhttp::Ok(Png(64, 64, 5000)), "exceeds 4096"},
+      {"streamed larger than the cap", testhttp::Streamed(Png(64, 64, 5000)), "exceeds 4096"},
+      {"a PNG declaring a huge picture", testhttp::Ok(Png(20000, 20000)), "20000x20000"},
+      {"a JPEG declaring a huge picture", testhttp::Ok(Jpeg(600, 10)), "600x10"},
+      {"not a picture", testhttp::Ok("<html>hello</html>"), "neither a PNG nor a JPEG"},
+      {"an SVG", testhttp::Ok("<svg xmlns='http://www.w3.org/2000/svg'/>"), "neither a PNG"},
+      {"an error status", testhttp::Status(404), "HTTP status 404"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "/bad" + std::to_string(n++);
+    server.Route(path, c.reply);
+    auto task = Fetch(path);
+    EXPECT_NE(ErrorOf(task).find(c.error), std::string::npos) << ErrorOf(task);
+    EXPECT_NE(ErrorOf(task).find(path), std::string::npos);
+  }
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(IconCacheTest, AcceptsAJpegWithinTheLimits) {
+  server.Route("/a.jpg", testhttp::Ok(Jpeg(120, 80)));
+  auto task = Fetch("/a.jpg");
+  ASSERT_EQ(ErrorOf(task), "");
+  EXPECT_EQ(task.Result().header.format, engine::PictureFormat::Jpeg);
+  EXPECT_EQ(task.Result().header.width, 120);
+  EXPECT_EQ(task.Result().header.height, 80);
+}
+
+TEST_F(IconCacheTest, OnlyHttpsOrThisMachine) {
+  auto task = cache.Fetch("http://cdn.example.com/icon.png", true);
+  ASSERT_TRUE(task.IsCompleted());
+  EXPECT_NE(ErrorOf(task).find("plain http is accepted only to this machine"), std::string::npos);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(IconCacheTest, ACorruptedCachedFileIsFetchedAgain) {
+  server.Route("/i.png", testhttp::Ok(Png(32, 32)));
+  Fetch("/i.png");
+  { std::ofstream(cache.PathFor(server.Url("/i.png")), std::ios::trunc) << "garbage"; }
+  auto task = Fetch("/i.png");
+  ASSERT_EQ(ErrorOf(task), "");
+  EXPECT_FALSE(task.Result().fromCache);
+  EXPECT_EQ(server.Count("/i.png"), 2u);
+}
+
+TEST_F(IconCacheTest, TheWholeCacheStaysUnderItsCapOldestFirstAndClearEmptiesIt) {
+  for (int i = 0; i < 4; ++i) {
+    const std::string path = "/p" + std::to_string(i);
+    server.Route(path, testhttp::Ok(Png(16, 16, 4000)));
+    ASSERT_EQ(ErrorOf(Fetch(path)), "");
+    fs::last_write_time(cache.PathFor(server.Url(path)),
+                        fs::file_time_type::clock::now() - std::chrono::hours(10 - i));
+  }
+  std::uintmax_t total = 0;
+  for (const auto& e : fs::directory_iterator(Options().dir)) total += e.file_size();
+  EXPECT_LE(total, Options().maxCacheBytes);
+  EXPECT_FALSE(fs::exists(cache.PathFor(server.Url("/p0"))));
+  EXPECT_TRUE(fs::exists(cache.PathFor(server.Url("/p3"))));
+  cache.Clear();
+  EXPECT_TRUE(Files().empty());
+  EXPECT_TRUE(fs::is_directory(Options().dir));
+}
+
+TEST_F(IconCacheTest, ADownloadUnderWayWhenTheCacheIsClearedIsShownButNotKept) {
+  server.Route("/slow.png", testhttp::Delayed(0.3, Png(32, 32)));
+  auto task = cache.Fetch(server.Url("/slow.png"), true);
+  cache.Clear();
+  ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, task));
+  EXPECT_EQ(ErrorOf(task), "");
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST(IconCacheDir, FollowsTheXdgRules) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* expected;
+  };
+  const Case cases[] = {{"/tmp/xdgcache", "/home/p", "/tmp/xdgcache/onestroke"},
+                        {"relative/cache", "/home/p", "/home/p/.cache/onestroke"},
+                        {nullptr, "/home/p", "/home/p/.cache/onestroke"}};
+  const char* savedXdg = std::getenv("XDG_CACHE_HOME");
+  const std::string xdgCopy = savedXdg ? savedXdg : "";
+  const std::string homeCopy = std::getenv("HOME") ? std::getenv("HOME") : "";
+  for (const Case& c : cases) {
+    if (c.xdg)
+      ::setenv("XDG_CACHE_HOME", c.xdg, 1);
+    else
+      ::unsetenv("XDG_CACHE_HOME");
+    ::setenv("HOME", c.home, 1);
+    EXPECT_EQ(engine::DefaultCacheDir(), c.expected);
+  }
+  if (savedXdg)
+    ::setenv("XDG_CACHE_HOME", xdgCopy.c_str(), 1);
+  else
+    ::unsetenv("XDG_CACHE_HOME");
+  ::setenv("HOME", homeCopy.c_str(), 1);
+}
+
+}  // namespace
