@@ -8,6 +8,7 @@
 #include "gameplay/game_manager.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/level_manager.h"
+#include "gameplay/stroke_feedback.h"
 #include "gameplay/ui_manager.h"
 #include "engine/camera.h"
 #include "engine/collider.h"
@@ -113,7 +114,14 @@ GameplayParts BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData>
   game.drawManager = &draw;
   game.gameplayManager = &board;
   game.UIManager = &hud;
-  return {&camera, &catalogue, &board, &cursor, &draw, &hud, &hint, &next, &game};
+
+  auto& feedback = screen.CreateRoot("Feedback").AddComponent<StrokeFeedback>();
+  feedback.gameManager = &game;
+  feedback.board = &boardRoot;
+
+  GameplayParts parts{&camera, &catalogue, &board, &cursor, &draw, &hud, &hint, &next, &game};
+  parts.feedback = &feedback;
+  return parts;
 }
 
 }  // namespace app

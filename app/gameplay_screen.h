@@ -27,6 +27,7 @@ class DrawManager;
 class GameManager;
 class GameplayManager;
 class LevelManager;
+class StrokeFeedback;
 class UIManager;
 
 namespace app {
@@ -66,6 +67,7 @@ struct GameplayParts {
   engine::Button* hint = nullptr;
   engine::Button* next = nullptr;
   GameManager* game = nullptr;
+  StrokeFeedback* feedback = nullptr;
 };
 
 // Builds the gameplay screen with `levels` as its catalogue.

@@ -106,7 +106,9 @@ void GameManager::OnDrawEnd() {
   if (pointCount > 0 && pointCount > total / 2) {
     LevelComplete();
   } else {
+    const int32_t touched = pointCount;
     ResetData();
+    strokeMissed_.Raise(touched, total);
   }
 }
 

@@ -30,6 +30,9 @@ class GameplayManager;
 class UIManager;
 
 class GameManager : public engine::Component {
+ private:
+  engine::Event<int32_t, int32_t> strokeMissed_;
+
  public:
   static constexpr std::string_view kGameLevelKey = "game_level";
   static constexpr std::string_view kCurrentLevelKey = "current_level";
@@ -58,6 +61,10 @@ class GameManager : public engine::Component {
                           AdsPlacement placement);
   void RewardedAdShow(CompletionCallback action, AdsPlacement placement);
   void LogEvent(std::string_view key, std::string_view value);
+
+  // A stroke ended without solving: how many markers it touched, of how many. Raised before
+  // the markers come back (the feedback on the board listens).
+  const engine::Sink<int32_t, int32_t> OnStrokeMissed{strokeMissed_};
 
   // True once a level has been put on the board (the app's ready condition).
   bool levelLoaded() const { return levelLoaded_; }
