@@ -148,3 +148,37 @@ TEST_F(SdlGameplayScreenshot, AToastSlidesInFromTheTopEdgeOverTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture's pixels along one row across the board.
+std::vector<Rgb> BoardRow(const sdltest::Canvas& canvas, const engine::Camera& camera, float y) {
+  std::vector<Rgb> row;
+  for (float x = -4; x <= 4; x += 0.02f) row.push_back(canvas.AtWorld(camera, {x, y}));
+  return row;
+}
+
+int Differing(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+  int n = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += !Near(a[i], b[i], 10);
+  return n;
+}
+
+// A stroke that touched two of the seven markers: a few frames after the release the whole
+// picture stands shifted sideways; a moment later it is back where it was.
+TEST_F(SdlGameplayScreenshot, AMissedStrokeShakesThePicture) {
+  host.Frame();
+  const std::vector<Rgb> rest = BoardRow(canvas, *parts.camera, 0.5f);
+  host.input.Down(Screen(points[0]));
+  host.Frame();
+  Drag(0, 1);
+  host.input.Up();
+  host.Frame();
+  host.Frames(2);
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_shake.png");
+  EXPECT_GT(Differing(rest, BoardRow(canvas, *parts.camera, 0.5f)), 10) << "the picture moved";
+  host.Seconds(0.5f);
+  EXPECT_EQ(Differing(rest, BoardRow(canvas, *parts.camera, 0.5f)), 0) << "back at rest";
+}
+
+}  // namespace
