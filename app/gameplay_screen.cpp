@@ -5,6 +5,7 @@
 #include "gameplay/draw_cursor.h"
 #include "gameplay/draw_line.h"
 #include "gameplay/draw_manager.h"
+#include "gameplay/first_level_guide.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/level_manager.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr engine::Color kMarkerColor{0.95f, 0.3f, 0.25f, 1};
 constexpr engine::Color kLineColor{0.1f, 0.1f, 0.1f, 1};
+constexpr engine::Color kGuideColor{1, 0.97f, 0.9f, 1};  // light on the dark backdrop
 
 engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
   engine::Node& node = parent.CreateChild(name);
@@ -119,8 +121,19 @@ GameplayParts BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData>
   feedback.gameManager = &game;
   feedback.board = &boardRoot;
 
+  // The new player's guide: one line under the picture, above the buttons.
+  engine::Node& guideRoot = screen.CreateRoot("Guide");
+  auto& guideText =
+      Element(guideRoot, "Line", {0, -4.55f, 0}, {8.6f, 0.7f}).AddComponent<engine::Text>();
+  guideText.fontSize = 0.4f;
+  guideText.color = kGuideColor;
+  auto& guide = guideRoot.AddComponent<FirstLevelGuide>();
+  guide.drawManager = &draw;
+  guide.label = &guideText;
+
   GameplayParts parts{&camera, &catalogue, &board, &cursor, &draw, &hud, &hint, &next, &game};
   parts.feedback = &feedback;
+  parts.guide = &guide;
   return parts;
 }
 

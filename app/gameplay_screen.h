@@ -26,6 +26,7 @@ class DrawCursor;
 class DrawManager;
 class GameManager;
 class GameplayManager;
+class FirstLevelGuide;
 class LevelManager;
 class StrokeFeedback;
 class UIManager;
@@ -68,6 +69,7 @@ struct GameplayParts {
   engine::Button* next = nullptr;
   GameManager* game = nullptr;
   StrokeFeedback* feedback = nullptr;
+  FirstLevelGuide* guide = nullptr;
 };
 
 // Builds the gameplay screen with `levels` as its catalogue.

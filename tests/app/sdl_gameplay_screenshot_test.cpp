@@ -182,3 +182,31 @@ TEST_F(SdlGameplayScreenshot, AMissedStrokeShakesThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Light (lettering) pixels in the band under the picture where the new player's guide stands.
+int GuideInk(const sdltest::Canvas& canvas, const engine::Camera& camera) {
+  int n = 0;
+  for (float y = -4.8f; y <= -4.3f; y += 0.02f)
+    for (float x = -4.3f; x <= 4.3f; x += 0.02f) {
+      const Rgb c = canvas.AtWorld(camera, {x, y});
+      n += c.r + c.g + c.b > 500;  // the backdrop is dark navy
+    }
+  return n;
+}
+
+TEST_F(SdlGameplayScreenshot, TheGuideLineStandsUnderThePictureUntilTheFirstStroke) {
+  host.Frame();
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_guide.png");
+  EXPECT_GT(GuideInk(canvas, *parts.camera), 200) << "the guide's letters";
+  host.input.Down(Screen(points[0]));
+  host.Frame();
+  Drag(0, 1);
+  host.input.Up();
+  host.Frame();
+  host.Seconds(0.7f);
+  EXPECT_EQ(GuideInk(canvas, *parts.camera), 0) << "faded out after the stroke";
+}
+
+}  // namespace

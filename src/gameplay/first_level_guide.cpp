@@ -1,0 +1,66 @@
+#include "gameplay/first_level_guide.h"
+
+#include "engine/engine.h"
+#include "engine/node.h"
+#include "engine/preferences.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
+#include "gameplay/draw_manager.h"
+#include "hub/system_manager.h"
+
+using CustomSystem::SystemManager;
+
+bool FirstLevelGuide::done() const { return engine().prefs().GetInt(kDoneKey, 0) == 1; }
+
+bool FirstLevelGuide::shown() const {
+  return label && label->node().activeInHierarchy() && label->color.a > 0;
+}
+
+void FirstLevelGuide::Start() {
+  if (drawManager)
+    onDrawEnd_ = engine::Connection(drawManager->OnDrawEndEvent,
+                                    engine::Delegate<void()>::Bind<&FirstLevelGuide::OnDrawEnd>(this));
+  onProgress_ = engine::Connection(
+      SystemManager::OnProgressEvent,
+      SystemManager::ProgressEventListener::Bind<&FirstLevelGuide::OnProgress>(this));
+  // The first level loaded before this started (the level controller is made first).
+  if (done()) {
+    if (label) label->node().SetActive(false);
+  } else {
+    Show();
+  }
+}
+
+void FirstLevelGuide::OnDestroy() {
+  onDrawEnd_.Reset();
+  onProgress_.Reset();
+  if (label) engine().tweens().Kill(label);
+}
+
+void FirstLevelGuide::OnProgress(ProgressType type, int32_t, int32_t) {
+  if (type == ProgressType::Complete) {
+    if (!done()) engine().prefs().SetInt(kDoneKey, 1);
+    FadeOut();
+  } else if (type == ProgressType::Start && !done()) {
+    Show();
+  }
+}
+
+void FirstLevelGuide::OnDrawEnd() { FadeOut(); }
+
+void FirstLevelGuide::Show() {
+  if (!label) return;
+  engine().tweens().Kill(label);
+  label->text = kGuideText;
+  label->color.a = 1;
+  label->node().SetActive(true);
+}
+
+void FirstLevelGuide::FadeOut() {
+  if (!label || !label->node().activeSelf() || label->color.a <= 0) return;
+  engine().tweens().Kill(label);
+  engine::TweenOptions options;
+  engine::Node* node = &label->node();
+  options.onComplete = [node] { node->SetActive(false); };
+  engine::Fade(*label, 0, kFadeSeconds, options);
+}
