@@ -17,6 +17,7 @@
 #include "gameplay/editor_tool.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/level_editor_manager.h"
+#include "gameplay/editor_level_fixture.h"
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
 
@@ -25,26 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using engine::Vec2;
 
-fs::path TempDir(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("onestroke_" + name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-// A level file with two markers and its (empty) pictures.
-fs::path WriteLevel(const fs::path& dir) {
-  for (const char* name : {"q.svg", "a.svg"})
-    std::ofstream(dir / name) << "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                                 "viewBox=\"0 0 512 512\"></svg>\n";
-  LevelData level;
-  level.questionSprite = {(dir / "q.svg").string(), 8, 8};
-  level.answerSprite = {(dir / "a.svg").string(), 8, 8};
-  level.positions = {{1, 1}, {-2, 0.5f}};
-  SaveLevelFile(dir / "level.json", level);
-  return dir / "level.json";
-}
+using editor_fixture::TempDir;
+using editor_fixture::WriteLevel;
 
 TEST(EditorSessionTest, PlayRunsTheEditedLevelInTheGameAndBackKeepsTheEdits) {
   const fs::path dir = TempDir("editor_session");
