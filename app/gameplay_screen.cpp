@@ -14,6 +14,7 @@
 #include "engine/camera.h"
 #include "engine/collider.h"
 #include "engine/ui.h"
+#include "scenes/home_button.h"
 
 namespace app {
 
@@ -105,6 +106,12 @@ GameplayParts BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData>
   auto& next = MakeButton(hudRoot, "Next", {0, -6, 0}, "button_next");
   hud.hintButton = &hint;
   hud.nextButton = &next;
+  // Home, in the top-left corner beside the caption: clear of the toast that hangs from the
+  // top edge and of the buttons under the board.
+  engine::Node& homeNode = Element(hudRoot, "Home", {-3.7f, 6.2f, 0}, {1.0f, 1.0f});
+  homeNode.AddComponent<engine::Image>().sprite = {"button_home", 1.0f, 1.0f};
+  auto& home = homeNode.AddComponent<engine::Button>();
+  homeNode.AddComponent<HomeButton>().button = &home;
   engine::Node& done = Element(hudRoot, "Done", {0, 5, 0}, {1.2f, 1.2f});
   done.AddComponent<engine::Image>().sprite = {"icon_done", 1.2f, 1.2f};
   hud.doneIcon = &done;
@@ -134,6 +141,7 @@ GameplayParts BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData>
   GameplayParts parts{&camera, &catalogue, &board, &cursor, &draw, &hud, &hint, &next, &game};
   parts.feedback = &feedback;
   parts.guide = &guide;
+  parts.home = &home;
   return parts;
 }
 

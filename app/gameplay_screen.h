@@ -70,6 +70,7 @@ struct GameplayParts {
   GameManager* game = nullptr;
   StrokeFeedback* feedback = nullptr;
   FirstLevelGuide* guide = nullptr;
+  engine::Button* home = nullptr;  // back to the lobby
 };
 
 // Builds the gameplay screen with `levels` as its catalogue.

@@ -121,6 +121,7 @@ AppModule GameplayModule() {
     bot.SetCamera([g] { return g.get().camera; });
     bot.AddButton("hint", [g] { return g.get().hint; });
     bot.AddButton("next", [g] { return g.get().next; });
+    bot.AddButton("home", [g] { return g.get().home; });
     bot.AddState("level", [&e, g] { return LevelState(e, g.get()); });
     bot.AddState("markers", [g] { return MarkerState(g.get()); });
     bot.AddState("stroke", [g] { return StrokeState(g.get()); });

@@ -11,6 +11,7 @@
 #include "engine/engine.h"
 #include "engine/json_record.h"
 #include "engine/ui.h"
+#include "scenes/back_navigation.h"
 #include "scenes/scene_controller.h"
 #include "ui/toast_message.h"
 #include "util/memory_check.h"
@@ -125,6 +126,7 @@ AppModule WidgetsModule() {
     parts.toast = &BuildToast(systemRoot);
     parts.screens = &systemRoot.AddComponent<SceneController>();
     assets->scenes.ApplyTo(*parts.screens);
+    parts.back = &systemRoot.AddComponent<BackNavigation>();
     ctx.parts.Of<WidgetsParts>().Keep(*systemRoot.screen(), parts);
   };
 
@@ -150,6 +152,11 @@ AppModule WidgetsModule() {
       d->Emit({{"kind", "toast"}, {"text", text}});
     });
 
+    engine::HeadlessHost* host = &driver.host();
+    driver.AddCommand("back", [host](const Json&, Json&) {
+      host->input.Back();
+      host->Frame();
+    });
     driver.AddCommand("open_url", [hooks](const Json& command, Json&) {
       const std::string name = BotDriver::String(command, "type");
       const auto type = ParseUrlType(name);

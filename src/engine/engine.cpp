@@ -68,6 +68,7 @@ void Engine::Frame(float realDelta) {
   };
   input_.pointer.down = false;
   input_.pointer.up = false;
+  input_.back = false;
   if (inputSource_) inputSource_->Poll(input_);
   step([&] { pointerButtons_.Route(*this, input_.pointer); });
   step([&] { RunStarts(); });

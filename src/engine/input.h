@@ -20,6 +20,7 @@ struct PointerState {
 struct Input {
   PointerState pointer;
   Vec3 acceleration{0, 0, -1};  // in g, device axes
+  bool back = false;  // the back key (Android's back, Escape on a desktop) went down this frame
   bool multiTouchEnabled = true;
 };
 

@@ -14,6 +14,7 @@
 #include "gameplay/ui_manager.h"
 #include "gameplay_screen.h"
 #include "engine/camera.h"
+#include "engine/pointer_buttons.h"
 #include "backends/sdl/sdl_renderer.h"
 #include "backends/sdl/sdl_test_util.h"
 #include "backends/headless/headless_host.h"
@@ -138,13 +139,14 @@ TEST_F(SdlGameplayScreenshot, AToastSlidesInFromTheTopEdgeOverTheGame) {
   ToastMessage::Show("Ads Break!", {1, 1, 1, 1}, 1.0f, 0.3f);
   host.Seconds(0.5f);
   canvas.Save(sdltest::ScreenshotDir() / "gameplay_toast.png");
-  // A dark panel 1.2 units (72 pixels) high under the edge, its text white on it.
-  const Rgb panel = canvas.At(60, 36);
+  // A dark panel 1.2 units (72 pixels) high under the edge, its text white on it (sampled on
+  // the right, clear of the home button in the top-left corner).
+  const Rgb panel = canvas.At(480, 36);
   EXPECT_LT(panel.r + panel.g + panel.b, before.r + before.g + before.b) << panel;
-  EXPECT_TRUE(Near(canvas.At(60, 90), before, 6)) << "below the panel, the game as it was";
+  EXPECT_TRUE(Near(canvas.At(480, 90), before, 6)) << "below the panel, the game as it was";
   EXPECT_GT(canvas.Count(150, 10, 390, 62, Rgb{255, 255, 255}, 60), 150) << "the message";
   host.Seconds(2.0f);
-  EXPECT_TRUE(Near(canvas.At(60, 36), canvas.At(60, 90), 6)) << "gone again";
+  EXPECT_TRUE(Near(canvas.At(480, 36), canvas.At(480, 90), 6)) << "gone again";
 }
 
 }  // namespace
@@ -207,6 +209,33 @@ TEST_F(SdlGameplayScreenshot, TheGuideLineStandsUnderThePictureUntilTheFirstStro
   host.Frame();
   host.Seconds(0.7f);
   EXPECT_EQ(GuideInk(canvas, *parts.camera), 0) << "faded out after the stroke";
+}
+
+}  // namespace
+
+namespace {
+
+// The home button in the top-left corner: a light disc with a dark house on it, clear of the
+// caption; pressing it leaves the level for the lobby.
+TEST_F(SdlGameplayScreenshot, TheHomeButtonStandsInTheTopLeftCorner) {
+  host.Frame();
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_home.png");
+  const Rgb disc{244, 239, 228};
+  EXPECT_TRUE(Near(At({-3.7f - 0.33f, 6.2f}), disc, 12)) << At({-4.03f, 6.2f});
+  int ink = 0;
+  for (float x = -4.2f; x <= -3.2f; x += 0.02f)
+    for (float y = 5.7f; y <= 6.7f; y += 0.02f) ink += Near(At({x, y}), kOutline, 30);
+  EXPECT_GT(ink, 100) << "the house drawn on it";
+  ASSERT_NE(parts.home, nullptr);
+  const auto centre = engine::PointerButtons::CentreOf(host.engine, *parts.home);
+  ASSERT_TRUE(centre.has_value());
+  host.input.Down(*centre);
+  host.Frame();
+  host.input.Up();
+  host.Frame();
+  host.Seconds(2.5f);
+  EXPECT_NE(host.engine.screens().Find("Lobby"), nullptr);
+  EXPECT_EQ(host.engine.screens().Find(app::kGameplayScreen), nullptr);
 }
 
 }  // namespace

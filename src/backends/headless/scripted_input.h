@@ -21,6 +21,8 @@ class ScriptedInput : public InputSource {
     holding_ = false;
   }
   void SetAcceleration(Vec3 g) { acceleration_ = g; }
+  // The back key (Escape, Android's back) goes down; the next frame sees it once.
+  void Back() { back_ = true; }
   bool holding() const { return holding_; }
 
   void Poll(Input& input) override {
@@ -29,12 +31,14 @@ class ScriptedInput : public InputSource {
     input.pointer.held = holding_;
     input.pointer.position = position_;
     input.acceleration = acceleration_;
-    down_ = up_ = false;
+    input.back = back_;
+    down_ = up_ = back_ = false;
   }
 
  private:
   bool down_ = false;
   bool up_ = false;
+  bool back_ = false;
   bool holding_ = false;
   Vec2 position_;
   Vec3 acceleration_{0, 0, -1};

@@ -40,6 +40,13 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
       if (owner_ == Source::Touch && event.tfinger.fingerId == finger_)
         Lift(fromFinger(event.tfinger.x, event.tfinger.y));
       return true;
+    case SDL_KEYDOWN:
+      if (event.key.repeat != 0 || (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)))
+        return false;
+      if (event.key.keysym.sym != SDLK_ESCAPE && event.key.keysym.sym != SDLK_AC_BACK)
+        return false;
+      back_ = true;
+      return true;
     default:
       return false;
   }
@@ -68,7 +75,8 @@ void SdlInput::Poll(Input& input) {
   input.pointer.up = up_;
   input.pointer.held = holding_;
   input.pointer.position = position_;
-  down_ = up_ = false;
+  input.back = back_;
+  down_ = up_ = back_ = false;
 }
 
 }  // namespace engine
