@@ -15,6 +15,7 @@
 #include "engine/collider.h"
 #include "engine/ui.h"
 #include "scenes/home_button.h"
+#include "ui/button_effect.h"
 
 namespace app {
 
@@ -31,10 +32,14 @@ engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, e
   return node;
 }
 
+// The button's node takes the pointer (and Next's pop and pulse); its face, a child, carries
+// the picture and the press feedback, so pressing never stops those animations.
 engine::Button& MakeButton(engine::Node& parent, const char* name, engine::Vec3 at,
                            const char* picture) {
   engine::Node& node = Element(parent, name, at, {3, 1.2f});
-  node.AddComponent<engine::Image>().sprite = {picture, 3, 1.2f};
+  engine::Node& face = Element(node, "Face", {}, {3, 1.2f});
+  face.AddComponent<engine::Image>().sprite = {picture, 3, 1.2f};
+  node.AddComponent<ButtonEffect>().holder = &face;
   return node.AddComponent<engine::Button>();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/ui.h"
 #include "scenes/back_navigation.h"
 #include "scenes/scene_controller.h"
+#include "ui/button_effect.h"
 #include "ui/toast_message.h"
 #include "util/memory_check.h"
 #include "util/share_manager.h"
@@ -45,6 +46,31 @@ class MemoryCheckBinding : public engine::Component {
   void OnDestroy() override {
     if (MemoryCheck::bound() == &engine().services()) MemoryCheck::Bind(nullptr);
   }
+};
+
+// Every button of every screen gets the press feedback (it shrinks while held, and lifts under
+// a hovering mouse), unless its builder gave it one already, e.g. to scale only its face.
+void AddPressFeedback(engine::Node& node) {
+  if (node.GetComponent<engine::Button>() && !node.GetComponent<ButtonEffect>())
+    node.AddComponent<ButtonEffect>();
+  for (const auto& child : node.children()) AddPressFeedback(*child);
+}
+
+class PressFeedbackBinding : public engine::Component {
+ public:
+  void Awake() override {
+    onBuilt_ = engine::Connection(engine().screens().OnBuilt, [](engine::Screen& screen) {
+      for (const auto& root : screen.roots()) AddPressFeedback(*root);
+    });
+  }
+  // The permanent screen's own buttons, once every module has built its part of it.
+  void Start() override {
+    for (const auto& root : node().screen()->roots()) AddPressFeedback(*root);
+  }
+  void OnDestroy() override { onBuilt_.Reset(); }
+
+ private:
+  engine::Connection onBuilt_;
 };
 
 ToastMessage& BuildToast(engine::Node& systemRoot) {
@@ -118,6 +144,7 @@ AppModule WidgetsModule() {
 
   module.buildSystem = [assets](AppContext& ctx, engine::Node& systemRoot) {
     systemRoot.AddComponent<MemoryCheckBinding>();
+    systemRoot.AddComponent<PressFeedbackBinding>();
     WidgetsParts parts;
     parts.links = &systemRoot.AddComponent<UrlManager>();
     parts.links->OpenUrlDatas = assets->links.OpenUrlDatas;

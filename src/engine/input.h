@@ -15,6 +15,9 @@ struct PointerState {
   bool held = false;
   bool up = false;
   Vec2 position;
+  // The position is a mouse's that shows where it is while no button is held (a desktop):
+  // buttons under it get the hover look. False for touches, which leave no pointer behind.
+  bool hovers = false;
 };
 
 struct Input {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -27,6 +28,22 @@ void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 wo
   for (const auto& child : node.children()) Search(*child, &placement, blocked, world, hit);
 }
 
+template <void (PointerHandler::*Notify)()>
+void Tell(Button* button) {
+  if (!button || button->destroyed()) return;
+  // Copied first: a handler may add or remove components.
+  std::vector<PointerHandler*> handlers;
+  for (const auto& component : button->node().components())
+    if (auto* handler = dynamic_cast<PointerHandler*>(component.get())) handlers.push_back(handler);
+  for (PointerHandler* handler : handlers) {
+    try {
+      (handler->*Notify)();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("pointer notification: ") + e.what());
+    }
+  }
+}
+
 }  // namespace
 
 Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) {
@@ -48,15 +65,44 @@ void PointerButtons::Route(Engine& engine, PointerState& pointer) {
   if (pointer.down) {
     pressed_ = ButtonAt(engine, pointer.position);
     captured_ = pressed_ != nullptr;
+    if (pressed_) {
+      if (hovered_ != pressed_) Tell<&PointerHandler::OnPointerExit>(hovered_);
+      hovered_ = nullptr;  // the press takes the hover
+      const Node& node = pressed_->node();
+      pressedRect_ = PlacementOf(node).Rect(node, node.size());
+      inside_ = true;
+      Tell<&PointerHandler::OnPointerDown>(pressed_);
+    }
   }
-  if (!captured_) return;
+  if (!captured_) {
+    Hover(engine, pointer);
+    return;
+  }
   const bool released = pointer.up;
   pointer.down = pointer.held = pointer.up = false;
+  const Vec2 world = SceneView::Of(engine).ScreenToWorld(pointer.position);
+  const bool over = pressedRect_.Contains(world);
+  if (inside_ != over) {
+    inside_ = over;  // sliding off looks released; coming back looks pressed again
+    if (over)
+      Tell<&PointerHandler::OnPointerDown>(pressed_);
+    else
+      Tell<&PointerHandler::OnPointerExit>(pressed_);
+  }
   if (!released) return;
   captured_ = false;
   Button* pressed = std::exchange(pressed_, nullptr);
-  Button* under = pressed ? ButtonAt(engine, pointer.position) : nullptr;
-  if (!under || under != pressed) return;
+  Tell<&PointerHandler::OnPointerUp>(pressed);
+  // Released within the rectangle the button had at the press (its press look may have
+  // shrunk it since), with no other button drawn over it there.
+  if (!pressed || !over) return;
+  Button* top = ButtonAt(engine, pointer.position);
+  if (top && top != pressed) return;
+  Button* under = pressed;
+  if (pointer.hovers) {
+    hovered_ = under;  // the mouse still rests on it
+    Tell<&PointerHandler::OnPointerEnter>(under);
+  }
   if (!under->CanClick()) return;
   clicking_ = under;  // Forget clears it when a listener takes the button's screen down
   try {
@@ -65,6 +111,14 @@ void PointerButtons::Route(Engine& engine, PointerState& pointer) {
     Log::Error(std::string("button click: ") + e.what());
   }
   if (Button* clicked = std::exchange(clicking_, nullptr)) clicked_.Raise(*clicked);
+}
+
+void PointerButtons::Hover(Engine& engine, const PointerState& pointer) {
+  Button* under = pointer.hovers && !pointer.held ? ButtonAt(engine, pointer.position) : nullptr;
+  if (under == hovered_) return;
+  Button* left = std::exchange(hovered_, under);
+  Tell<&PointerHandler::OnPointerExit>(left);
+  Tell<&PointerHandler::OnPointerEnter>(under);
 }
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #include "gameplay/level_pack.h"
 #include "lobby_screen.h"
 #include "engine/camera.h"
+#include "engine/pointer_buttons.h"
 #include "backends/sdl/sdl_renderer.h"
 #include "backends/sdl/sdl_test_util.h"
 #include "backends/headless/headless_host.h"
@@ -90,6 +91,40 @@ TEST_F(SdlLobbyScreenshot, PlayAndTheSwitchesThenTheLoadingBarAfterPlay) {
   canvas.Save(sdltest::ScreenshotDir() / "loading.png");
   EXPECT_TRUE(Near(canvas.At(fx, fy), kFill, 8)) << "the filled half " << canvas.At(fx, fy);
   EXPECT_TRUE(Near(canvas.At(tx, ty), kTrack, 8)) << "the half to go " << canvas.At(tx, ty);
+}
+
+// Play held down is drawn smaller than Play at rest (its edge shows the backdrop), springs
+// back when the press slides off, and a hovering mouse lifts it a little past its edge.
+TEST_F(SdlLobbyScreenshot, PlayHeldDownShrinksAndAHoveringMouseLiftsIt) {
+  host.Frame();
+  const app::LobbyParts lobby = game->context().parts.Get<app::LobbyParts>();
+  const auto centre = engine::PointerButtons::CentreOf(host.engine, *lobby.play);
+  ASSERT_TRUE(centre.has_value());
+  const Vec2 nearEdge{-1.9f, 1.5f}, pastEdge{-2.07f, 1.5f};
+  const Rgb backdrop = At({-3.5f, 1.5f});
+  EXPECT_TRUE(Near(At(nearEdge), kPlayFace, 8)) << "at rest " << At(nearEdge);
+  EXPECT_TRUE(Near(At(pastEdge), backdrop, 8)) << "at rest, past the edge " << At(pastEdge);
+
+  host.input.Down(*centre);
+  host.Seconds(0.3f);
+  canvas.Save(sdltest::ScreenshotDir() / "lobby_play_pressed.png");
+  EXPECT_TRUE(Near(At(nearEdge), backdrop, 8)) << "held down " << At(nearEdge);
+  EXPECT_TRUE(Near(At({0.6f, 1.9f}), kPlayFace, 8)) << "the face, smaller";
+
+  host.input.Move({centre->x, centre->y - 300});  // slid off: released look, no click
+  host.Seconds(0.3f);
+  EXPECT_TRUE(Near(At(nearEdge), kPlayFace, 8)) << "sprung back " << At(nearEdge);
+  host.input.Up();
+  host.Frame();
+  EXPECT_TRUE(lobby.play->interactable) << "no click";
+
+  host.input.Hover(*centre);
+  host.Seconds(0.3f);
+  canvas.Save(sdltest::ScreenshotDir() / "lobby_play_hover.png");
+  EXPECT_FALSE(Near(At(pastEdge), backdrop, 30)) << "hovered: the rim is there " << At(pastEdge);
+  host.input.Hover({centre->x, centre->y - 300});
+  host.Seconds(0.3f);
+  EXPECT_TRUE(Near(At(pastEdge), backdrop, 8)) << "left " << At(pastEdge);
 }
 
 // The level editor as the window shows it: the question picture, the markers where the file

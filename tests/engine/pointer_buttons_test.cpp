@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -157,6 +158,65 @@ TEST_F(PointerButtonsTest, AClickWhoseListenerTakesTheButtonAwayEndsCleanly) {
   Press({270, 120}, {270, 120});  // nothing left there: the press is the board's
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(probe->seen.size(), 3u);
+}
+
+// What the button's own components hear, as press feedback needs it.
+struct Notes : Component, PointerHandler {
+  std::vector<std::string> heard;
+  void OnPointerDown() override { heard.push_back("down"); }
+  void OnPointerUp() override { heard.push_back("up"); }
+  void OnPointerEnter() override { heard.push_back("enter"); }
+  void OnPointerExit() override { heard.push_back("exit"); }
+};
+
+TEST_F(PointerButtonsTest, TheButtonsComponentsHearDownExitAndUpAndAHoveringMouse) {
+  auto& notes = button->node().AddComponent<Notes>();
+  host.Frame();
+  using Heard = std::vector<std::string>;
+
+  Press({270, 120}, {270, 120});
+  EXPECT_EQ(notes.heard, (Heard{"down", "up"}));
+  EXPECT_EQ(clicks, 1);
+
+  notes.heard.clear();
+  host.input.Down({270, 120});
+  host.Frame();
+  host.input.Move({270, 300});  // off
+  host.Frame();
+  host.input.Move({270, 130});  // back on
+  host.Frame();
+  host.input.Up();
+  host.Frame();
+  EXPECT_EQ(notes.heard, (Heard{"down", "exit", "down", "up"}));
+  EXPECT_EQ(clicks, 2);
+
+  // A press shrinks the button (its look); a release near the old edge still clicks.
+  notes.heard.clear();
+  host.input.Down({185, 90});
+  host.Frame();
+  button->node().SetLocalScale(0.9f);
+  host.Frames(2);
+  host.input.Up();
+  host.Frame();
+  EXPECT_EQ(notes.heard, (Heard{"down", "up"}));
+  EXPECT_EQ(clicks, 3);
+  button->node().SetLocalScale(1);
+
+  // A hovering mouse: enter over it, exit off it; a touch press elsewhere hears nothing.
+  notes.heard.clear();
+  host.input.Hover({270, 300});
+  host.Frame();
+  host.input.Hover({270, 120});
+  host.Frame();
+  host.Frame();
+  EXPECT_EQ(host.engine.pointerButtons().hovered(), button);
+  host.input.Hover({270, 300});
+  host.Frame();
+  EXPECT_EQ(notes.heard, (Heard{"enter", "exit"}));
+  EXPECT_EQ(host.engine.pointerButtons().hovered(), nullptr);
+  notes.heard.clear();
+  Press({270, 400}, {270, 120});
+  EXPECT_TRUE(notes.heard.empty());
 }
 
 }  // namespace

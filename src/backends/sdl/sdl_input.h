@@ -46,7 +46,8 @@ class SdlInput : public InputSource {
   std::int64_t finger_ = 0;
   bool down_ = false;
   bool up_ = false;
-  bool back_ = false;  // Escape or the back key went down since the last poll
+  bool back_ = false;
+  bool mouseHovers_ = false;  // the last position came from the mouse  // Escape or the back key went down since the last poll
   bool holding_ = false;
   Vec2 position_;
 };
