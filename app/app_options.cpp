@@ -106,6 +106,7 @@ const char* UsageText() {
        onestroke --headless [options]     bot driver: JSON lines on stdin and stdout
        onestroke editor LEVELFILE [options]   edit a level's points in a window (docs/levels.md)
        onestroke events [--last N] [--json]   list the analytics events recorded locally
+       onestroke reminders [--all] [--json]   list the reminders scheduled on this desktop
 
 Plays OneStroke in a window. Without a display (DISPLAY and WAYLAND_DISPLAY unset) it runs
 a short headless demo instead and prints what it did.

@@ -143,6 +143,10 @@ void BotDriver::AddButton(std::string name, std::function<engine::Button*()> fin
   buttons_[std::move(name)] = std::move(find);
 }
 
+void BotDriver::AddHubRaise(std::string name, Command raise) {
+  hubRaises_[std::move(name)] = std::move(raise);
+}
+
 void BotDriver::Emit(Json event) {
   // The log may be written from worker threads; their lines join the reply being built.
   std::lock_guard lock(eventsMutex_);
@@ -258,6 +262,19 @@ Json BotDriver::Handle(const std::string& line, bool& quit) {
   } else if (cmd == "quit") {
     engine.Quit();
     quit = true;
+  } else if (cmd == "hub" && !(commands_.contains("hub") && c.contains("raise") &&
+                                c["raise"].is_string() &&
+                                !hubRaises_.contains(c["raise"].get<std::string>()))) {
+    // Names added with AddHubRaise; any other goes to a module's own "hub" command, if any.
+    const std::string name = String(c, "raise");
+    auto it = hubRaises_.find(name);
+    if (it == hubRaises_.end()) {
+      std::string known;
+      for (const auto& entry : hubRaises_) known += (known.empty() ? "" : ", ") + entry.first;
+      throw BotError("the hub has nothing to raise named \"" + name + "\" (known: " + known + ")");
+    }
+    it->second(c, reply);
+    host_.Frame();
   } else if (cmd == "state") {
     reply.update(State());
   } else if (auto it = commands_.find(cmd); it != commands_.end()) {

@@ -49,6 +49,11 @@ class BotDriver {
   void AddCommand(std::string name, Command command);
   void AddState(std::string key, std::function<Json()> section);
   void AddButton(std::string name, std::function<engine::Button*()> find);
+  // A name for the `hub` command: {"cmd":"hub","raise":NAME, ...}. Each module adds the hub
+  // operations its services answer; `raise` gets the whole command for its arguments, and a
+  // frame runs after it. A name nobody added goes to a module's own "hub" command when there
+  // is one, so modules that answer hub operations either way work side by side.
+  void AddHubRaise(std::string name, Command raise);
   // The camera through which pointer commands' world coordinates become screen ones.
   void SetCamera(std::function<engine::Camera*()> find) { camera_ = std::move(find); }
   // Appends an event to the reply being built (or to the ready line).
@@ -79,6 +84,7 @@ class BotDriver {
   std::map<std::string, Command> commands_;
   std::vector<std::pair<std::string, std::function<Json()>>> state_;
   std::map<std::string, std::function<engine::Button*()>> buttons_;
+  std::map<std::string, Command> hubRaises_;
   std::function<engine::Camera*()> camera_;
   std::mutex eventsMutex_;
   Json events_ = Json::array();

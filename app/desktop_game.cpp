@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "game_app.h"
 #include "save_data.h"
+#include "ui/toast_message.h"
 
 namespace app {
 
@@ -22,6 +23,10 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   auto services = std::make_unique<engine::DesktopServices>(
       setup.dataDir, setup.window.assetsDir, desktop.host->engine().dispatcher(), real);
   services->SetAudio(desktop.host->audio());
+  // No store on a desktop: a review launch thanks the player in the window, and that is all.
+  services->appStore().onReviewLaunched = [] {
+    ToastMessage::Show(kDesktopReviewThanks, {1, 1, 1, 1}, 2.0f, 0.3f);
+  };
   desktop.services = services.get();
   const engine::Services binding = services->services();
   desktop.host->core().Bind(std::move(services), binding);

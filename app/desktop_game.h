@@ -35,6 +35,9 @@ struct DesktopComposition {
 // when an address is refused.
 DesktopComposition ComposeDesktop(const DesktopSetup& setup);
 
+// The toast a review launch shows on the desktop, which has no store.
+inline constexpr const char* kDesktopReviewThanks = "Thank you for rating OneStroke!";
+
 // Runs the game in a window and returns the exit status. Save data goes to options.dataDir,
 // or to the XDG data directory ($XDG_DATA_HOME/onestroke, else ~/.local/share/onestroke).
 // The log goes to standard error. Throws std::runtime_error when no window can be opened.

@@ -1,7 +1,10 @@
 #include "game_app.h"
 
+#include <vector>
+
 #include "backends/headless/headless_host.h"
 #include "engine/log.h"
+#include "engine/preferences.h"
 
 namespace app {
 
@@ -13,7 +16,11 @@ GameApp::GameApp(engine::HeadlessHost& host, const AppOptions& options)
     : GameApp(host.core(), options, &host.services) {}
 
 void GameApp::Configure() {
-  for (const auto& [key, value] : context_.options.prefs) context_.core.prefs().SetInt(key, value);
+  // One batch: `--pref game_level=12 --pref current_level=3` is stored as a pair or not at all.
+  std::vector<engine::Preferences::IntEntry> prefs;
+  prefs.reserve(context_.options.prefs.size());
+  for (const auto& [key, value] : context_.options.prefs) prefs.push_back({key, value});
+  if (!prefs.empty()) context_.core.prefs().SetInts(prefs);
   for (auto& m : modules_)
     if (m.configure) m.configure(context_);
   for (auto& m : modules_)

@@ -11,6 +11,7 @@
 #include "gameplay/level_manager.h"
 #include "gameplay/stroke_feedback.h"
 #include "gameplay/ui_manager.h"
+#include "review_prompt_view.h"
 #include "engine/camera.h"
 #include "engine/collider.h"
 #include "engine/ui.h"
@@ -123,6 +124,7 @@ GameplayParts BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData>
   auto& confetti =
       Element(hudRoot, "Confetti", {0, 4, 0}, {9, 4}).AddComponent<engine::ParticleEffect>();
   hud.confetti = &confetti;
+  BuildReviewPrompt(hudRoot, hud);
 
   auto& game = screen.CreateRoot("Game").AddComponent<GameManager>();
   game.drawManager = &draw;

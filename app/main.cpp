@@ -16,6 +16,7 @@
 #include "editor_command.h"
 #include "events_command.h"
 #include "game_app.h"
+#include "reminders_command.h"
 #include "save_data.h"
 #include "version.h"
 
@@ -29,6 +30,9 @@ int main(int argc, char** argv) {
   }
   if (!options.rest.empty() && options.rest[0] == "events") {
     return app::RunEventsCommand(options, std::cout);  // handles its own --help
+  }
+  if (!options.rest.empty() && options.rest[0] == "reminders") {
+    return app::RunRemindersCommand(options, std::cout);  // handles its own --help
   }
   if (!options.rest.empty() && options.rest[0] == "editor") {
     return app::RunEditorCommand(options);

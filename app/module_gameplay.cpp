@@ -18,12 +18,18 @@
 #include "modules.h"
 #include "engine/camera.h"
 #include "engine/collider.h"
+#include "engine/event.h"
 #include "engine/preferences.h"
 #include "engine/ui.h"
+#include "ui/toast_message.h"
 
 namespace app {
 
 namespace {
+
+constexpr engine::Color kFaultColor{1, 0.45f, 0.4f, 1};
+
+void ShowSaveFault(const std::string& text) { ToastMessage::Show(text, kFaultColor, 3.0f, 0.3f); }
 
 using Gameplay = ScreenParts<GameplayParts>;
 
@@ -87,7 +93,9 @@ Json ViewState(const GameplayParts& g) {
 AppModule GameplayModule() {
   AppModule module;
   module.name = "gameplay";
-  module.registerScreens = [](AppContext& ctx) {
+  // Lives as long as the module: the game's notices reach the toast while this game runs.
+  auto notices = std::make_shared<engine::Connection>();
+  module.registerScreens = [notices](AppContext& ctx) {
     // A broken pack throws LevelPackError naming the file and the fault: the app refuses
     // to start rather than show a level that cannot be played.
     auto pack = std::make_shared<const LevelPack>(LoadLevelPack(ctx.options.levels()));
@@ -108,6 +116,11 @@ AppModule GameplayModule() {
     screens.Register(kEditorScreen, [target, editor](engine::Screen& s) {
       editor.Keep(s, BuildEditorScreen(s, target));
     });
+
+    // A progress save that failed is told to the player by the toast.
+    *notices = engine::Connection(
+        GameManager::OnProgressNotSaved,
+        engine::Event<const std::string&>::Listener::Bind<&ShowSaveFault>());
 
     ctx.startScreen = kGameplayScreen;
     ctx.ready = [gameplay] {

@@ -5,8 +5,9 @@ namespace app {
 
 std::vector<AppModule> Modules() {
   // Start-up order: settings and sound, widgets and the screen controller, analytics
-  // and remote configuration, then the game itself.
-  return {SettingsModule(), WidgetsModule(), LobbyModule(), AnalyticsModule(), GameplayModule()};
+  // and remote configuration, the game itself, then the reminders and the store prompts.
+  return {SettingsModule(),  WidgetsModule(),       LobbyModule(), AnalyticsModule(),
+          GameplayModule(),  NotificationsModule(), StoreModule()};
 }
 
 }  // namespace app

@@ -26,6 +26,8 @@ AppModule WidgetsModule();    // toast and widgets, links and sharing, screen co
 AppModule LobbyModule();      // the lobby screen and the loading display
 AppModule AnalyticsModule();  // analytics services and remote configuration
 AppModule GameplayModule();   // drawing input, board, level play, editor
+AppModule NotificationsModule();  // reminders scheduled while the player is away
+AppModule StoreModule();          // store review and update prompts, the review pre-prompt
 
 // What each module built on the permanent screen, kept in ctx.parts for as long as it stands.
 struct SettingsParts {

@@ -22,6 +22,7 @@ ONESTROKE_PACKAGES=(
   git
   pkg-config
   libsqlite3-dev
+  sqlite3
   libcurl4-openssl-dev
   nlohmann-json3-dev
   libgtest-dev
@@ -31,6 +32,7 @@ ONESTROKE_PACKAGES=(
   libbox2d-dev
   libtweeny-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core xvfb xdotool xauth
+  libsystemd-dev dbus
 )
 
 # FUZZ: what scripts/fuzz.sh needs on top of the list above (clang 14 ships libFuzzer and the

@@ -6,8 +6,9 @@
 # scripts/test.sh [debug|asan|tsan ...] runs only the named configurations.
 #
 # Exits non-zero when any configuration fails to build or has a failing test. The last line is
-# the total over all configurations, "N passed, N failed"; a configuration that does not build
-# counts as one failure.
+# the total over all configurations, "N passed, N skipped, N failed"; a test that skipped
+# itself (GTEST_SKIP, or exit status 77 for a script) is counted as skipped, never as passed;
+# a configuration that does not build counts as one failure.
 #
 # ThreadSanitizer of g++ 12 dies with "unexpected memory mapping" on kernels that randomise
 # mmap with more bits than it expects (vm.mmap_rnd_bits = 32, seen on recent kernels). The tsan
@@ -39,8 +40,9 @@ else
   printf 'warning: setarch -R is not permitted here; tsan runs with address randomisation on\n' >&2
 fi
 
-declare -A result passed failed elapsed
+declare -A result passed skipped failed elapsed
 total_passed=0
+total_skipped=0
 total_failed=0
 
 # run_config NAME: configure, build and test one configuration; records its result.
@@ -55,6 +57,7 @@ run_config() {
       ;;
   esac
   passed[$name]=0
+  skipped[$name]=0
   failed[$name]=0
 
   log_step "[$name] configuring build/$name"
@@ -85,15 +88,19 @@ run_config() {
     tee "$log" || rc=$?
   elapsed[$name]=$((SECONDS - start))
 
-  # ctest closes with "NN% tests passed, F tests failed out of T".
+  # ctest closes with "NN% tests passed, F tests failed out of T", where T counts skipped
+  # tests too (and the percentage takes them as passed); they are listed after it under
+  # "The following tests did not run:" as "  N - name (Skipped)".
   local line
   line="$(grep -E '^[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)"
   if [[ -n "$line" ]]; then
-    local total fail
+    local total fail skip
     fail="$(sed -E 's/.*passed, ([0-9]+) tests? failed.*/\1/' <<<"$line")"
     total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")"
+    skip="$(grep -cE '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" || true)"
     failed[$name]=$fail
-    passed[$name]=$((total - fail))
+    skipped[$name]=${skip:-0}
+    passed[$name]=$((total - fail - skipped[$name]))
   elif grep -q 'No tests were found' "$log"; then
     result[$name]="no tests"
   fi
@@ -109,13 +116,14 @@ overall_start=$SECONDS
 for c in "${configs[@]}"; do
   run_config "$c"
   total_passed=$((total_passed + passed[$c]))
+  total_skipped=$((total_skipped + skipped[$c]))
   total_failed=$((total_failed + failed[$c]))
 done
 
 printf '\n== Summary (%ds in all)\n' $((SECONDS - overall_start))
 for c in "${configs[@]}"; do
-  printf '  %-6s %-30s %5d passed, %d failed  (%ds)\n' \
-    "$c" "${result[$c]}" "${passed[$c]}" "${failed[$c]}" "${elapsed[$c]:-0}"
+  printf '  %-6s %-30s %5d passed, %d skipped, %d failed  (%ds)\n' \
+    "$c" "${result[$c]}" "${passed[$c]}" "${skipped[$c]}" "${failed[$c]}" "${elapsed[$c]:-0}"
 done
-printf '%d passed, %d failed\n' "$total_passed" "$total_failed"
+printf '%d passed, %d skipped, %d failed\n' "$total_passed" "$total_skipped" "$total_failed"
 ((total_failed == 0))

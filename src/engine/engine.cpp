@@ -298,6 +298,8 @@ void Engine::SetPaused(bool paused) {
   }
   --walking_;
   FlushDestroys();
+  // The app may not come back: write what a failed save left in memory.
+  if (paused) RetryUnsavedPreferences();
 }
 
 void Engine::Quit() {
@@ -312,6 +314,17 @@ void Engine::Quit() {
   }
   --walking_;
   FlushDestroys();
+  RetryUnsavedPreferences();
+}
+
+void Engine::RetryUnsavedPreferences() {
+  if (!prefs_ || !prefs_->HasUnsavedChanges()) return;
+  try {
+    prefs_->RetryUnsaved();
+    Log::Info("unsaved preferences written");
+  } catch (const std::exception& e) {
+    Log::Error(std::string("preferences still unsaved: ") + e.what());
+  }
 }
 
 // --- component services --------------------------------------------------------------------

@@ -88,7 +88,9 @@ class Engine {
   void SetPreferences(Preferences* prefs) { prefs_ = prefs; }
   void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
 
-  // App lifecycle, reaching every component's handlers in creation order.
+  // App lifecycle, reaching every component's handlers in creation order. Pausing and
+  // quitting then write the preferences that a failed save left unsaved
+  // (Preferences::RetryUnsaved); failing again is logged as an error.
   void SetPaused(bool paused);
   bool paused() const { return paused_; }
   void Quit();
@@ -132,6 +134,7 @@ class Engine {
   void RunInvocations();
   void StepContacts();
   void FlushDestroys();
+  void RetryUnsavedPreferences();
   void DestroyNow(Node& node);
   void TearDown(Component& component);
   void OnHidden(Node& node);  // a subtree left the hierarchy's shown state

@@ -1,5 +1,7 @@
 #include "gameplay/game_manager.h"
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "gameplay/draw_manager.h"
@@ -17,7 +19,24 @@ using NodeListener = engine::Delegate<void(engine::Node&)>;
 using Signal = engine::Delegate<void()>;
 using HintListener = engine::Delegate<void(const CompletionCallback&)>;
 
-int32_t GameManager::GameLevel() const { return engine().prefs().GetInt(kGameLevelKey, 1); }
+namespace {
+
+// The catalogue index that belongs to a level number: the first pass plays index 0 as
+// level 1, and the index wraps after the last level while the number goes on.
+int64_t IndexOf(int64_t gameLevel, int64_t count) {
+  const int64_t index = (gameLevel - 1) % count;
+  return index < 0 ? index + count : index;
+}
+
+}  // namespace
+
+constinit engine::Event<const std::string&> GameManager::progressNotSaved_;
+
+int32_t GameManager::GameLevel() const {
+  // A number below 1 (written by hand or by an older build) reads as the default.
+  const int32_t stored = engine().prefs().GetInt(kGameLevelKey, 1);
+  return stored < 1 ? 1 : stored;
+}
 void GameManager::SetGameLevel(int32_t value) { engine().prefs().SetInt(kGameLevelKey, value); }
 int32_t GameManager::CurrentLevel() const { return engine().prefs().GetInt(kCurrentLevelKey, 0); }
 void GameManager::SetCurrentLevel(int32_t value) {
@@ -43,8 +62,7 @@ void GameManager::Start() {
   const engine::Device* device = engine().services().device;
   if (isDebug && device && device->IsEditor()) {
     if (debugLevel >= 1) {
-      SetCurrentLevel(debugLevel - 1);
-      SetGameLevel(debugLevel);
+      SaveProgress({{kCurrentLevelKey, debugLevel - 1}, {kGameLevelKey, debugLevel}});
     } else {
       engine::Log::Warning("debug level " + std::to_string(debugLevel) +
                            " ignored: levels count from 1");
@@ -63,8 +81,63 @@ void GameManager::OnDestroy() {
   self_.reset();
 }
 
+bool GameManager::SaveProgress(std::initializer_list<engine::Preferences::IntEntry> entries) {
+  try {
+    engine().prefs().SetInts(entries);
+    return true;
+  } catch (const engine::PreferencesWriteError& error) {
+    // The progress stays in the store's memory and is written with the next write, or when
+    // the app pauses or quits; the player goes on and is told.
+    engine::Log::Error(std::string("progress not saved: ") + error.what());
+    progressNotSaved_.Raise("Progress could not be saved: " + error.reason());
+    return false;
+  }
+}
+
+void GameManager::RepairProgress(bool checkHalfSaved) {
+  engine::Preferences& prefs = engine().prefs();
+  const int32_t storedGame = prefs.GetInt(kGameLevelKey, 1);
+  const bool gameInvalid = storedGame < 1;
+  if (gameInvalid) {
+    engine::Log::Warning("saved level number " + std::to_string(storedGame) +
+                         " is below 1: counting from level 1");
+  }
+  const int32_t game = gameInvalid ? 1 : storedGame;
+  const LevelManager* levels = LevelManager::Instance;
+  const int64_t count = levels ? static_cast<int64_t>(levels->levelDatas.size()) : 0;
+  const int32_t storedIndex = CurrentLevel();
+  int32_t index = storedIndex;
+  if (count > 0 && (index < 0 || index >= count)) {
+    // The catalogue became shorter than the saved progress: start it again from the first.
+    engine::Log::Warning("saved level index " + std::to_string(index) + " is outside the " +
+                         std::to_string(count) + " levels: playing the first");
+    index = 0;
+  } else if (checkHalfSaved && count > 0 && !gameInvalid && game >= 2 && game < INT32_MAX &&
+             IndexOf(game, count) != index &&
+             (prefs.HasKey(kCurrentLevelKey) ? IndexOf(game - 1, count) == index : game == 2)) {
+    // Builds that saved the two keys one after the other could be stopped between them:
+    // the level number already counts the solve, the index does not. The solve happened
+    // (it was reported), so the index catches up; progress never goes back.
+    index = static_cast<int32_t>(IndexOf(game, count));
+    engine::Log::Warning("saved level " + std::to_string(game) + " with catalogue index " +
+                         std::to_string(storedIndex) +
+                         " is a half-saved level end: playing index " + std::to_string(index));
+  }
+  if (gameInvalid && index != storedIndex) {
+    SaveProgress({{kGameLevelKey, game}, {kCurrentLevelKey, index}});
+  } else if (gameInvalid) {
+    SaveProgress({{kGameLevelKey, game}});
+  } else if (index != storedIndex) {
+    SaveProgress({{kCurrentLevelKey, index}});
+  }
+}
+
 void GameManager::LoadLevel() {
   pointCount = 0;
+  // A half-saved level end can only come from the disk, so it is looked for in the first
+  // level the screen loads; later loads follow this component's own batched writes.
+  RepairProgress(!firstLoadDone_);
+  firstLoadDone_ = true;
   if (drawManager) drawManager->SetActive(true);
   SystemManager::Progress(ProgressType::Start, GameLevel(), 0);
   LevelManager* levels = LevelManager::Instance;
@@ -72,16 +145,7 @@ void GameManager::LoadLevel() {
     engine::Log::Error("no level catalogue on the screen: nothing to load");
     return;
   }
-  int32_t index = CurrentLevel();
-  const auto count = static_cast<int64_t>(levels->levelDatas.size());
-  if ((index < 0 || index >= count) && count > 0) {
-    // The catalogue became shorter than the saved progress: start it again from the first.
-    engine::Log::Warning("saved level index " + std::to_string(index) + " is outside the " +
-                         std::to_string(count) + " levels: playing the first");
-    index = 0;
-    SetCurrentLevel(index);
-  }
-  const LevelData& level = levels->GetLevelData(index);
+  const LevelData& level = levels->GetLevelData(CurrentLevel());
   if (gameplayManager)
     gameplayManager->Setup(level.positions, level.questionSprite, level.answerSprite);
   if (UIManager) UIManager->Setup(GameLevel());
@@ -126,11 +190,14 @@ void GameManager::LevelComplete() {
         ui, kCompleteMenuDelay, [ui] { ui->ShowCompleteMenu(); }, true);
   }
   SystemManager::Progress(ProgressType::Complete, GameLevel(), 0);
-  SetGameLevel(GameLevel() + 1);
-  int32_t next = CurrentLevel() + 1;
+  // The number stops at the largest value the store holds rather than wrapping negative.
+  const int32_t game = GameLevel();
+  const int32_t nextGame = game == INT32_MAX ? game : game + 1;
+  int64_t next = static_cast<int64_t>(CurrentLevel()) + 1;
   const LevelManager* levels = LevelManager::Instance;
   if (!levels || next >= static_cast<int64_t>(levels->levelDatas.size()) || next < 0) next = 0;
-  SetCurrentLevel(next);
+  // Both keys in one write: a kill or a failure never stores one without the other.
+  SaveProgress({{kGameLevelKey, nextGame}, {kCurrentLevelKey, static_cast<int32_t>(next)}});
   SystemManager::LevelEndAdsShow(GameLevel());
 }
 

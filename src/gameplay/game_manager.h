@@ -6,21 +6,41 @@
 // 10 markers need 6, 3 need 2). A stroke that falls short changes nothing.
 //
 // Progress lives only in the preferences store: GameLevel ("game_level", default 1) is the
-// number shown to the player and never wraps; CurrentLevel ("current_level", default 0) is
-// the catalogue index and wraps to 0 after the last level. A stored index outside the
-// catalogue (it became shorter) plays index 0 and stores it; the level number stays.
+// number shown to the player and never wraps (it stops at 2147483647); CurrentLevel
+// ("current_level", default 0) is the catalogue index and wraps to 0 after the last level.
+// A level end writes both keys in one atomic batch. A failed write raises OnProgressNotSaved
+// with the text for the player, "Progress could not be saved: <reason>" (the app shows it
+// as a toast); the progress stays in the store's memory (the game goes on to the next
+// level) and is written with the next write or at pause/quit.
+//
+// When a level loads, the stored pair is checked, and a fix is stored with a warning:
+// - a `game_level` below 1 reads as missing (1);
+// - a `current_level` outside the catalogue (it became shorter) plays index 0; the level
+//   number stays;
+// - the repair rule for a half-saved level end (looked for in the first level the screen
+//   loads, the one read from disk): builds that wrote the two keys one after the other
+//   could be killed between them, leaving `game_level` one ahead. When the index
+//   is not the one that belongs to the number (index = (game_level - 1) mod catalogue size)
+//   but is the one that belongs to the number before it (an absent index only with
+//   `game_level` 2: the first solve cut short), the index moves on to the number's own: the
+//   level number is the authority, because it was written first and the solve it counts was
+//   reported. Other pairs (a catalogue that changed length, a set-up by hand, a number
+//   stopped at the maximum) are left as they are. Once stored, the check is quiet.
 //
 // The drawing input and the HUD are referenced, not owned; they must be created before this
 // component so that a screen unload destroys it first and it can unsubscribe from them.
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "hub/types.h"
 #include "engine/component.h"
 #include "engine/event.h"
+#include "engine/preferences.h"
 
 namespace engine {
 class Node;
@@ -37,6 +57,14 @@ class GameManager : public engine::Component {
   static constexpr std::string_view kGameLevelKey = "game_level";
   static constexpr std::string_view kCurrentLevelKey = "current_level";
   static constexpr float kCompleteMenuDelay = 0.3f;  // real time
+
+ private:
+  static constinit engine::Event<const std::string&> progressNotSaved_;
+
+ public:
+  // Raised on the main thread when the progress could not be stored, with the notice for
+  // the player ("Progress could not be saved: disk full").
+  static constexpr engine::Sink<const std::string&> OnProgressNotSaved{progressNotSaved_};
 
   // Scene data.
   DrawManager* drawManager = nullptr;
@@ -82,9 +110,14 @@ class GameManager : public engine::Component {
   void OnNextEvent();
   void OnHintEvent(const CompletionCallback& endCallback);
   void LevelComplete();
+  // Writes progress keys as one batch; on failure tells the player and returns false.
+  bool SaveProgress(std::initializer_list<engine::Preferences::IntEntry> entries);
+  // The checks of a stored pair when a level loads (see the note at the top).
+  void RepairProgress(bool checkHalfSaved);
 
   std::shared_ptr<GameManager*> self_;  // weak handle for late ad callbacks
   // On the drawing input's and the HUD's events, from start until destroyed.
   engine::Connection onCursorEnter_, onDrawStart_, onDrawEnd_, onHint_, onNext_;
   bool levelLoaded_ = false;
+  bool firstLoadDone_ = false;
 };

@@ -66,6 +66,7 @@ void UIManager::ShowCompleteMenu() {
     SetShown(confetti, true);
     confetti->Play();
   }
+  completeMenuShown_.Raise();
 }
 
 void UIManager::OnNextClicked() {

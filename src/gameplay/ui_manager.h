@@ -26,6 +26,7 @@ class UIManager : public engine::Component {
  private:
   engine::Event<> next_;
   engine::Event<const CompletionCallback&> hint_;
+  engine::Event<> completeMenuShown_;
 
  public:
   static constexpr float kNextPopDelay = 0.5f;
@@ -42,6 +43,8 @@ class UIManager : public engine::Component {
 
   const engine::Sink<> OnNextEvent{next_};
   const engine::Sink<const CompletionCallback&> OnHintEvent{hint_};
+  // Raised once the complete menu is up, for what joins it (the review pre-prompt).
+  const engine::Sink<> OnCompleteMenuShown{completeMenuShown_};
 
   // "Level 07": at least two digits, zero-padded.
   static std::string Caption(int level);

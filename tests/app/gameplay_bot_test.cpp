@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "fs_faults.h"
+
 extern char** environ;
 
 namespace {
@@ -254,6 +256,88 @@ TEST_F(GameplayBotTest, AStoredIndexBeyondTheCatalogueStartsItAgain) {
   EXPECT_EQ(level["catalogueIndex"], 0);
   EXPECT_EQ(level["gameLevel"], 40);
   EXPECT_EQ(bot.Quit(), 0);
+}
+
+TEST_F(GameplayBotTest, AFullDiskAtALevelEndShowsAToastAndLosesNothingOnceSpaceReturns) {
+  fs::create_directories(dataDir);
+  {
+    fs_faults::SmallDisk disk(dataDir, 512 * 1024);
+    if (!disk.ok()) GTEST_SKIP() << "no small disk to fill: " << disk.why();
+    Bot bot({"--data-dir", dataDir.string()});
+    ASSERT_TRUE(bot.ready["ready"]);
+    bot.TakeNotes();
+    disk.Fill();
+    SolveOnce(bot);
+    bool toast = false;
+    for (const Json& e : bot.events)
+      toast |= e["kind"] == "toast" && e["text"] == "Progress could not be saved: disk full";
+    EXPECT_TRUE(toast) << "no toast";
+    // The solve is reported (analytics, the level-end ad); nothing claims to be stored.
+    EXPECT_EQ(bot.TakeNotes(), (std::vector<std::string>{"Complete 1", "LevelEndAds 2"}));
+    // The game goes on to level 2 with the progress in memory.
+    bot.Send({{"cmd", "wait"}, {"seconds", 1.2}});
+    EXPECT_TRUE(bot.Send({{"cmd", "tap"}, {"button", "next"}})["clicked"]);
+    const Json next = bot.Send({{"cmd", "state"}});
+    EXPECT_EQ(next["hud"]["caption"], "Level 02");
+    EXPECT_EQ(next["level"]["catalogueIndex"], 1);
+    bot.TakeNotes();
+    // Space returns; pausing writes what was kept.
+    disk.Free();
+    bot.Send({{"cmd", "pause"}});
+    EXPECT_EQ(bot.TakeNotes(), (std::vector<std::string>{"game_level=2", "current_level=1"}));
+    bot.Send({{"cmd", "resume"}});
+    EXPECT_EQ(bot.Quit(), 0);
+    Bot again({"--data-dir", dataDir.string()});
+    const Json level = again.Send({{"cmd", "state"}})["level"];
+    EXPECT_EQ(level["gameLevel"], 2);
+    EXPECT_EQ(level["catalogueIndex"], 1);
+    EXPECT_EQ(again.Quit(), 0);
+  }
+}
+
+TEST_F(GameplayBotTest, AReadOnlyDataFolderIsReportedAsSuchAtStart) {
+  fs::create_directories(dataDir);
+  {
+    Bot first({"--data-dir", dataDir.string()});
+    first.Quit();
+  }
+  fs_faults::ReadOnlyFolder readOnly(dataDir);
+  if (!readOnly.ok()) GTEST_SKIP() << "no read-only folder: " << readOnly.why();
+  // The program stops before its ready line, with the cause on standard error; standard
+  // error is not captured here, so the check is the exit and that nothing became ready.
+  std::string message;
+  const pid_t pid = [&] {
+    int err[2];
+    if (pipe(err) != 0) return pid_t(-1);
+    std::vector<std::string> args = {ONESTROKE_BINARY, "--headless", "--data-dir",
+                                     dataDir.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addclose(&actions, err[1]);
+    pid_t child = -1;
+    posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(err[1]);
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(err[0], buffer, sizeof buffer)) > 0) message.append(buffer, n);
+    close(err[0]);
+    return child;
+  }();
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(message.find((dataDir / "prefs.db").string()), std::string::npos) << message;
+  EXPECT_NE(message.find("read-only file system"), std::string::npos) << message;
+  EXPECT_EQ(message.find("not a valid database"), std::string::npos) << message;
 }
 
 }  // namespace

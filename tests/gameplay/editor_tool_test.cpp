@@ -45,8 +45,8 @@ struct EditorToolTest : ::testing::Test {
       toast.messageText = &panel.CreateChild("Text").AddComponent<engine::Text>();
     });
     screens.Register(app::kEditorScreen, [this](engine::Screen& s) {
-      app::EditorTarget target{level, file, 4};
-      target.onPlay = [this](const LevelData& l) { played.push_back(l); };
+      app::EditorTarget target{level, file, 4,
+                               [this](const LevelData& l) { played.push_back(l); }};
       parts = app::BuildEditorScreen(s, std::move(target));
     });
     screens.LoadNow("Toast");

@@ -3,12 +3,18 @@
 // pointer and the HUD's buttons.
 #include "gameplay/game_manager.h"
 
+#include <climits>
 #include <cmath>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
 
-#include "gameplay_fixture.h"
+#include "engine/event.h"
 #include "engine/log.h"
 #include "engine/pointer_buttons.h"
 #include "engine/tween.h"
+#include "gameplay_fixture.h"
 
 namespace gameplay_test {
 namespace {
@@ -142,6 +148,184 @@ TEST_F(GameplayGameTest, AStoredIndexOutsideTheCatalogueRestartsItAndKeepsTheLev
     EXPECT_EQ(g.hud->levelText->text, "Level 12");
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "outside the 3 levels"));
   }
+}
+
+TEST_F(GameplayGameTest, AHalfSavedLevelEndFromAnOlderBuildIsRepairedOnceWithAWarning) {
+  // Builds that stored the two keys one after the other could be killed between them:
+  // `game_level` counts the solve, `current_level` does not. Catalogue of 3 levels.
+  struct Case {
+    const char* what;
+    int game;
+    int index;  // -1: not stored
+    int expected;
+    bool warned;
+  };
+  const Case cases[] = {
+      {"first solve cut short", 2, -1, 1, true},
+      {"a later solve cut short", 5, 0, 1, true},
+      {"the last level's solve cut short", 4, 2, 0, true},
+      {"a consistent pair", 4, 0, 0, false},
+      {"neither (set by hand, or another catalogue)", 8, 2, 2, false},
+      {"an absent index later on is no tear", 4, -1, 0, false},
+      {"a number stopped at the maximum", INT_MAX, 2, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.engine.screens().UnloadAll();
+    host.prefs().DeleteAll();
+    host.prefs().SetInt("game_level", c.game);
+    if (c.index >= 0) host.prefs().SetInt("current_level", c.index);
+    const std::vector<LevelData> levels = {RowLevel("a", 2), RowLevel("b", 2), RowLevel("c", 2)};
+    {
+      engine::LogCapture log;
+      Open(levels);
+      EXPECT_EQ(Pref("current_level", -1), c.warned ? c.expected : c.index);
+      EXPECT_EQ(g.board->questionImage->sprite.name,
+                std::string(1, char('a' + c.expected)) + "_question");
+      EXPECT_EQ(Pref("game_level", -1), c.game) << "the level number is the authority";
+      EXPECT_EQ(log.Contains(engine::LogLevel::Warning, "half-saved level end"), c.warned);
+    }
+    // Stored: the next start finds a quiet pair.
+    host.engine.screens().UnloadAll();
+    engine::LogCapture log;
+    Open(levels);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "half-saved"));
+    EXPECT_EQ(g.board->questionImage->sprite.name,
+              std::string(1, char('a' + c.expected)) + "_question");
+  }
+}
+
+TEST_F(GameplayGameTest, TheLevelNumberStopsAtTheLargestStoredValue) {
+  host.prefs().SetInt("game_level", INT_MAX);
+  host.prefs().SetInt("current_level", 0);
+  Open({RowLevel("a", 2), RowLevel("b", 2)});
+  EXPECT_EQ(g.hud->levelText->text, "Level 2147483647");
+  hub.lines.clear();
+  StrokeThrough(0, 2);
+  EXPECT_EQ(hub.lines, (std::vector<std::string>{"Complete 2147483647", "LevelEndAds 2147483647"}));
+  EXPECT_EQ(Pref("game_level", 0), INT_MAX);
+  EXPECT_EQ(Pref("current_level", -1), 1);
+  host.Seconds(1.2f);
+  ASSERT_TRUE(g.hud->nextButton->Click());
+  host.Frame();
+  EXPECT_EQ(g.hud->levelText->text, "Level 2147483647");
+  EXPECT_EQ(g.board->questionImage->sprite.name, "b_question");
+}
+
+TEST_F(GameplayGameTest, AStoredLevelNumberBelowOneCountsAsMissing) {
+  for (int stored : {0, -5, INT_MIN}) {
+    SCOPED_TRACE(stored);
+    host.engine.screens().UnloadAll();
+    host.prefs().SetInt("game_level", stored);
+    host.prefs().SetInt("current_level", 1);
+    hub.lines.clear();
+    engine::LogCapture log;
+    Open({RowLevel("a", 2), RowLevel("b", 2), RowLevel("c", 2)});
+    EXPECT_EQ(g.hud->levelText->text, "Level 01");
+    EXPECT_EQ(hub.lines, (std::vector<std::string>{"Start 1"}));
+    EXPECT_EQ(Pref("game_level", 0), 1);
+    EXPECT_EQ(Pref("current_level", -1), 1) << "the index stays";
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is below 1"));
+  }
+}
+
+// A store whose disk can be made to refuse writes, and which records each commit.
+class RefusingStore final : public engine::Preferences {
+ public:
+  bool refusing = false;
+  std::map<std::string, int, std::less<>> disk;
+  std::vector<std::vector<std::string>> commits;  // the keys of each commit
+
+ protected:
+  void StoreInts(std::span<const IntEntry> entries) override {
+    if (refusing) throw engine::PreferencesWriteError("prefs.db: cannot write", "disk full");
+    commits.emplace_back();
+    for (const IntEntry& e : entries) {
+      disk[std::string(e.key)] = e.value;
+      commits.back().emplace_back(e.key);
+    }
+  }
+  void EraseKey(std::string_view key) override { disk.erase(std::string(key)); }
+  void EraseAll() override { disk.clear(); }
+};
+
+struct GameplaySaveTest : GameplayScreenFixture {
+  GameplaySaveTest() : GameplayScreenFixture(std::make_unique<RefusingStore>()) {
+    store = static_cast<RefusingStore*>(&host.prefs());
+  }
+  void Notice(const std::string& text) { toasts.push_back(text); }
+
+  RefusingStore* store = nullptr;
+  std::vector<std::string> toasts;  // what the player was told
+  engine::Connection notices{
+      GameManager::OnProgressNotSaved,
+      engine::Event<const std::string&>::Listener::Bind<&GameplaySaveTest::Notice>(this)};
+  HubLog hub;
+};
+
+TEST_F(GameplaySaveTest, ALevelEndStoresBothProgressKeysInOneCommit) {
+  Open({RowLevel("a", 2), RowLevel("b", 2)});
+  store->commits.clear();
+  StrokeThrough(0, 2);
+  ASSERT_EQ(store->commits.size(), 1u);
+  EXPECT_EQ(store->commits[0], (std::vector<std::string>{"game_level", "current_level"}));
+  EXPECT_EQ(store->disk["game_level"], 2);
+  EXPECT_EQ(store->disk["current_level"], 1);
+}
+
+TEST_F(GameplaySaveTest, AFailedSaveIsToldKeptAndWrittenAtPause) {
+  Open({RowLevel("a", 2), RowLevel("b", 2), RowLevel("c", 2)});
+  store->refusing = true;
+  hub.lines.clear();
+  engine::LogCapture log;
+  StrokeThrough(0, 2);
+  // The solve happened: it is reported, and the level-end ad is asked for.
+  EXPECT_EQ(hub.lines, (std::vector<std::string>{"Complete 1", "LevelEndAds 2"}));
+  EXPECT_EQ(toasts, (std::vector<std::string>{"Progress could not be saved: disk full"}));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "progress not saved"));
+  EXPECT_FALSE(store->disk.contains("game_level"));
+  EXPECT_TRUE(host.prefs().HasUnsavedChanges());
+
+  // Next goes on to the next level: the progress stayed in memory.
+  host.Seconds(1.2f);
+  ASSERT_TRUE(g.hud->nextButton->Click());
+  host.Frame();
+  EXPECT_EQ(g.hud->levelText->text, "Level 02");
+  EXPECT_EQ(g.board->questionImage->sprite.name, "b_question");
+
+  // Pausing with the disk still refusing keeps it unsaved; once space returns it is written.
+  host.engine.SetPaused(true);
+  EXPECT_TRUE(host.prefs().HasUnsavedChanges());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "preferences still unsaved"));
+  host.engine.SetPaused(false);
+  store->refusing = false;
+  host.engine.SetPaused(true);
+  EXPECT_FALSE(host.prefs().HasUnsavedChanges());
+  EXPECT_EQ(store->disk["game_level"], 2);
+  EXPECT_EQ(store->disk["current_level"], 1);
+}
+
+TEST_F(GameplaySaveTest, UnsavedProgressGoesWithTheNextWriteOrAtQuit) {
+  Open({RowLevel("a", 2), RowLevel("b", 2), RowLevel("c", 2)});
+  store->refusing = true;
+  StrokeThrough(0, 2);
+  store->refusing = false;
+  store->commits.clear();
+  host.prefs().SetInt("setting_data_sound", 0);  // any later write carries it
+  ASSERT_EQ(store->commits.size(), 1u);
+  EXPECT_EQ(store->commits[0].size(), 3u);
+  EXPECT_EQ(store->disk["game_level"], 2);
+
+  host.Seconds(1.2f);
+  ASSERT_TRUE(g.hud->nextButton->Click());
+  host.Frame();
+  store->refusing = true;
+  StrokeThrough(0, 2);
+  EXPECT_EQ(toasts.size(), 2u);
+  store->refusing = false;
+  host.engine.Quit();
+  EXPECT_EQ(store->disk["game_level"], 3);
+  EXPECT_EQ(store->disk["current_level"], 2);
 }
 
 TEST_F(GameplayGameTest, TheCompleteMenuComesOnRealTimeAndNextPopsThenPulses) {

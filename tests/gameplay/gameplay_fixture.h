@@ -83,6 +83,10 @@ struct FakeAds {
 };
 
 struct GameplayScreenFixture : ::testing::Test {
+  // Without a store the host keeps the preferences in memory.
+  explicit GameplayScreenFixture(std::unique_ptr<engine::Preferences> prefs = nullptr)
+      : host(std::move(prefs)) {}
+
   // Builds the screen over `levels` and runs the first frame (the level loads in it).
   void Open(std::vector<LevelData> levels) {
     host.engine.screens().Register(app::kGameplayScreen, [this, levels](engine::Screen& s) {

@@ -36,7 +36,9 @@ TEST_F(GameplayBoardTest, SetupReusesThePoolInOrderAndGrowsItOnlyWhenNeeded) {
   ASSERT_EQ(board().currentPoints.size(), 3u);
   for (std::size_t i = 0; i < 12; ++i) {
     EXPECT_EQ(board().points[i]->node().activeSelf(), i < 3) << i;
-    if (i < 3) EXPECT_EQ(board().currentPoints[i], board().points[i]);
+    if (i < 3) {
+      EXPECT_EQ(board().currentPoints[i], board().points[i]);
+    }
   }
 }
 

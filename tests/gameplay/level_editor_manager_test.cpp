@@ -26,7 +26,7 @@ struct GameplayEditorTest : ::testing::Test {
     level->answerSprite = {"a.svg", 8, 8};
     level->positions = std::move(positions);
     host.engine.screens().Register(app::kEditorScreen, [this, markers, file](engine::Screen& s) {
-      parts = app::BuildEditorScreen(s, {level, file, markers});
+      parts = app::BuildEditorScreen(s, {level, file, markers, {}});
     });
     host.engine.screens().LoadNow(app::kEditorScreen);
     host.Frame();
@@ -63,9 +63,10 @@ TEST_F(GameplayEditorTest, LoadLaysTheAssetOnTheFirstMarkersAndHidesTheRest) {
   EXPECT_EQ(parts.editor->answerImage->sprite.name, "a.svg");
   for (std::size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(Markers()[i]->activeSelf(), i < 3) << i;
-    if (i < 3)
+    if (i < 3) {
       EXPECT_EQ(Markers()[i]->localPosition(),
                 (engine::Vec3{level->positions[i].x, level->positions[i].y, 0}));
+    }
   }
 }
 

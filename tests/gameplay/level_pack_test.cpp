@@ -333,6 +333,9 @@ struct FaultCase {
   const char* fault;  // text the fault must contain
 };
 
+// Shown by name in test lists and failure messages (instead of the struct's raw bytes).
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 class LevelPackFaults : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(LevelPackFaults, NamesTheFileAndTheFault) {
@@ -669,6 +672,8 @@ struct SaveFault {
   const char* fault;
 };
 
+void PrintTo(const SaveFault& c, std::ostream* os) { *os << c.name; }
+
 class LevelPackSaveFaults : public ::testing::TestWithParam<SaveFault> {};
 
 // A refused or failed save throws, names the file, and leaves what was there untouched.
@@ -691,7 +696,9 @@ TEST_P(LevelPackSaveFaults, LeaveTheOldFileIntact) {
     EXPECT_EQ(ReadText(target), before);
     EXPECT_NO_THROW(LoadLevelFile(target));
   }
-  if (fs::is_directory(dir.path())) EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+  if (fs::is_directory(dir.path())) {
+    EXPECT_TRUE(TempFilesIn(dir.path()).empty());
+  }
 }
 
 using testutil::FileSizeLimit;

@@ -57,7 +57,9 @@ struct ToastMessageTest : ::testing::Test {
 // in after 0.4 s (frame 24) and shown through 1.9 s (frame 114), gone at 2.0 s (frame 120).
 void ExpectCycle(const std::vector<ToastMessageTest::Sample>& s, bool fromHidden) {
   ASSERT_GE(s.size(), 125u);
-  if (fromHidden) EXPECT_FLOAT_EQ(s[11].alpha, 1.0f) << "faded in after 0.2 s";
+  if (fromHidden) {
+    EXPECT_FLOAT_EQ(s[11].alpha, 1.0f) << "faded in after 0.2 s";
+  }
   EXPECT_FLOAT_EQ(s[5].pivot, -1.0f) << "the slide waits 0.1 s";
   EXPECT_GT(s[6].pivot, -1.0f) << "then starts";
   EXPECT_LT(s[22].pivot, 2.0f) << "still arriving before 0.4 s";

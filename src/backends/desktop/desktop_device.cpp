@@ -1,6 +1,5 @@
 #include "backends/desktop/desktop_device.h"
 
-#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,15 +34,6 @@ NetworkReachability DesktopDevice::Reachability() const {
   return NetworkReachability::ViaLocalArea;
 }
 
-LocalTime DesktopDevice::LocalNow() const {
-  using namespace std::chrono;
-  const auto now = time_point_cast<milliseconds>(system_clock::now());
-  const std::time_t seconds = system_clock::to_time_t(now);
-  std::tm local{};
-  long offset = 0;  // seconds east of UTC, daylight saving included
-  if (::localtime_r(&seconds, &local) != nullptr) offset = local.tm_gmtoff;
-  return LocalTime(now.time_since_epoch() +
-                   duration_cast<milliseconds>(std::chrono::seconds(offset)));
-}
+LocalTime DesktopDevice::LocalNow() const { return ToLocal(Now()); }
 
 }  // namespace engine

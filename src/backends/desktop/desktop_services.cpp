@@ -48,6 +48,11 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem:
 
   platform_ = std::make_unique<DesktopAnalyticsPlatform>(dispatcher, options.analyticsDependencies);
 
+  if (options.notifications.iconDir.empty()) options.notifications.iconDir = assetsDir / "ui";
+  notifications_ = std::make_unique<DesktopNotifications>(
+      dataDir_.empty() ? std::filesystem::path() : dataDir_ / "reminders.json",
+      std::move(options.notifications));
+
   if (!options.collectorAddress.empty()) {
     if (!store_) {
       Log::Error("event export to \"" + options.collectorAddress +
@@ -66,6 +71,7 @@ void DesktopServices::Shutdown() {
   if (exporter_) exporter_->Shutdown();
   platform_->Shutdown();  // joins the dependency check, whose continuation uses the services
   http_->Shutdown();
+  notifications_->Shutdown();
 }
 
 Services DesktopServices::services() {
@@ -76,7 +82,7 @@ Services DesktopServices::services() {
   s.android = &android_;
   s.urlOpener = &urlOpener_;
   s.images = &images_;
-  s.notifications = &notifications_;
+  s.notifications = notifications_.get();
   s.push = &push_;
   s.ads = &ads_;
   s.store = &appStore_;

@@ -1,14 +1,17 @@
 // The desktop back end's service set, one desktop implementation of every outside service:
 // HTTP over libcurl, remote configuration, the analytics platform and both analytics
 // services over the local event store, the system's link opener, the machine's device
-// queries, and stand-ins that say once they are not available for what a desktop lacks (ad
-// network, notifications, push, app store, picture downloads, haptics, the Android bridge;
-// sound until a sound system is bound with SetAudio). The desktop game runs this one set;
+// queries, the reminders (kept in the data directory, shown through the desktop's
+// notification service), the store a desktop has not got (a review thanks the player in the
+// window, an update check is not successful), and stand-ins that say once they are not
+// available for what a desktop lacks (ad network, push, picture downloads, haptics, the
+// Android bridge; sound until a sound system is bound with SetAudio). The desktop game runs this one set;
 // the desktop host binds it into its core, which advances it once per frame.
 //
 // Files in the data directory: events.db (the event store), remote_config.json (the last
-// activated remote values). The embedded remote server is assets/remote_server.json. With no
-// data directory (the level editor) nothing is kept: no event store, no remote state file.
+// activated remote values), reminders.json (the reminder schedule). The embedded remote server
+// is assets/remote_server.json. With no data directory (the level editor) nothing is kept: no
+// event store, no remote state file, no reminder schedule.
 //
 // Lifetime: the workers post to the engine's dispatcher, and components call the services
 // until they are destroyed. So the engine exists before this object (it takes the engine's
@@ -52,6 +55,7 @@ struct DesktopServicesOptions {
   DependencyStatus analyticsDependencies = DependencyStatus::Available;
   CurlHttpOptions http;
   EventExportOptions exporter;  // its address is collectorAddress
+  DesktopNotificationsOptions notifications;  // icons default to <assets>/ui
 };
 
 class DesktopServices : public ServiceSet {
@@ -85,7 +89,7 @@ class DesktopServices : public ServiceSet {
   EventExporter* exporter() { return exporter_.get(); }
   DesktopDevice& device() { return device_; }
   DesktopAdMediation& ads() { return ads_; }
-  DesktopNotifications& notifications() { return notifications_; }
+  DesktopNotifications& notifications() { return *notifications_; }
   DesktopAppStore& appStore() { return appStore_; }
   DesktopImageLoader& images() { return images_; }
   DesktopUrlOpener& urlOpener() { return urlOpener_; }
@@ -100,7 +104,6 @@ class DesktopServices : public ServiceSet {
   DesktopAndroidBridge android_;
   DesktopUrlOpener urlOpener_;
   DesktopImageLoader images_;
-  DesktopNotifications notifications_;
   DesktopPushMessaging push_;
   DesktopAdMediation ads_;
   DesktopAppStore appStore_;
@@ -111,6 +114,7 @@ class DesktopServices : public ServiceSet {
   std::unique_ptr<DesktopRemoteConfig> remote_;
   std::unique_ptr<DesktopAnalyticsPlatform> platform_;
   std::unique_ptr<EventExporter> exporter_;
+  std::unique_ptr<DesktopNotifications> notifications_;  // its worker reads the clock only
 };
 
 }  // namespace engine

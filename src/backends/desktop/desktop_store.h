@@ -1,27 +1,31 @@
-// The app store on a desktop without one: a review flow request answers StoreNotFound, and
-// update information cannot be had (the task faults with DesktopStoreError), so the game
-// neither rates nor updates. Says once that there is no app store. Tasks complete at once.
+// The app store on a desktop, which has none. A review request succeeds and its launch calls
+// the thank-you hook (the game shows a toast in its window); nothing is recorded or sent
+// anywhere. An update check is always "not successful": its task fails, which is logged once,
+// at info level.
 #pragma once
 
+#include <functional>
 #include <memory>
-#include <stdexcept>
 
-#include "backends/desktop/unavailable.h"
 #include "engine/services/store_service.h"
 
 namespace engine {
 
-struct DesktopStoreError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 class DesktopAppStore : public AppStore {
  public:
+  // Main thread: called when a review flow is launched.
+  std::function<void()> onReviewLaunched;
+
   std::shared_ptr<ReviewClient> CreateReviewClient() override;
   std::shared_ptr<UpdateClient> CreateUpdateClient() override;
 
+  DesktopAppStore();
+  ~DesktopAppStore() override;
+
+  struct State;
+
  private:
-  UnavailableNotice notice_{"an app store"};
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace engine

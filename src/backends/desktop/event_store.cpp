@@ -1,7 +1,10 @@
 #include "backends/desktop/event_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -12,6 +15,7 @@
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/os_error.h"
 #include "engine/outside_data.h"
 
 namespace engine {
@@ -168,8 +172,10 @@ EventStore::EventStore(std::filesystem::path file, Access access) : file_(std::m
   const std::filesystem::path absolute = std::filesystem::absolute(file_, error);
   if (error) {
     throw std::runtime_error("event store " + Quoted(file_.string()) +
-                             " cannot be opened: " + error.message());
+                             " cannot be opened: " + OsErrorReason(error.value()));
   }
+  absolute_ = absolute;
+  readOnly_ = access == Access::ReadOnly;
   const bool readOnly = access == Access::ReadOnly;
   if (readOnly && !std::filesystem::exists(absolute, error)) {
     throw std::runtime_error("event store " + Quoted(file_.string()) + " does not exist");
@@ -183,7 +189,8 @@ EventStore::EventStore(std::filesystem::path file, Access access) : file_(std::m
     CheckIntegrity();  // before anything below writes to the file
     const bool existing = CheckSchema();
     if (!readOnly) {
-      if (sqlite3_db_readonly(db_, "main") == 1) Fail("is read-only");
+      if (sqlite3_db_readonly(db_, "main") == 1)
+        Fail("cannot be opened for writing", SQLITE_READONLY);
       Exec("PRAGMA journal_mode=WAL");
       Exec("PRAGMA synchronous=NORMAL");
       if (!existing) {
@@ -203,6 +210,7 @@ EventStore::EventStore(std::filesystem::path file, Access access) : file_(std::m
       insert_ = Prepare("INSERT INTO events(time, service, name, params) VALUES(?1, ?2, ?3, ?4)");
       markExported_ = Prepare("UPDATE events SET exported = 1 WHERE id = ?1");
     }
+    opening_ = false;
     if (existing || !readOnly) {
       last_ = Prepare(
           "SELECT id, time, service, name, params, exported FROM "
@@ -252,9 +260,61 @@ std::unique_ptr<EventStore> EventStore::OpenOrSetAside(const std::filesystem::pa
   }
 }
 
+std::string EventStore::Cause(int code) const {
+  if (db_ == nullptr) return "out of memory";
+  const int primary = code & 0xff;
+  if (primary == SQLITE_FULL) return "disk full";  // SQLite keeps no errno for it
+  if (opening_ && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
+                   primary == SQLITE_PERM || primary == SQLITE_IOERR || primary == SQLITE_AUTH)) {
+    // SQLite tries several files while it opens (the log, the shared memory) and falls back
+    // to reading; ask the system directly whether the file and its folder can be used.
+    // Only on the way to refusing the open: closing this descriptor drops the POSIX locks
+    // that SQLite holds on the file in this process, and the connection closes next anyway.
+    const int fd =
+        ::open(absolute_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+      ::close(fd);
+    } else if (errno != ENOENT) {
+      return OsErrorReason(errno);
+    }
+    if (!readOnly_ && ::access(absolute_.parent_path().c_str(), W_OK | X_OK) != 0)
+      return OsErrorReason(errno);
+  }
+  if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) {
+    // What the unix VFS kept of the last failed call on the log, then on the database.
+    int last = 0;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK &&
+        log != nullptr && log->pMethods != nullptr) {
+      log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &last);
+    }
+    if (last == 0) sqlite3_file_control(db_, "main", SQLITE_FCNTL_LAST_ERRNO, &last);
+    if (last == 0) last = sqlite3_system_errno(db_);
+    if (last != 0) return OsErrorReason(last);
+  }
+  return sqlite3_errstr(code);
+}
+
+std::string EventStore::Describe(std::string_view what, int code) const {
+  std::string message = "event store " + Quoted(file_.string());
+  const std::string detail = db_ ? sqlite3_errmsg(db_) : "out of memory";
+  const int primary = code & 0xff;
+  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+    return message + " is not a valid database: " + detail;
+  const std::string cause = Cause(code);
+  message += " " + std::string(what) + ": " + cause;
+  if (detail != cause && sqlite3_errcode(db_) != SQLITE_OK) message += " (" + detail + ")";
+  return message;
+}
+
 void EventStore::Fail(std::string_view what) const {
-  std::string message = "event store " + Quoted(file_.string()) + " " + std::string(what) + ": ";
-  message += db_ ? sqlite3_errmsg(db_) : "out of memory";
+  Fail(what, db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM);
+}
+
+void EventStore::Fail(std::string_view what, int code) const {
+  const std::string message = Describe(what, code);
+  const int primary = code & 0xff;
+  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) throw EventStoreDamaged(message);
   throw std::runtime_error(message);
 }
 
@@ -276,11 +336,13 @@ void EventStore::CheckIntegrity() {
   int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
   if (rc == SQLITE_OK) rc = sqlite3_step(check);
   if (rc != SQLITE_ROW) {
-    const int code = sqlite3_errcode(db_) & 0xff;  // the primary code of an extended one
-    std::string message = "event store " + Quoted(file_.string()) +
-                          " is not a valid database: " + sqlite3_errmsg(db_);
+    // A store that cannot be reached for now (no access, a read-only folder that cannot hold
+    // the log) is told apart from a damaged one, which alone is set aside.
+    const int code = sqlite3_extended_errcode(db_);
+    std::string message = Describe("cannot be opened", code);
     sqlite3_finalize(check);
-    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) throw EventStoreDamaged(message);
+    if ((code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT)
+      throw EventStoreDamaged(message);
     throw std::runtime_error(message);
   }
   std::string verdict = ColumnText(check, 0);
@@ -329,13 +391,11 @@ void EventStore::AppendAt(double unixTime, std::string_view service, std::string
   BindText(insert_, 3, name);
   BindText(insert_, 4, encoded);
   const int rc = sqlite3_step(insert_);
-  const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+  const std::string error =
+      rc == SQLITE_DONE ? std::string() : Describe("cannot append event " + Quoted(name), rc);
   sqlite3_reset(insert_);
   sqlite3_clear_bindings(insert_);
-  if (rc != SQLITE_DONE) {
-    throw std::runtime_error("event store " + Quoted(file_.string()) + ": cannot append event " +
-                             Quoted(name) + ": " + error);
-  }
+  if (rc != SQLITE_DONE) throw std::runtime_error(error);
 }
 
 std::vector<StoredEvent> EventStore::Select(sqlite3_stmt* statement, std::int64_t bound) const {
@@ -400,7 +460,8 @@ std::int64_t EventStore::UnexportedCount() const {
 
 void EventStore::MarkExported(const std::vector<std::int64_t>& ids) {
   std::lock_guard lock(mutex_);
-  if (markExported_ == nullptr) Fail("is open read-only");
+  if (markExported_ == nullptr)
+    throw std::runtime_error("event store " + Quoted(file_.string()) + " is open read-only");
   if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("cannot mark rows");
   for (std::int64_t id : ids) {
     sqlite3_bind_int64(markExported_, 1, id);

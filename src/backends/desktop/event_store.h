@@ -84,7 +84,8 @@ class EventStore {
 
   // Opens the database at `file`; ReadWrite creates it (not its directory) when missing.
   // Throws EventStoreDamaged naming the file when it is not a database, is damaged, or holds
-  // an events table of another shape; std::runtime_error when it cannot be opened.
+  // an events table of another shape; std::runtime_error naming the file and the system's
+  // reason (permission denied, read-only file system, disk full) when it cannot be opened.
   explicit EventStore(std::filesystem::path file, Access access = Access::ReadWrite);
   ~EventStore();
   EventStore(const EventStore&) = delete;
@@ -115,7 +116,13 @@ class EventStore {
   static double Now();  // wall clock, seconds since the Unix epoch
 
  private:
-  [[noreturn]] void Fail(std::string_view what) const;
+  // The cause of a failed call in a few words (the system's reason where there is one), and
+  // the message "event store "F" <what>: <cause> (<SQLite's message>)", or "... is not a
+  // valid database: ..." for a damaged file.
+  std::string Cause(int code) const;
+  std::string Describe(std::string_view what, int code) const;
+  [[noreturn]] void Fail(std::string_view what) const;  // with the connection's last error
+  [[noreturn]] void Fail(std::string_view what, int code) const;
   void Exec(const char* sql);
   sqlite3_stmt* Prepare(const char* sql) const;
   void CheckIntegrity();
@@ -125,6 +132,9 @@ class EventStore {
   void Close() noexcept;
 
   std::filesystem::path file_;
+  std::filesystem::path absolute_;
+  bool readOnly_ = false;
+  bool opening_ = true;  // errors until the store is open ask the system about the file
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;

@@ -1,5 +1,6 @@
 #include "backends/headless/device.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -17,13 +18,38 @@ std::chrono::milliseconds ToMilliseconds(double seconds) {
 
 }  // namespace
 
-LocalTime HeadlessDevice::LocalNow() const {
-  return (startSet_ ? start_ : DefaultStart()) + ToMilliseconds(scheduler_.Now());
+SysTime HeadlessDevice::Now() const {
+  const SysTime start =
+      startSet_ ? start_ : SysTime(DefaultStart().time_since_epoch() - OffsetAt(SysTime()));
+  return start + ToMilliseconds(scheduler_.Now());
 }
 
+LocalTime HeadlessDevice::ToLocal(SysTime instant) const {
+  return LocalTime(instant.time_since_epoch() + OffsetAt(instant));
+}
+
+LocalTime HeadlessDevice::LocalNow() const { return ToLocal(Now()); }
+
 void HeadlessDevice::SetLocalNow(LocalTime now) {
-  start_ = now - ToMilliseconds(scheduler_.Now());
+  // The offset in force at the instant this local time names (the earlier one in a fold).
+  SysTime instant(now.time_since_epoch() - OffsetAt(SysTime(now.time_since_epoch())));
+  instant = SysTime(now.time_since_epoch() - OffsetAt(instant));
+  start_ = instant - ToMilliseconds(scheduler_.Now());
   startSet_ = true;
+}
+
+void HeadlessDevice::AddOffsetChange(SysTime from, std::chrono::minutes offset) {
+  zone_.emplace_back(from, offset);
+  std::stable_sort(zone_.begin(), zone_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::chrono::minutes HeadlessDevice::OffsetAt(SysTime instant) const {
+  std::chrono::minutes offset = zone_.front().second;
+  for (const auto& [from, value] : zone_) {
+    if (from <= instant) offset = value;
+  }
+  return offset;
 }
 
 HeadlessAndroidBridge::HeadlessAndroidBridge(const Device& device) : device_(device) {

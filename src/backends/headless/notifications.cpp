@@ -26,7 +26,7 @@ int HeadlessNotifications::Send(const LocalNotification& notification,
 }
 
 bool HeadlessNotifications::Due(const PostedNotification& posted) const {
-  return posted.notification.fireTime <= device_.LocalNow();
+  return posted.notification.fireInstant <= device_.Now();
 }
 
 NotificationStatus HeadlessNotifications::Status(int id) const {

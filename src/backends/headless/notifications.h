@@ -1,5 +1,5 @@
 // Headless local notifications: channels and posted notifications are kept as the device
-// would. A notification is scheduled until the device's local clock reaches its fire time,
+// would. A notification is scheduled until the device's clock reaches its fire instant,
 // then delivered (shown) until cancelled.
 #pragma once
 

@@ -1,5 +1,8 @@
 #include "backends/headless/store.h"
 
+#include <utility>
+#include <vector>
+
 namespace engine {
 
 struct HeadlessAppStore::State {
@@ -10,6 +13,16 @@ struct HeadlessAppStore::State {
   std::optional<AppUpdateInfo> updateInfo = AppUpdateInfo{UpdateAvailability::NotAvailable, 0};
   int clients = 0;
   int tickets = 0;
+  bool reviewHeld = false;
+  std::vector<TaskSource<ReviewFlowRequest>> heldRequests;
+
+  ReviewFlowRequest Answer() {
+    ReviewFlowRequest request{reviewError, {}};
+    if (request.error == ReviewErrorCode::NoError) {
+      request.ticket.id = "ticket " + std::to_string(++tickets);
+    }
+    return request;
+  }
 };
 
 namespace {
@@ -24,11 +37,13 @@ class HeadlessReviewClient : public ReviewClient {
   Task<ReviewFlowRequest> RequestReviewFlow() override {
     state_->calls.Add("RequestReviewFlow", ClientName(number_));
     TaskSource<ReviewFlowRequest> source;
-    ReviewFlowRequest request{state_->reviewError, {}};
-    if (request.error == ReviewErrorCode::NoError) {
-      request.ticket.id = "ticket " + std::to_string(++state_->tickets);
+    if (state_->reviewHeld) {
+      state_->heldRequests.push_back(source);
+      return source.GetTask();
     }
-    state_->scheduler.After(0, [source, request]() mutable { source.SetResult(request); });
+    state_->scheduler.After(0, [source, request = state_->Answer()]() mutable {
+      source.SetResult(request);
+    });
     return source.GetTask();
   }
 
@@ -94,6 +109,18 @@ std::shared_ptr<UpdateClient> HeadlessAppStore::CreateUpdateClient() {
 }
 
 void HeadlessAppStore::SetReviewOutcome(ReviewErrorCode error) { state_->reviewError = error; }
+
+void HeadlessAppStore::SetReviewHeld(bool held) {
+  state_->reviewHeld = held;
+  if (held) return;
+  for (auto& source : std::exchange(state_->heldRequests, {})) {
+    state_->scheduler.After(0, [source, request = state_->Answer()]() mutable {
+      source.SetResult(request);
+    });
+  }
+}
+
+std::size_t HeadlessAppStore::HeldReviewRequests() const { return state_->heldRequests.size(); }
 
 void HeadlessAppStore::SetUpdateInfo(std::optional<AppUpdateInfo> info) {
   state_->updateInfo = info;

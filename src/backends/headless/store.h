@@ -2,6 +2,7 @@
 // is numbered, and every call records the number of the client it came through.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +25,10 @@ class HeadlessAppStore : public AppStore {
   std::shared_ptr<UpdateClient> CreateUpdateClient() override;
 
   void SetReviewOutcome(ReviewErrorCode error);
+  // While held, review requests get no answer; releasing answers them (next Advance) with
+  // the outcome set at that time.
+  void SetReviewHeld(bool held);
+  std::size_t HeldReviewRequests() const;
   // The update information the store reports; nullopt: the request fails.
   void SetUpdateInfo(std::optional<AppUpdateInfo> info);
 

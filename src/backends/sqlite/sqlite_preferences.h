@@ -1,14 +1,19 @@
 // The preferences store on disk: one SQLite database, table prefs(key, value).
 //
 // Durability: the database runs in WAL mode with synchronous=FULL. Each SetInt or DeleteKey
-// is one auto-committed statement; it returns only after its WAL frame is written and
-// fsynced, so the value survives the process being killed right after (and a power cut).
+// is one auto-committed statement, each SetInts batch one transaction; it returns only after
+// its WAL frames are written and fsynced, so the values survive the process being killed
+// right after (and a power cut), and a kill during the commit keeps all of a batch or none.
 // WAL costs one fsync per commit where the rollback journal costs several, and it never
 // rewrites database pages before the log holds them.
 //
 // Open checks the file (PRAGMA quick_check) before anything is written to it: a file that
 // is not a database, a damaged one, or a prefs table holding a value that is not a 32-bit
 // integer is reported with an error naming the file, and the file is left as it was.
+// Errors tell the two kinds of fault apart: "is not a valid database" (the file is damaged)
+// against "cannot be opened" / "cannot be written" / "cannot write key ..." followed by the
+// system's reason (permission denied, read-only file system, disk full), so that nobody
+// deletes a healthy save because its folder is full or read-only.
 // The caller makes the data directory; this class does not create directories.
 //
 // A second process holding the write lock makes a write wait up to 0.5 s, then throw.
@@ -29,20 +34,28 @@ namespace engine {
 class SqlitePreferences final : public Preferences {
  public:
   // Opens or creates the database at `file` and loads every entry. Throws std::runtime_error
-  // naming the file when it cannot be opened, is read-only, or is not a valid store.
+  // naming the file and the cause when it cannot be opened or written, or is not a valid
+  // store. Failed writes later throw PreferencesWriteError.
   explicit SqlitePreferences(std::filesystem::path file);
   ~SqlitePreferences() override;
 
   const std::filesystem::path& File() const { return file_; }
 
  protected:
-  void StoreInt(std::string_view key, int value) override;
+  void StoreInts(std::span<const IntEntry> entries) override;
   void EraseKey(std::string_view key) override;
   void EraseAll() override;
 
  private:
   void Close() noexcept;
-  [[noreturn]] void Fail(std::string_view what) const;
+  // The cause of a failed call with this extended result code, for people.
+  std::string Cause(int code) const;
+  int LastErrno() const;
+  // "preferences file "F" <what>: <cause> (<SQLite's message>)", or "... is not a valid
+  // database: ..." when the code says the file is damaged.
+  std::string Describe(std::string_view what, int code) const;
+  [[noreturn]] void Fail(std::string_view what, int code) const;
+  void RunInTransaction(const char* sql, std::string_view what);
   void Exec(const char* sql);
   sqlite3_stmt* Prepare(const char* sql);
   void RunWrite(sqlite3_stmt* statement, std::string_view what);
@@ -53,6 +66,8 @@ class SqlitePreferences final : public Preferences {
   void LoadAll();
 
   std::filesystem::path file_;
+  std::filesystem::path absolute_;
+  bool opening_ = true;  // errors until the store is open ask the system about the file
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;

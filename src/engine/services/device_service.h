@@ -12,6 +12,8 @@ enum class NetworkReachability { NotReachable, ViaCarrierData, ViaLocalArea };
 
 // Wall-clock time in the device's time zone, as a calendar time without zone.
 using LocalTime = std::chrono::local_time<std::chrono::milliseconds>;
+// An instant, independent of any zone (UTC).
+using SysTime = std::chrono::sys_time<std::chrono::milliseconds>;
 
 class Device {
  public:
@@ -22,6 +24,12 @@ class Device {
   virtual int TotalRamMegabytes() const = 0;             // total system memory, in MB
   virtual NetworkReachability Reachability() const = 0;  // the platform's reachability report
   virtual LocalTime LocalNow() const = 0;                // the current local wall-clock time
+
+  // The current instant, and an instant as the device's local wall-clock time. Durations are
+  // added to instants, so a daylight-saving change does not move what they point at. These
+  // defaults read the system clock and the process's time zone (TZ).
+  virtual SysTime Now() const;
+  virtual LocalTime ToLocal(SysTime instant) const;
 };
 
 }  // namespace engine

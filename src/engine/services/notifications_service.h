@@ -23,6 +23,7 @@ struct LocalNotification {
   std::string largeIcon;  // an icon resource shipped with the app; empty: none
   std::string smallIcon;  // empty: the platform's default
   LocalTime fireTime{};   // device-local wall-clock time at which it fires
+  SysTime fireInstant{};  // the same moment as an instant: what a back end waits for
 };
 
 enum class NotificationStatus { Unavailable = -1, Unknown = 0, Scheduled = 1, Delivered = 2 };

@@ -147,9 +147,11 @@ TEST(DesktopServicesTest, WhatTheDesktopLacksAnswersAsAPlatformWithoutItAndSaysS
   const int noFill = engine::DesktopAdMediation::kNoFill;
   EXPECT_EQ(ads.failures, (std::vector<int>{noFill, noFill, noFill}));
 
+  // No store: a review is granted (its launch thanks the player in the window), an update
+  // check is not successful.
   auto review = s.store->CreateReviewClient()->RequestReviewFlow();
   ASSERT_TRUE(review.IsCompleted());
-  EXPECT_EQ(review.Result().error, engine::ReviewErrorCode::StoreNotFound);
+  EXPECT_EQ(review.Result().error, engine::ReviewErrorCode::NoError);
   auto update = s.store->CreateUpdateClient()->RequestUpdateInfo();
   ASSERT_TRUE(update.IsCompleted());
   EXPECT_TRUE(update.IsFaulted());
@@ -158,9 +160,16 @@ TEST(DesktopServicesTest, WhatTheDesktopLacksAnswersAsAPlatformWithoutItAndSaysS
   ASSERT_TRUE(picture.IsFaulted());
   EXPECT_THROW(picture.Result(), engine::ImageLoadError);
 
-  const int id = s.notifications->Send({"title", "text", "", "", {}}, "daily");
-  EXPECT_EQ(s.notifications->Status(id), engine::NotificationStatus::Unavailable);
-  EXPECT_NE(s.notifications->Send({}, "daily"), id);
+  // Reminders are kept in the data directory (an hour out: nothing reaches a real desktop).
+  EXPECT_THROW(s.notifications->Send({}, "daily"), std::invalid_argument);
+  s.notifications->RegisterChannel({"daily", "Per 8 Hours", "", engine::NotificationImportance::High});
+  engine::LocalNotification later{"title", "text", "", "", {}, now + std::chrono::hours(1)};
+  const int id = s.notifications->Send(later, "daily");
+  EXPECT_EQ(s.notifications->Status(id), engine::NotificationStatus::Scheduled);
+  EXPECT_NE(s.notifications->Send(later, "daily"), id);
+  EXPECT_EQ(desktop.notifications().Snapshot().reminders.size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "reminders.json"));
+  s.notifications->CancelAll();
 
   EXPECT_THROW(s.android->GetStaticIntField("android.os.Build$VERSION", "SDK_INT"),
                engine::AndroidBridgeError);
@@ -183,9 +192,7 @@ TEST(DesktopServicesTest, WhatTheDesktopLacksAnswersAsAPlatformWithoutItAndSaysS
   EXPECT_EQ(notices, (std::vector<std::string>{
                          "a network reachability report is not available on the desktop",
                          "an ad network is not available on the desktop",
-                         "an app store is not available on the desktop",
                          "downloading pictures is not available on the desktop",
-                         "local notifications is not available on the desktop",
                          "the Android runtime bridge is not available on the desktop",
                          "haptics is not available on the desktop",
                          "sound is not available on the desktop",
@@ -205,8 +212,15 @@ TEST(DesktopServicesTest, WithoutADataDirectoryNothingIsKept) {
   EXPECT_NE(s.remoteConfig->Value("ads_data").find("adsActive"), std::string::npos);
   s.analytics->SetCollectionEnabled(true);
   s.analytics->LogEvent("level_start", {});
+  s.notifications->RegisterChannel({"daily", "Per 8 Hours", "", engine::NotificationImportance::High});
+  const auto inAnHour = std::chrono::time_point_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now()) + std::chrono::hours(1);
+  const int id = s.notifications->Send({"t", "m", "", "", {}, inAnHour}, "daily");
+  EXPECT_EQ(s.notifications->Status(id), engine::NotificationStatus::Scheduled);
+  s.notifications->CancelAll();
   EXPECT_FALSE(std::filesystem::exists("remote_config.json"));
   EXPECT_FALSE(std::filesystem::exists("events.db"));
+  EXPECT_FALSE(std::filesystem::exists("reminders.json"));
 }
 
 class ScopedEnv {

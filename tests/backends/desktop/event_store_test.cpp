@@ -10,6 +10,7 @@
 
 #include "backends/desktop/desktop_test_util.h"
 #include "engine/log.h"
+#include "fs_faults.h"
 
 namespace {
 
@@ -160,6 +161,55 @@ TEST(DesktopEventStoreTest, ReadOnlyOpeningChangesNothing) {
   EventStore reader(file, EventStore::Access::ReadOnly);
   EXPECT_EQ(reader.Last(5).at(0).name, "kept");
   EXPECT_THROW(reader.Append("first", "x", {}), std::runtime_error);
+}
+
+TEST(DesktopEventStoreTest, AnUnwritableFolderIsNotCalledDamagedAndNothingIsSetAside) {
+  desktoptest::TempDir dir;
+  const auto file = dir.path() / "events.db";
+  { EventStore(file).Append("first", "kept", {}); }
+  const std::string before = ReadFile(file);
+  {
+    fs_faults::ReadOnlyFolder readOnly(dir.path());
+    if (!readOnly.ok()) GTEST_SKIP() << "no read-only folder: " << readOnly.why();
+    for (const auto& target : {file, dir.path() / "new.db"}) {
+      SCOPED_TRACE(target.string());
+      try {
+        auto store = EventStore::OpenOrSetAside(target);
+        ADD_FAILURE() << "opened for writing in a read-only folder";
+      } catch (const engine::EventStoreDamaged& e) {
+        ADD_FAILURE() << "called damaged: " << e.what();
+      } catch (const std::runtime_error& e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find(target.string()), std::string::npos) << message;
+        EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
+        EXPECT_NE(message.find("read-only file system"), std::string::npos) << message;
+        EXPECT_EQ(message.find("not a valid database"), std::string::npos) << message;
+      }
+    }
+  }
+  EXPECT_EQ(ReadFile(file), before);
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "events.db.bad"));
+}
+
+TEST(DesktopEventStoreTest, AFullDiskFailsTheAppendWithTheCause) {
+  desktoptest::TempDir dir;
+  fs_faults::SmallDisk disk(dir.path(), 256 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << "no small disk to fill: " << disk.why();
+  EventStore store(dir.path() / "events.db");
+  store.Append("first", "before", {});
+  disk.Fill();
+  std::string message;
+  try {
+    // WAL frames are 4 KiB: a few appends use up what a partial page left.
+    for (int i = 0; i < 64; ++i) store.Append("first", std::string(2000, 'x'), {});
+  } catch (const std::runtime_error& e) {
+    message = e.what();
+  }
+  EXPECT_NE(message.find("cannot append event"), std::string::npos) << message;
+  EXPECT_NE(message.find("disk full"), std::string::npos) << message;
+  disk.Free();
+  store.Append("first", "after", {});
+  EXPECT_EQ(store.Last(1).at(0).name, "after");
 }
 
 TEST(DesktopEventStoreTest, DecodingRefusesParameterTextsItDidNotWrite) {

@@ -278,7 +278,8 @@ TEST(HeadlessServicesNotifications, ScheduledUntilTheLocalClockReachesTheFireTim
   s.notifications.RegisterChannel(
       {"channel_0", "Per 8 Hours", "Generic notifications", NotificationImportance::High});
   LocalNotification reminder{"Come back", "A puzzle waits", "icon_0", "",
-                             s.device.LocalNow() + std::chrono::minutes(30)};
+                             s.device.LocalNow() + std::chrono::minutes(30),
+                             s.device.Now() + std::chrono::minutes(30)};
   const int id = s.notifications.Send(reminder, "channel_0");
   EXPECT_EQ(s.notifications.Status(id), NotificationStatus::Scheduled);
   s.Advance(30 * 60.0f);

@@ -1,13 +1,18 @@
 #include "engine/preferences.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -15,10 +20,12 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "backends/sqlite/sqlite_preferences.h"
+#include "fs_faults.h"
 
 namespace {
 
@@ -99,7 +106,13 @@ class PreferencesStoreTest : public testing::Test {
 };
 
 using Stores = testing::Types<MemoryStore, SqliteStore>;
-TYPED_TEST_SUITE(PreferencesStoreTest, Stores);
+struct StoreNames {
+  template <typename Store>
+  static std::string GetName(int) {
+    return std::is_same_v<Store, MemoryStore> ? "Memory" : "Sqlite";
+  }
+};
+TYPED_TEST_SUITE(PreferencesStoreTest, Stores, StoreNames);
 
 TYPED_TEST(PreferencesStoreTest, MissingKeyGivesTheCallersDefault) {
   Preferences& prefs = *this->prefs_;
@@ -166,6 +179,25 @@ TYPED_TEST(PreferencesStoreTest, OnWriteSeesEveryWriteAfterItLanded) {
   EXPECT_EQ(writes, expected);
 }
 
+TYPED_TEST(PreferencesStoreTest, BatchStoresEveryKeyThenTellsTheObserverInOrder) {
+  Preferences& prefs = *this->prefs_;
+  prefs.SetInt("game_level", 3);
+  std::vector<std::pair<std::string, int>> writes;
+  prefs.onWrite = [&](std::string_view key, int value) {
+    EXPECT_EQ(prefs.GetInt("game_level", -1), 4) << "observer called before the whole batch";
+    EXPECT_EQ(prefs.GetInt("current_level", -1), 3) << "observer called before the whole batch";
+    writes.emplace_back(key, value);
+  };
+  // A key given twice keeps its last value; an unchanged one is still reported.
+  prefs.SetInts({{"game_level", 9}, {"current_level", 3}, {"game_level", 4}});
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"game_level", 4}, {"current_level", 3}, {"game_level", 4}};
+  EXPECT_EQ(writes, expected);
+  prefs.SetInts({});  // nothing at all
+  EXPECT_EQ(writes.size(), 3u);
+  EXPECT_FALSE(prefs.HasUnsavedChanges());
+}
+
 TYPED_TEST(PreferencesStoreTest, OverlongKeyIsRefusedByName) {
   Preferences& prefs = *this->prefs_;
   int observed = 0;
@@ -185,6 +217,9 @@ TYPED_TEST(PreferencesStoreTest, OverlongKeyIsRefusedByName) {
   expectRefused([&] { prefs.GetInt(key); });
   expectRefused([&] { prefs.HasKey(key); });
   expectRefused([&] { prefs.DeleteKey(key); });
+  // In a batch the whole batch is refused before anything is stored.
+  expectRefused([&] { prefs.SetInts({{"game_level", 2}, {key, 1}}); });
+  EXPECT_FALSE(prefs.HasKey("game_level"));
   EXPECT_EQ(observed, 0);
   EXPECT_FALSE(prefs.HasKey(key.substr(0, Preferences::kMaxKeyLength)));
 }
@@ -302,10 +337,57 @@ TEST_F(SqlitePreferencesTest, MissingDirectoryIsNotCreated) {
 }
 
 TEST_F(SqlitePreferencesTest, ReadOnlyFileIsRefusedAtOpen) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
   { SqlitePreferences prefs(file_); }
-  fs::permissions(file_, fs::perms::owner_read);
-  ExpectOpenFailsNaming(file_, "read-only");
+  fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  auto check = [&]() -> std::string {
+    try {
+      SqlitePreferences prefs(file_);
+      return "opened";
+    } catch (const std::runtime_error& error) {
+      return error.what();
+    }
+  };
+  if (geteuid() != 0) {
+    const std::string message = check();
+    EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
+    EXPECT_NE(message.find("permission denied"), std::string::npos) << message;
+    return;
+  }
+  // Root ignores permission bits: a child that gives up root meets them, and reports the
+  // message through a pipe.
+  fs::permissions(dir_.path(), fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(fds[0]);
+    if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+        setresuid(65534, 65534, 65534) != 0) {
+      _exit(10);
+    }
+    const std::string message = check();
+    const bool sent =
+        write(fds[1], message.data(), message.size()) == static_cast<ssize_t>(message.size());
+    _exit(sent ? 0 : 11);
+  }
+  close(fds[1]);
+  std::string message;
+  char buffer[512];
+  ssize_t got;
+  while ((got = read(fds[0], buffer, sizeof buffer)) > 0) message.append(buffer, got);
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 10) GTEST_SKIP() << "cannot give up root here";
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_NE(message.find(file_.string()), std::string::npos) << message;
+  EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
+  EXPECT_NE(message.find("permission denied"), std::string::npos) << message;
+  EXPECT_EQ(message.find("not a valid database"), std::string::npos) << message;
 }
 
 TEST_F(SqlitePreferencesTest, RelativeNameStartingWithFileColonIsAPlainFile) {
@@ -325,36 +407,169 @@ TEST_F(SqlitePreferencesTest, RelativeNameStartingWithFileColonIsAPlainFile) {
   EXPECT_TRUE(fs::exists(dir_.path() / name));
 }
 
-TEST_F(SqlitePreferencesTest, FailedWriteChangesNothingAndIsReported) {
+TEST_F(SqlitePreferencesTest, FailedWriteStaysUnsavedUntilALaterWriteCommitsIt) {
   SqlitePreferences prefs(file_);
   prefs.SetInt("game_level", 4);
   prefs.SetInt("current_level", 3);
-  int observed = 0;
-  prefs.onWrite = [&](std::string_view, int) { ++observed; };
+  std::vector<std::pair<std::string, int>> observed;
+  prefs.onWrite = [&](std::string_view key, int value) { observed.emplace_back(key, value); };
 
   // Another connection (a second copy of the game) holds the write lock.
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   try {
-    prefs.SetInt("game_level", 5);
+    prefs.SetInts({{"game_level", 5}, {"current_level", 4}});
     ADD_FAILURE() << "the write was reported as done";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find(file_.string()), std::string::npos) << error.what();
-    EXPECT_NE(std::string(error.what()).find("game_level"), std::string::npos) << error.what();
+  } catch (const engine::PreferencesWriteError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(file_.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("cannot write keys \"game_level\", \"current_level\""),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("not a valid database"), std::string::npos) << message;
+    EXPECT_EQ(error.reason(), "database is locked");
   }
-  EXPECT_THROW(prefs.DeleteKey("current_level"), std::runtime_error);
-  EXPECT_EQ(prefs.GetInt("game_level"), 4);
-  EXPECT_TRUE(prefs.HasKey("current_level"));
-  EXPECT_EQ(observed, 0);
+  // The game goes on with the new values; the disk still holds the old ones.
+  EXPECT_EQ(prefs.GetInt("game_level"), 5);
+  EXPECT_EQ(prefs.GetInt("current_level"), 4);
+  EXPECT_TRUE(prefs.HasUnsavedChanges());
+  EXPECT_TRUE(observed.empty());
+  EXPECT_THROW(prefs.RetryUnsaved(), engine::PreferencesWriteError);
+  {
+    SqlitePreferences reader(file_);  // reads through the lock
+    EXPECT_EQ(reader.GetInt("game_level"), 4);
+    EXPECT_EQ(reader.GetInt("current_level"), 3);
+  }
 
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
-  prefs.SetInt("game_level", 5);
-  EXPECT_EQ(observed, 1);
+  // The next write carries the unsaved pair in its own transaction.
+  prefs.SetInt("setting_data_sound", 1);
+  EXPECT_FALSE(prefs.HasUnsavedChanges());
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"game_level", 5}, {"current_level", 4}, {"setting_data_sound", 1}};
+  EXPECT_EQ(observed, expected);
   SqlitePreferences reopened(file_);
   EXPECT_EQ(reopened.GetInt("game_level"), 5);
-  EXPECT_EQ(reopened.GetInt("current_level"), 3);
+  EXPECT_EQ(reopened.GetInt("current_level"), 4);
+  EXPECT_EQ(reopened.GetInt("setting_data_sound"), 1);
+}
+
+TEST_F(SqlitePreferencesTest, FullDiskKeepsTheBatchUnsavedAndNamesTheCause) {
+  fs_faults::SmallDisk disk(dir_.path(), 256 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << "no small disk to fill: " << disk.why();
+  SqlitePreferences prefs(file_);
+  prefs.SetInts({{"game_level", 7}, {"current_level", 6}});
+  disk.Fill();
+  try {
+    prefs.SetInts({{"game_level", 8}, {"current_level", 7}});
+    ADD_FAILURE() << "a write on a full disk was reported as done";
+  } catch (const engine::PreferencesWriteError& error) {
+    const std::string message = error.what();
+    EXPECT_EQ(error.reason(), "disk full") << message;
+    EXPECT_NE(message.find(file_.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("cannot write keys"), std::string::npos) << message;
+  }
+  EXPECT_EQ(prefs.GetInt("game_level"), 8);
+  EXPECT_THROW(prefs.RetryUnsaved(), engine::PreferencesWriteError);
+  EXPECT_TRUE(prefs.HasUnsavedChanges());
+
+  disk.Free();
+  prefs.RetryUnsaved();
+  EXPECT_FALSE(prefs.HasUnsavedChanges());
+  SqlitePreferences reopened(file_);
+  EXPECT_EQ(reopened.GetInt("game_level"), 8);
+  EXPECT_EQ(reopened.GetInt("current_level"), 7);
+}
+
+TEST_F(SqlitePreferencesTest, FileSizeLimitIsAFailedWriteWithTheSystemsReason) {
+  // A file-size limit needs no privileges: the write fails with EFBIG ("File too large").
+  // It is set in a child, which reports what it saw through its exit status.
+  {
+    SqlitePreferences prefs(file_);
+    prefs.SetInts({{"game_level", 2}, {"current_level", 1}});
+  }
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    try {
+      SqlitePreferences prefs(file_);
+      std::uintmax_t largest = 0;
+      for (const auto& entry : fs::directory_iterator(dir_.path()))
+        largest = std::max(largest, entry.file_size());
+      rlimit limit{};
+      getrlimit(RLIMIT_FSIZE, &limit);
+      const rlimit before = limit;
+      limit.rlim_cur = largest;  // no file may grow
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+      try {
+        for (int i = 0; i < 200; ++i) prefs.SetInts({{"game_level", 3 + i}, {"current_level", 2}});
+        _exit(11);  // never refused
+      } catch (const engine::PreferencesWriteError& error) {
+        if (error.reason() != "file too large") {
+          std::fprintf(stderr, "%s / %s\n", error.what(), error.reason().c_str());
+          _exit(12);
+        }
+        if (std::string(error.what()).find("not a valid database") != std::string::npos) _exit(13);
+      }
+      if (!prefs.HasUnsavedChanges()) _exit(14);
+      const int kept = prefs.GetInt("game_level");
+      setrlimit(RLIMIT_FSIZE, &before);
+      prefs.RetryUnsaved();
+      SqlitePreferences reopened(file_);
+      _exit(reopened.GetInt("game_level") == kept ? 0 : 15);
+    } catch (...) {
+      _exit(16);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended with status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 no limit, 11 never refused, 12 wrong reason, "
+                                       "13 called damaged, 14 lost, 15 not stored, 16 threw";
+}
+
+TEST_F(SqlitePreferencesTest, UnreachableFileIsNotCalledDamaged) {
+  // Each case: a healthy store that cannot be opened for writing. The error must name the
+  // file and the system's reason, never call the file damaged, and leave it as it was.
+  {
+    SqlitePreferences prefs(file_);
+    prefs.SetInt("game_level", 12);
+  }
+  const std::string before = ReadBytes(file_);
+  {
+    fs_faults::ReadOnlyFolder readOnly(dir_.path());
+    if (!readOnly.ok()) GTEST_SKIP() << "no read-only folder: " << readOnly.why();
+    try {
+      SqlitePreferences prefs(file_);
+      ADD_FAILURE() << "opened a store in a read-only folder";
+    } catch (const std::runtime_error& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(file_.string()), std::string::npos) << message;
+      EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
+      EXPECT_NE(message.find("read-only file system"), std::string::npos) << message;
+      EXPECT_EQ(message.find("not a valid database"), std::string::npos) << message;
+    }
+    // A new store in a read-only folder.
+    try {
+      SqlitePreferences prefs(dir_.path() / "other.db");
+      ADD_FAILURE() << "created a store in a read-only folder";
+    } catch (const std::runtime_error& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
+      EXPECT_NE(message.find("read-only file system"), std::string::npos) << message;
+    }
+  }
+  EXPECT_TRUE(ReadBytes(file_) == before) << "the file was changed";
+  SqlitePreferences prefs(file_);
+  EXPECT_EQ(prefs.GetInt("game_level"), 12);
+}
+
+TEST_F(SqlitePreferencesTest, DamagedFileIsCalledDamaged) {
+  WriteBytes(file_, std::string(3000, 'x'));
+  ExpectOpenFailsNaming(file_, "is not a valid database");
 }
 
 // --- Durability against a killed process --------------------------------------------------
@@ -434,6 +649,32 @@ TEST_F(SqlitePreferencesCrash, KillMidStreamKeepsEveryAcknowledgedWrite) {
   EXPECT_LE(stored, lastAcknowledged + 1);
   const int index = prefs.GetInt("current_level", -1);
   EXPECT_TRUE(index == stored % 10 || index == (stored - 1) % 10) << index << " vs " << stored;
+}
+
+TEST_F(SqlitePreferencesCrash, KillDuringBatchesNeverTearsAPair) {
+  int lastAcknowledged = 0;
+  RunKilledChild(
+      [&](int out) {
+        SqlitePreferences prefs(file_);
+        for (int i = 1;; ++i) {
+          prefs.SetInts({{"game_level", i}, {"current_level", i % 10}});
+          if (write(out, &i, sizeof i) != sizeof i) _exit(5);
+        }
+      },
+      [&](pid_t pid, int in) {
+        int value = 0;
+        while (lastAcknowledged < 40 && read(in, &value, sizeof value) == sizeof value) {
+          lastAcknowledged = value;
+        }
+        kill(pid, SIGKILL);
+        while (read(in, &value, sizeof value) == sizeof value) lastAcknowledged = value;
+      });
+  ASSERT_GE(lastAcknowledged, 40);
+  SqlitePreferences prefs(file_);
+  const int stored = prefs.GetInt("game_level");
+  EXPECT_GE(stored, lastAcknowledged);
+  EXPECT_LE(stored, lastAcknowledged + 1);
+  EXPECT_EQ(prefs.GetInt("current_level", -1), stored % 10) << "a torn pair";
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+// The reminders module: the notification scheduler on the permanent screen, its list from the
+// bundled record (assets/remote/local_notification.json) until the remote one replaces it.
+//
+// For the bot driver: the device's local time and zone (`local_time`), every call the
+// scheduler makes to the platform's notification service (events of kind "notifications"),
+// and the `reminders` state section: scheduled and shown notifications, channels, the clock.
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "bot_driver.h"
+#include "engine/engine.h"
+#include "local_time_text.h"
+#include "modules.h"
+#include "notifications/notification_manager.h"
+#include "remote/bundled_defaults.h"
+
+namespace app {
+
+namespace {
+
+const char* ImportanceName(engine::NotificationImportance importance) {
+  switch (importance) {
+    case engine::NotificationImportance::None:
+      return "none";
+    case engine::NotificationImportance::Low:
+      return "low";
+    case engine::NotificationImportance::Default:
+      return "default";
+    case engine::NotificationImportance::High:
+      return "high";
+  }
+  return "?";
+}
+
+const char* StatusName(engine::NotificationStatus status) {
+  switch (status) {
+    case engine::NotificationStatus::Unavailable:
+      return "unavailable";
+    case engine::NotificationStatus::Unknown:
+      return "unknown";
+    case engine::NotificationStatus::Scheduled:
+      return "scheduled";
+    case engine::NotificationStatus::Delivered:
+      return "delivered";
+  }
+  return "?";
+}
+
+// Stands in for the engine's notification service while the driver runs: forwards every call
+// to the headless service and reports it. Owned by the driver's commands, so it goes with the
+// driver and puts the service back.
+class NotificationsBot : public engine::Notifications {
+ public:
+  NotificationsBot(engine::HeadlessHost& host, BotDriver& driver) : host_(host), driver_(driver) {
+    host_.engine.services().notifications = this;
+  }
+  ~NotificationsBot() override {
+    if (host_.engine.services().notifications == this)
+      host_.engine.services().notifications = &inner();
+  }
+  NotificationsBot(const NotificationsBot&) = delete;
+  NotificationsBot& operator=(const NotificationsBot&) = delete;
+
+  void CancelAll() override {
+    inner().CancelAll();
+    Report({{"op", "CancelAll"}});
+  }
+  void RegisterChannel(const engine::NotificationChannel& channel) override {
+    inner().RegisterChannel(channel);
+    Report({{"op", "RegisterChannel"},
+            {"channel", channel.id},
+            {"name", channel.name},
+            {"description", channel.description},
+            {"importance", ImportanceName(channel.importance)}});
+  }
+  int Send(const engine::LocalNotification& n, const std::string& channelId) override {
+    const int id = inner().Send(n, channelId);
+    Report({{"op", "Send"},
+            {"channel", channelId},
+            {"id", id},
+            {"title", n.title},
+            {"text", n.text},
+            {"largeIcon", n.largeIcon},
+            {"fireTime", FormatLocalTime(n.fireTime)}});
+    return id;
+  }
+  engine::NotificationStatus Status(int id) const override {
+    const engine::NotificationStatus status = inner().Status(id);
+    Report({{"op", "Status"}, {"id", id}, {"status", StatusName(status)}});
+    return status;
+  }
+  void Cancel(int id) override {
+    inner().Cancel(id);
+    Report({{"op", "Cancel"}, {"id", id}});
+  }
+
+ private:
+  engine::HeadlessNotifications& inner() const { return host_.services.notifications; }
+  void Report(Json fields) const {
+    Json event{{"kind", "notifications"}};
+    event.update(fields);
+    driver_.Emit(std::move(event));
+  }
+
+  engine::HeadlessHost& host_;
+  BotDriver& driver_;
+};
+
+Json Posted(const engine::PostedNotification& p) {
+  return Json{{"id", p.id},
+              {"channel", p.channelId},
+              {"title", p.notification.title},
+              {"text", p.notification.text},
+              {"largeIcon", p.notification.largeIcon},
+              {"fireTime", FormatLocalTime(p.notification.fireTime)}};
+}
+
+Json RemindersState(engine::HeadlessHost& host) {
+  const auto& service = host.services.notifications;
+  Json scheduled = Json::array(), shown = Json::array(), channels = Json::array();
+  for (const auto& p : service.Scheduled()) scheduled.push_back(Posted(p));
+  for (const auto& p : service.Shown()) shown.push_back(Posted(p));
+  for (const auto& [id, c] : service.channels())
+    channels.push_back({{"id", c.id},
+                        {"name", c.name},
+                        {"description", c.description},
+                        {"importance", ImportanceName(c.importance)}});
+  Json list = Json::array();
+  if (NotificationManager* manager = NotificationManager::Instance)
+    for (const auto& info : manager->notificationData.notifications)
+      list.push_back({{"title", info.title}, {"message", info.message}, {"hours", info.hours}});
+  return Json{{"localTime", FormatLocalTime(host.services.device.LocalNow())},
+              {"list", std::move(list)},
+              {"scheduled", std::move(scheduled)},
+              {"shown", std::move(shown)},
+              {"channels", std::move(channels)}};
+}
+
+}  // namespace
+
+AppModule NotificationsModule() {
+  AppModule module;
+  module.name = "notifications";
+
+  module.buildSystem = [](AppContext& ctx, engine::Node& root) {
+    auto& manager = root.CreateChild("NotificationManager").AddComponent<NotificationManager>();
+    manager.notificationData =
+        LoadBundledRecord<LocalNotificationData>(ctx.options.assetsDir, NotificationManager::key);
+  };
+
+  module.installBot = [](AppContext&, BotDriver& driver) {
+    auto bot = std::make_shared<NotificationsBot>(driver.host(), driver);
+    engine::HeadlessHost& host = driver.host();
+    driver.AddCommand("local_time", [bot, &host](const Json& c, Json& reply) {
+      const std::string text = BotDriver::String(c, "set");
+      const auto local = ParseLocalTime(text);
+      if (!local)
+        throw BotError("\"set\" must be a local time YYYY-MM-DDTHH:MM[:SS], got \"" + text + "\"");
+      if (c.contains("utcOffsetMinutes")) {
+        const double offset = BotDriver::Number(c, "utcOffsetMinutes", -14 * 60, 14 * 60);
+        if (offset != static_cast<int>(offset))
+          throw BotError("\"utcOffsetMinutes\" must be a whole number");
+        host.services.device.SetUtcOffset(std::chrono::minutes(static_cast<int>(offset)));
+      }
+      host.services.device.SetLocalNow(*local);
+      reply["localTime"] = FormatLocalTime(host.services.device.LocalNow());
+    });
+    driver.AddState("reminders", [bot, &host] { return RemindersState(host); });
+  };
+  return module;
+}
+
+}  // namespace app

@@ -1,0 +1,190 @@
+// Desktop reminders against a real private session bus that each test starts (dbus-daemon),
+// with a recording notification server on it; and the schedule file they keep.
+#include "backends/desktop/desktop_notifications.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "backends/desktop/desktop_test_util.h"
+#include "backends/desktop/notification_server.h"
+#include "backends/desktop/reminder_schedule.h"
+#include "engine/log.h"
+
+namespace {
+
+using namespace std::chrono;
+using desktoptest::NotifyCall;
+using desktoptest::PrivateBus;
+using desktoptest::RecordingNotificationServer;
+using desktoptest::TempDir;
+using engine::DesktopNotifications;
+using engine::LocalNotification;
+using engine::NotificationStatus;
+
+engine::SysTime Now() { return time_point_cast<milliseconds>(system_clock::now()); }
+
+LocalNotification Reminder(std::string title, milliseconds in) {
+  LocalNotification n;
+  n.title = std::move(title);
+  n.text = "A puzzle waits";
+  n.largeIcon = "icon_0";
+  n.fireInstant = Now() + in;
+  n.fireTime = engine::LocalTime(n.fireInstant.time_since_epoch());
+  return n;
+}
+
+const engine::NotificationChannel kChannel{"channel_0", "Per 8 Hours", "Generic notifications",
+                                           engine::NotificationImportance::High};
+
+engine::DesktopNotificationsOptions On(const PrivateBus& bus, std::filesystem::path icons = {}) {
+  engine::DesktopNotificationsOptions o;
+  o.busAddress = bus.address();
+  o.iconDir = std::move(icons);
+  return o;
+}
+
+TEST(DesktopNotificationsThreaded, ADueReminderIsShownOnTheSessionBusAndCancellingClosesIt) {
+  TempDir dir;
+  PrivateBus bus(dir.path());
+  RecordingNotificationServer server(bus.address());
+  std::filesystem::create_directories(dir.path() / "ui");
+  std::ofstream(dir.path() / "ui" / "icon_0.svg") << "<svg/>";
+  DesktopNotifications notifications(dir.path() / "reminders.json", On(bus, dir.path() / "ui"));
+  notifications.RegisterChannel(kChannel);
+  const int later = notifications.Send(Reminder("Later", hours(1)), "channel_0");
+  const int soon = notifications.Send(Reminder("Come back", milliseconds(300)), "channel_0");
+  EXPECT_EQ(notifications.Status(soon), NotificationStatus::Scheduled);
+
+  ASSERT_TRUE(server.WaitForNotified(1));
+  const NotifyCall call = server.notified().at(0);
+  EXPECT_EQ(call.appName, "OneStroke");
+  EXPECT_EQ(call.summary, "Come back");
+  EXPECT_EQ(call.body, "A puzzle waits");
+  EXPECT_EQ(call.urgency, 1);
+  EXPECT_EQ(call.appIcon, "file://" + (dir.path() / "ui" / "icon_0.svg").string());
+  EXPECT_EQ(notifications.Status(soon), NotificationStatus::Delivered);
+  EXPECT_EQ(notifications.Status(later), NotificationStatus::Scheduled);
+
+  notifications.CancelAll();  // the player is back
+  ASSERT_TRUE(server.WaitForClosed(1));
+  EXPECT_EQ(server.closed(), std::vector<std::uint32_t>{call.id});
+  EXPECT_EQ(notifications.Status(later), NotificationStatus::Unknown);
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_EQ(server.notified().size(), 1u) << "the later one was never shown";
+}
+
+TEST(DesktopNotificationsThreaded, AReminderCancelledBeforeItIsDueIsNeverShown) {
+  TempDir dir;
+  PrivateBus bus(dir.path());
+  RecordingNotificationServer server(bus.address());
+  DesktopNotifications notifications(dir.path() / "reminders.json", On(bus));
+  notifications.RegisterChannel(kChannel);
+  const int a = notifications.Send(Reminder("A", milliseconds(400)), "channel_0");
+  notifications.Send(Reminder("B", milliseconds(400)), "channel_0");
+  notifications.Cancel(a);
+  ASSERT_TRUE(server.WaitForNotified(1));
+  std::this_thread::sleep_for(milliseconds(300));
+  ASSERT_EQ(server.notified().size(), 1u);
+  EXPECT_EQ(server.notified()[0].summary, "B");
+}
+
+TEST(DesktopNotificationsThreaded, WithoutABusOrAServiceItLogsOnceAndShowsNothing) {
+  struct Case {
+    const char* name;
+    bool daemon;  // a bus without a notification service on it
+  };
+  for (const Case c : {Case{"no bus", false}, Case{"no notification service", true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::unique_ptr<PrivateBus> bus;
+    engine::DesktopNotificationsOptions options;
+    options.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+    if (c.daemon) {
+      bus = std::make_unique<PrivateBus>(dir.path());
+      options.busAddress = bus->address();
+    }
+    engine::LogCapture log;
+    {
+      DesktopNotifications notifications(dir.path() / "reminders.json", options);
+      notifications.RegisterChannel(kChannel);
+      const int a = notifications.Send(Reminder("A", milliseconds(0)), "channel_0");
+      const int b = notifications.Send(Reminder("B", milliseconds(50)), "channel_0");
+      const auto end = steady_clock::now() + seconds(10);
+      while (notifications.Snapshot().reminders.back().shown == false && steady_clock::now() < end)
+        std::this_thread::sleep_for(milliseconds(5));
+      std::this_thread::sleep_for(milliseconds(100));
+      EXPECT_EQ(notifications.Status(a), NotificationStatus::Delivered);
+      EXPECT_EQ(notifications.Status(b), NotificationStatus::Delivered);
+    }
+    int warnings = 0;
+    for (const auto& line : log.Lines())
+      warnings += line.level == engine::LogLevel::Warning &&
+                  line.text.find("reminders are not shown") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+  }
+}
+
+TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBack) {
+  TempDir dir;
+  const auto file = dir.path() / "reminders.json";
+  engine::DesktopNotificationsOptions noBus;
+  noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+  {
+    DesktopNotifications first(file, noBus);
+    first.RegisterChannel(kChannel);
+    first.Send(Reminder("Tomorrow", hours(24)), "channel_0");
+    first.Send(Reminder("Next week", hours(168)), "channel_0");
+    // What a crash right now would leave: the file as written, read by someone else.
+    const auto onDisk = engine::ReminderSchedule::Load(file);
+    ASSERT_EQ(onDisk.reminders.size(), 2u);
+    EXPECT_EQ(onDisk.reminders[1].title, "Next week");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "reminders.json.tmp"));
+  }
+  DesktopNotifications second(file, noBus);
+  const auto back = second.Snapshot();
+  ASSERT_EQ(back.reminders.size(), 2u);
+  EXPECT_EQ(back.channels.size(), 1u);
+  EXPECT_EQ(second.Status(back.reminders[0].id), NotificationStatus::Scheduled);
+  const int next = second.Send(Reminder("Third", hours(1)), "channel_0");
+  EXPECT_GT(next, back.reminders[1].id) << "identifiers are not reused";
+  second.CancelAll();
+  EXPECT_TRUE(engine::ReminderSchedule::Load(file).reminders.empty());
+}
+
+TEST(DesktopNotificationsThreaded, AnUnreadableScheduleIsSetAsideNamingTheFile) {
+  const char* bad[] = {
+      "{ not json",
+      R"({"nextId":1,"channels":[],"reminders":[{"id":5}]})",
+      R"({"nextId":2,"channels":[],"reminders":[{"id":1,"channel":"c","title":"t","text":"x",)"
+      R"("largeIcon":"","fireInstantMs":1e300,"fireLocalMs":0,"shown":false}]})",
+  };
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    TempDir dir;
+    const auto file = dir.path() / "reminders.json";
+    std::ofstream(file) << text;
+    engine::LogCapture log;
+    engine::DesktopNotificationsOptions noBus;
+    noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+    DesktopNotifications notifications(file, noBus);
+    EXPECT_TRUE(notifications.Snapshot().reminders.empty());
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, file.string()));
+    std::ifstream aside(dir.path() / "reminders.json.bad");
+    std::string kept((std::istreambuf_iterator<char>(aside)), {});
+    EXPECT_EQ(kept, text) << "nothing is lost";
+  }
+}
+
+TEST(DesktopNotificationsThreaded, SendingOnAnUnknownChannelIsRefused) {
+  TempDir dir;
+  engine::DesktopNotificationsOptions noBus;
+  noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+  DesktopNotifications notifications(dir.path() / "reminders.json", noBus);
+  EXPECT_THROW(notifications.Send(Reminder("A", hours(1)), "channel_9"), std::invalid_argument);
+}
+
+}  // namespace
