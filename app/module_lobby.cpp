@@ -36,6 +36,7 @@ LoadingBar& BuildLoadingBar(engine::Node& systemRoot) {
   engine::Node& holder = systemRoot.CreateChild("Loading");
   engine::Node& panel = Element(holder, "Panel", {}, {7, 2.4f});
   panel.AddComponent<engine::Image>().color = {0.1f, 0.1f, 0.1f, 0.85f};
+  panel.AddComponent<engine::PointerTarget>();  // a press on it starts no stroke
   auto& title = Element(panel, "Title", {0, 0.6f, 0}, {6, 0.8f}).AddComponent<engine::Text>();
   title.text = "Loading";
   title.fontSize = 0.5f;

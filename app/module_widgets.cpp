@@ -85,7 +85,9 @@ ToastMessage& BuildToast(engine::Node& systemRoot) {
   group.blocksRaycasts = false;
   auto& background = panel.AddComponent<engine::Image>();
   background.color = {0.1f, 0.1f, 0.1f, 0.85f};
+  // The message's box: a long one wraps and shrinks inside the panel, never past the window.
   engine::Node& message = panel.CreateChild("Message");
+  message.SetSize({7.6f, 1.1f});
   auto& text = message.AddComponent<engine::Text>();
   text.fontSize = 0.45f;
   auto& toast = systemRoot.AddComponent<ToastMessage>();

@@ -16,16 +16,34 @@ namespace engine {
 
 namespace {
 
+struct Hit {
+  Button* button = nullptr;  // the topmost button, unless a panel is drawn over it
+  bool ui = false;           // a button or a panel is under the point
+};
+
 // Depth first in drawing order; the last hit is the topmost.
-void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Button*& hit) {
+void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Hit& hit) {
   if (!node.activeSelf()) return;
   const NodePlacement placement = NodePlacement::Of(node, parent);
   if (const auto* group = node.GetComponent<UIGroup>(); group && !group->blocksRaycasts)
     blocked = true;
-  if (!blocked)
-    if (auto* button = node.GetComponent<Button>(); button && !button->destroyed())
-      if (placement.Rect(node, node.size()).Contains(world)) hit = button;
+  if (!blocked) {
+    auto* button = node.GetComponent<Button>();
+    if (button && button->destroyed()) button = nullptr;
+    const auto* panel = node.GetComponent<PointerTarget>();
+    if ((button || (panel && !panel->destroyed())) &&
+        placement.Rect(node, node.size()).Contains(world))
+      hit = {button, true};
+  }
   for (const auto& child : node.children()) Search(*child, &placement, blocked, world, hit);
+}
+
+Hit HitAt(Engine& engine, Vec2 screen) {
+  const Vec2 world = SceneView::Of(engine).ScreenToWorld(screen);
+  Hit hit;
+  for (const auto& s : engine.screens().loaded())
+    for (const auto& root : s->roots()) Search(*root, nullptr, false, world, hit);
+  return hit;
 }
 
 template <void (PointerHandler::*Notify)()>
@@ -46,13 +64,9 @@ void Tell(Button* button) {
 
 }  // namespace
 
-Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) {
-  const Vec2 world = SceneView::Of(engine).ScreenToWorld(screen);
-  Button* hit = nullptr;
-  for (const auto& s : engine.screens().loaded())
-    for (const auto& root : s->roots()) Search(*root, nullptr, false, world, hit);
-  return hit;
-}
+Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) { return HitAt(engine, screen).button; }
+
+bool PointerButtons::UiAt(Engine& engine, Vec2 screen) { return HitAt(engine, screen).ui; }
 
 std::optional<Vec2> PointerButtons::CentreOf(Engine& engine, const Button& button) {
   if (button.destroyed() || !button.node().activeInHierarchy()) return std::nullopt;
@@ -63,8 +77,9 @@ std::optional<Vec2> PointerButtons::CentreOf(Engine& engine, const Button& butto
 
 void PointerButtons::Route(Engine& engine, PointerState& pointer) {
   if (pointer.down) {
-    pressed_ = ButtonAt(engine, pointer.position);
-    captured_ = pressed_ != nullptr;
+    const Hit hit = HitAt(engine, pointer.position);
+    pressed_ = hit.button;
+    captured_ = hit.ui;  // a press on a panel is the UI's too, with no button to click
     if (pressed_) {
       if (hovered_ != pressed_) Tell<&PointerHandler::OnPointerExit>(hovered_);
       hovered_ = nullptr;  // the press takes the hover
@@ -81,8 +96,8 @@ void PointerButtons::Route(Engine& engine, PointerState& pointer) {
   const bool released = pointer.up;
   pointer.down = pointer.held = pointer.up = false;
   const Vec2 world = SceneView::Of(engine).ScreenToWorld(pointer.position);
-  const bool over = pressedRect_.Contains(world);
-  if (inside_ != over) {
+  const bool over = pressed_ && pressedRect_.Contains(world);
+  if (pressed_ && inside_ != over) {
     inside_ = over;  // sliding off looks released; coming back looks pressed again
     if (over)
       Tell<&PointerHandler::OnPointerDown>(pressed_);

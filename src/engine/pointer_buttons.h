@@ -51,13 +51,16 @@ class PointerButtons {
   // This frame's pointer, as the input source filled it; a press on a button is taken out.
   void Route(Engine& engine, PointerState& pointer);
 
-  // The topmost button under `screen` (pixels, origin bottom left), or null.
+  // The topmost button under `screen` (pixels, origin bottom left), or null (also when a
+  // panel, a PointerTarget, is drawn over it).
   static Button* ButtonAt(Engine& engine, Vec2 screen);
+  // True when a button or a panel is under `screen`: a press there is the UI's.
+  static bool UiAt(Engine& engine, Vec2 screen);
   // The display point (pixels, origin bottom left) at the centre of the button's drawn
   // rectangle; none while the button is not shown.
   static std::optional<Vec2> CentreOf(Engine& engine, const Button& button);
 
-  // True while a press that began on a button lasts.
+  // True while a press that began on a button or a panel lasts.
   bool pressing() const { return captured_; }
   // A destroyed button is no longer the pressed one (its press still ends with the release).
   void Forget(const Button& button) {

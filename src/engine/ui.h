@@ -52,6 +52,11 @@ class Button : public Component {
   void OnDestroy() override;  // no longer the pointer's pressed button
 };
 
+// A shown UI element that takes presses without being a button: a panel, an overlay. A press
+// that begins on its rectangle belongs to the UI (it clicks nothing and starts no stroke), and
+// buttons it is drawn over are out of reach, like under a topmost button.
+class PointerTarget : public Component {};
+
 // Opacity and input blocking for a subtree.
 class UIGroup : public Component {
  public:

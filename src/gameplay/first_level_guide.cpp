@@ -1,6 +1,10 @@
 #include "gameplay/first_level_guide.h"
 
+#include <exception>
+#include <string>
+
 #include "engine/engine.h"
+#include "engine/log.h"
 #include "engine/node.h"
 #include "engine/preferences.h"
 #include "engine/tween.h"
@@ -10,7 +14,22 @@
 
 using CustomSystem::SystemManager;
 
-bool FirstLevelGuide::done() const { return engine().prefs().GetInt(kDoneKey, 0) == 1; }
+bool FirstLevelGuide::done() const {
+  // The level number only grows, and a fresh install starts at 1: past 1, a level was solved.
+  const engine::Preferences& prefs = engine().prefs();
+  return prefs.GetInt(kDoneKey, 0) == 1 || prefs.GetInt(kGameLevelKey, 1) > 1;
+}
+
+void FirstLevelGuide::Remember() {
+  engine::Preferences& prefs = engine().prefs();
+  // Not in the level end's own save, and never added to progress that a full disk holds back.
+  if (prefs.GetInt(kDoneKey, 0) == 1 || prefs.HasUnsavedChanges()) return;
+  try {
+    prefs.SetInt(kDoneKey, 1);
+  } catch (const std::exception& e) {
+    engine::Log::Warning(std::string("guide state not saved: ") + e.what());
+  }
+}
 
 bool FirstLevelGuide::shown() const {
   return label && label->node().activeInHierarchy() && label->color.a > 0;
@@ -26,6 +45,7 @@ void FirstLevelGuide::Start() {
   // The first level loaded before this started (the level controller is made first).
   if (done()) {
     if (label) label->node().SetActive(false);
+    Remember();
   } else {
     Show();
   }
@@ -39,10 +59,12 @@ void FirstLevelGuide::OnDestroy() {
 
 void FirstLevelGuide::OnProgress(ProgressType type, int32_t, int32_t) {
   if (type == ProgressType::Complete) {
-    if (!done()) engine().prefs().SetInt(kDoneKey, 1);
     FadeOut();
-  } else if (type == ProgressType::Start && !done()) {
-    Show();
+  } else if (type == ProgressType::Start) {
+    if (done())
+      Remember();
+    else
+      Show();
   }
 }
 

@@ -1,7 +1,8 @@
 // FirstLevelGuide: the line under the picture that tells a new player what to do, "Draw the
 // missing part in one stroke". It shows whenever a level comes on the board while the player
-// has not solved a level yet, and fades out when the first stroke ends. Solving a level stores
-// "guide_done" = 1 in the preferences, and from then on it never shows again.
+// has not solved a level yet, and fades out when the first stroke ends (or the level is solved).
+// Once a level was solved (the stored level number is past 1) it never shows again; the next
+// level's load stores "guide_done" = 1, so the guide stays over even if the progress is reset.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +20,7 @@ class DrawManager;
 class FirstLevelGuide : public engine::Component {
  public:
   static constexpr std::string_view kDoneKey = "guide_done";
+  static constexpr std::string_view kGameLevelKey = "game_level";  // the level number shown
   static constexpr const char* kGuideText = "Draw the missing part in one stroke";
   static constexpr float kFadeSeconds = 0.5f;
 
@@ -37,6 +39,7 @@ class FirstLevelGuide : public engine::Component {
   void OnProgress(ProgressType type, int32_t level, int32_t score);
   void Show();
   void FadeOut();
+  void Remember();  // stores kDoneKey once a level was solved
 
   engine::Connection onDrawEnd_, onProgress_;
 };

@@ -219,5 +219,44 @@ TEST_F(PointerButtonsTest, TheButtonsComponentsHearDownExitAndUpAndAHoveringMous
   EXPECT_TRUE(notes.heard.empty());
 }
 
+// A panel (PointerTarget) takes presses as a button does but clicks nothing: beside the
+// button it keeps the press from the board, drawn over the button it keeps the button out of
+// reach; hidden, or under a group that lets rays through, it takes nothing.
+TEST_F(PointerButtonsTest, APanelTakesThePressAndCoversTheButtonsUnderIt) {
+  Node& panel = host.engine.FindNode("s/Buttons")->CreateChild("Panel");
+  panel.SetLocalPosition({0, -5, 0});
+  panel.SetSize({8, 4});  // pixels 30..510 by 60..300, over the button
+  panel.AddComponent<PointerTarget>();
+  host.Frame();
+  const struct {
+    const char* what;
+    bool shown, passThrough;
+    int clicks;
+    std::size_t seen;
+  } cases[] = {{"over the button", true, false, 0, 0},
+               {"hidden", false, false, 1, 0},
+               {"letting rays through", true, true, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel.SetActive(c.shown);
+    if (c.passThrough) panel.AddComponent<UIGroup>().blocksRaycasts = false;
+    clicks = 0;
+    probe->seen.clear();
+    Press({270, 120}, {270, 120});  // where the button is
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(probe->seen.size(), c.seen);
+    EXPECT_EQ(PointerButtons::UiAt(host.engine, {270, 120}), true);
+  }
+  // Beside the button, on the panel only: the press is the UI's when the panel blocks.
+  panel.GetComponent<UIGroup>()->blocksRaycasts = true;
+  probe->seen.clear();
+  Press({60, 250}, {60, 250});
+  EXPECT_TRUE(probe->seen.empty()) << "no stroke from a panel";
+  EXPECT_FALSE(host.engine.pointerButtons().pressing());
+  panel.SetActive(false);
+  Press({60, 250}, {60, 250});
+  EXPECT_EQ(probe->seen.size(), 3u) << "the board's once the panel is gone";
+}
+
 }  // namespace
 }  // namespace engine

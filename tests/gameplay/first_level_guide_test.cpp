@@ -35,11 +35,15 @@ TEST_F(FirstLevelGuideTest, ShownUntilTheFirstStrokeAndAgainUntilALevelIsSolved)
   StrokeThrough(0, 3);  // solves
   host.Seconds(0.6f);
   EXPECT_FALSE(g.guide->shown());
-  EXPECT_EQ(Pref(FirstLevelGuide::kDoneKey, 0), 1);
+  EXPECT_TRUE(g.guide->done());
 
-  g.hud->nextButton->Click();
+  host.Seconds(1.0f);
+  ASSERT_TRUE(g.hud->nextButton->Click());
   host.Frame();
   EXPECT_FALSE(g.guide->shown()) << "the next level has no guide";
+  EXPECT_EQ(Pref(FirstLevelGuide::kDoneKey, 0), 1) << "stored with the next level's load";
+  host.prefs().SetInt("game_level", 1);  // progress reset by hand: the guide stays over
+  host.prefs().SetInt("current_level", 0);
   Reopen();
   EXPECT_FALSE(g.guide->shown()) << "nor any later visit";
 }

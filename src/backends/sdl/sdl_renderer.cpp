@@ -37,6 +37,7 @@ namespace {
 constexpr float kMinAlpha = 1.0f / 512;
 constexpr std::size_t kMaxTextBytes = 512;
 constexpr int kMaxFontPixels = 512;
+constexpr int kMinFitPixels = 9;  // a text shrunk to fit its box stays readable
 constexpr int kConfettiPieces = 60;
 constexpr int kJointSegments = 12;
 
@@ -112,6 +113,8 @@ struct SdlSceneRenderer::Impl {
     if (!font)
       Log::Error("font '" + options.fontFile.string() + "' cannot be opened: " + TTF_GetError() +
                  "; text is not drawn");
+    else
+      TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
   }
 
   ~Impl() {
@@ -164,8 +167,8 @@ struct SdlSceneRenderer::Impl {
       if (auto* image = dynamic_cast<Image*>(component)) {
         DrawImage(*image, placement, alpha);
       } else if (auto* text = dynamic_cast<Text*>(component)) {
-        DrawText(text->text, placement.rectCentre, text->fontSize * placement.scale, text->color,
-                 alpha);
+        DrawText(text->text, placement.Rect(node, node.size()), text->fontSize * placement.scale,
+                 text->color, alpha);
       } else if (auto* line = dynamic_cast<Polyline*>(component)) {
         DrawPolyline(*line, alpha);
       } else if (auto* effect = dynamic_cast<ParticleEffect*>(component)) {
@@ -205,7 +208,7 @@ struct SdlSceneRenderer::Impl {
         Log::Warning("picture '" + sprite.name + "' not drawn: " + *picture.error);
     }
     if (auto label = options.labels.find(sprite.name); label != options.labels.end())
-      DrawText(label->second, rect.centre(), 0.45f * rect.height(), options.labelColor, a);
+      DrawText(label->second, rect, 0.45f * rect.height(), options.labelColor, a);
   }
 
   const std::filesystem::path& Resolve(const std::string& name) {
@@ -232,14 +235,41 @@ struct SdlSceneRenderer::Impl {
     SDL_RenderDrawLineF(renderer, dst.x + dst.w, dst.y, dst.x, dst.y + dst.h);
   }
 
-  void DrawText(const std::string& text, Vec2 centre, float worldSize, Color color, float alpha) {
+  // Text is centred on its box and never drawn wider than the box or the display: a line too
+  // long for it wraps at the box's width, and the size shrinks until the lines fit the box's
+  // height (a box without a height takes what the lines need, within the display).
+  void DrawText(const std::string& text, const WorldRect& box, float worldSize, Color color,
+                float alpha) {
     const float a = color.a * alpha;
     if (!font || text.empty() || a < kMinAlpha) return;
-    const int px = static_cast<int>(std::lround(worldSize * view.ppu * view.outScale));
+    int px = std::min(static_cast<int>(std::lround(worldSize * view.ppu * view.outScale)),
+                      kMaxFontPixels);
     if (px < 2) return;
-    TextEntry* entry = TextTexture(text, std::min(px, kMaxFontPixels));
+    const float out = view.ppu * view.outScale;  // output pixels per world unit
+    const float displayWidth = view.scene.displayWidth * view.outScale;
+    const float displayHeight = view.scene.displayHeight * view.outScale;
+    const float boxWidth = box.width() > 0 ? box.width() * out : displayWidth;
+    const int maxWidth = std::max(1, static_cast<int>(std::min(boxWidth, displayWidth)));
+    const int maxHeight = static_cast<int>(box.height() > 0 ? box.height() * out : displayHeight);
+    int wrap = 0;  // 0: one line
+    const std::string shown = text.substr(0, kMaxTextBytes);
+    for (;;) {
+      TTF_SetFontSize(font, px);
+      int w = 0, h = 0;
+      if (TTF_SizeUTF8(font, shown.c_str(), &w, &h) != 0) break;
+      if (w <= maxWidth) {
+        wrap = 0;
+        break;
+      }
+      // Wrapped at the box's width: lines of about the text's height each.
+      wrap = maxWidth;
+      const int lines = (w + maxWidth - 1) / maxWidth + 1;  // a word break may waste a line
+      if (lines * TTF_FontLineSkip(font) <= std::max(maxHeight, h) || px <= kMinFitPixels) break;
+      px = std::max(kMinFitPixels, px * 9 / 10);
+    }
+    TextEntry* entry = TextTexture(shown, px, wrap);
     if (!entry) return;
-    const SDL_FPoint c = view.ToScreen(centre);
+    const SDL_FPoint c = view.ToScreen(box.centre());
     const float w = entry->width / view.outScale, h = entry->height / view.outScale;
     const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
     const SDL_Color tint = ToSdl(color, alpha);
@@ -248,15 +278,20 @@ struct SdlSceneRenderer::Impl {
     SDL_RenderCopyF(renderer, entry->texture, nullptr, &dst);
   }
 
-  TextEntry* TextTexture(const std::string& text, int px) {
+  TextEntry* TextTexture(const std::string& text, int px, int wrap) {
     std::string key = std::to_string(px);
+    key += ' ';
+    key += std::to_string(wrap);
     key += '\n';
     key.append(text, 0, kMaxTextBytes);
     auto it = texts.find(key);
     if (it == texts.end()) {
       TTF_SetFontSize(font, px);
       const std::string shown = key.substr(key.find('\n') + 1);
-      SDL_Surface* surface = TTF_RenderUTF8_Blended(font, shown.c_str(), {255, 255, 255, 255});
+      const SDL_Color white{255, 255, 255, 255};
+      SDL_Surface* surface =
+          wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, wrap)
+                   : TTF_RenderUTF8_Blended(font, shown.c_str(), white);
       TextEntry entry;
       if (surface) {
         entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
