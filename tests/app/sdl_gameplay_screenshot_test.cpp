@@ -239,3 +239,35 @@ TEST_F(SdlGameplayScreenshot, TheHomeButtonStandsInTheTopLeftCorner) {
 }
 
 }  // namespace
+
+namespace {
+
+// The longest notices the editor makes (a save naming a deep path, the refusal) stay inside
+// the toast panel: wrapped and shrunk, no letter beyond the panel's edges, none cut by the
+// window.
+TEST_F(SdlGameplayScreenshot, ALongToastWrapsAndShrinksInsideThePanel) {
+  const std::string deep =
+      "/home/someone/projects/onestroke/level-packs/spring-collection-2027/drafts/second-pass/"
+      "reviewed-by-design/levels/cup.json";
+  const std::string messages[] = {"Saved 32 markers to " + deep,
+                                  "Cannot save: the level has no shown markers"};
+  for (const std::string& message : messages) {
+    SCOPED_TRACE(message);
+    ToastMessage::Show(message, {1, 1, 1, 1}, 2.0f, 0.3f);
+    host.Seconds(0.6f);
+    if (message == messages[0]) canvas.Save(sdltest::ScreenshotDir() / "gameplay_toast_long.png");
+    // The panel spans x 30..510 and the top 72 rows; the text's box is 456 pixels wide.
+    int inside = 0, beyond = 0;
+    for (int y = 0; y < 72; ++y)
+      for (int x = 0; x < 540; ++x) {
+        const Rgb c = canvas.At(x, y);
+        if (c.r + c.g + c.b < 600) continue;  // not the white lettering
+        (x >= 38 && x <= 502 ? inside : beyond) += 1;
+      }
+    EXPECT_GT(inside, 200) << "the message is there";
+    EXPECT_EQ(beyond, 0) << "letters beyond the panel's inner edge";
+    host.Seconds(3.0f);
+  }
+}
+
+}  // namespace

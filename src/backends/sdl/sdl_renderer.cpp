@@ -37,7 +37,8 @@ namespace {
 constexpr float kMinAlpha = 1.0f / 512;
 constexpr std::size_t kMaxTextBytes = 512;
 constexpr int kMaxFontPixels = 512;
-constexpr int kMinFitPixels = 9;  // a text shrunk to fit its box stays readable
+constexpr int kMinFitPixels = 9;
+constexpr float kLabelHeightCap = 1.6f;  // world units: labels of larger pictures stop growing  // a text shrunk to fit its box stays readable
 constexpr int kConfettiPieces = 60;
 constexpr int kJointSegments = 12;
 
@@ -208,7 +209,10 @@ struct SdlSceneRenderer::Impl {
         Log::Warning("picture '" + sprite.name + "' not drawn: " + *picture.error);
     }
     if (auto label = options.labels.find(sprite.name); label != options.labels.end())
-      DrawText(label->second, rect, 0.45f * rect.height(), options.labelColor, a);
+      // A button's caption fills about half its height; on a large card (the editor's
+      // placeholder) it stays at a caption's size.
+      DrawText(label->second, rect, 0.45f * std::min(rect.height(), kLabelHeightCap),
+               options.labelColor, a);
   }
 
   const std::filesystem::path& Resolve(const std::string& name) {
