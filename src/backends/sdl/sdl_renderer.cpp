@@ -38,6 +38,7 @@ constexpr float kMinAlpha = 1.0f / 512;
 constexpr std::size_t kMaxTextBytes = 512;
 constexpr int kMaxFontPixels = 512;
 constexpr int kMinFitPixels = 9;
+constexpr float kFeatherPixels = 1.5f;  // output pixels over which a line's edge fades out
 constexpr float kLabelHeightCap = 1.6f;  // world units: labels of larger pictures stop growing  // a text shrunk to fit its box stays readable
 constexpr int kConfettiPieces = 60;
 constexpr int kJointSegments = 12;
@@ -331,41 +332,57 @@ struct SdlSceneRenderer::Impl {
 
   void AddVertex(SDL_FPoint p, SDL_Color c) { vertices.push_back({p, c, {0, 0}}); }
 
+  // The stroke is drawn anti-aliased alike on the accelerated and the software renderer: a
+  // solid core and, around it, a feather about a pixel wide whose vertices fade to nothing,
+  // so the edge pixels take colours between the line's and what lies under it.
   void DrawPolyline(const Polyline& line, float alpha) {
     const auto& positions = line.positions();
-    const float half = line.width * view.ppu / 2;
-    if (positions.empty() || half <= 0) return;
+    const float width = line.width * view.ppu;
+    if (positions.empty() || width <= 0) return;
     const SDL_Color c = ToSdl(line.color, alpha);
     if (c.a == 0) return;
+    const SDL_Color clear{c.r, c.g, c.b, 0};
+    const float feather = std::min(kFeatherPixels / view.outScale, width / 2);
+    const float core = width / 2 - feather / 2, outer = width / 2 + feather / 2;
     vertices.clear();
     indices.clear();
     points.clear();
     for (const Vec3& p : positions) points.push_back(view.ToScreen(Vec2{p.x, p.y}));
+    auto quad = [this](SDL_FPoint p0, SDL_FPoint p1, SDL_FPoint p2, SDL_FPoint p3, SDL_Color c01,
+                       SDL_Color c23) {
+      const int base = static_cast<int>(vertices.size());
+      AddVertex(p0, c01);
+      AddVertex(p1, c01);
+      AddVertex(p2, c23);
+      AddVertex(p3, c23);
+      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+    };
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
       const SDL_FPoint a = points[i], b = points[i + 1];
       const float dx = b.x - a.x, dy = b.y - a.y;
       const float length = std::hypot(dx, dy);
       if (length < 1e-4f) continue;
-      const float nx = -dy / length * half, ny = dx / length * half;
-      const int base = static_cast<int>(vertices.size());
-      AddVertex({a.x + nx, a.y + ny}, c);
-      AddVertex({a.x - nx, a.y - ny}, c);
-      AddVertex({b.x - nx, b.y - ny}, c);
-      AddVertex({b.x + nx, b.y + ny}, c);
-      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+      const float ux = -dy / length, uy = dx / length;  // unit normal
+      auto at = [&](SDL_FPoint p, float d) { return SDL_FPoint{p.x + ux * d, p.y + uy * d}; };
+      quad(at(a, core), at(a, -core), at(b, -core), at(b, core), c, c);
+      // The feathers: from the core's edge (full colour) out to nothing, on both sides.
+      quad(at(a, core), at(b, core), at(b, outer), at(a, outer), c, clear);
+      quad(at(a, -core), at(b, -core), at(b, -outer), at(a, -outer), c, clear);
     }
-    // Round joints and ends, so turns have no notches and a single point shows as a dot.
+    // Round joints and ends, so turns have no notches and a single point shows as a dot; each
+    // with its feathered ring.
     for (const SDL_FPoint& p : points) {
       const int centre = static_cast<int>(vertices.size());
       AddVertex(p, c);
       for (int k = 0; k < kJointSegments; ++k) {
         const float t = 2 * static_cast<float>(M_PI) * k / kJointSegments;
-        AddVertex({p.x + half * std::cos(t), p.y + half * std::sin(t)}, c);
+        AddVertex({p.x + core * std::cos(t), p.y + core * std::sin(t)}, c);
+        AddVertex({p.x + outer * std::cos(t), p.y + outer * std::sin(t)}, clear);
       }
       for (int k = 0; k < kJointSegments; ++k) {
-        indices.push_back(centre);
-        indices.push_back(centre + 1 + k);
-        indices.push_back(centre + 1 + (k + 1) % kJointSegments);
+        const int in0 = centre + 1 + 2 * k, out0 = in0 + 1;
+        const int in1 = centre + 1 + 2 * ((k + 1) % kJointSegments), out1 = in1 + 1;
+        for (int v : {centre, in0, in1, in0, out0, out1, in0, out1, in1}) indices.push_back(v);
       }
     }
     SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
