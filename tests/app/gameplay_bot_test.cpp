@@ -2,12 +2,7 @@
 // vector (no shell), fed JSON lines on a pipe, and plays three levels in a row the way a QA
 // tool does: read the markers from the state, stroke through them, wait, tap Next. Then a
 // second run on the same data folder resumes from the stored progress.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -16,110 +11,31 @@
 #include <string>
 #include <vector>
 
+#include "bot_process.h"
 #include "fs_faults.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-// One running `onestroke --headless`, spoken to line by line.
-class Bot {
- public:
-  explicit Bot(const std::vector<std::string>& extraArgs) {
-    signal(SIGPIPE, SIG_IGN);  // a bot that died fails the write instead of killing the test
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
-    std::vector<std::string> args = {ONESTROKE_BINARY, "--headless"};
-    args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    for (int fd : {in[0], in[1], out[0], out[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-    const int rc = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    toBot_ = in[1];
-    fromBot_ = out[0];
-    if (rc != 0) throw std::runtime_error("cannot start " + args[0]);
-    ready = ReadLine();
-  }
-  ~Bot() {
-    if (toBot_ >= 0) close(toBot_);
-    if (fromBot_ >= 0) close(fromBot_);
-    if (pid_ > 0 && !waited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Bot(const Bot&) = delete;
-  Bot& operator=(const Bot&) = delete;
+using bottest::Bot;
 
-  Json Send(const Json& command) {
-    const std::string line = command.dump() + "\n";
-    if (write(toBot_, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-      throw std::runtime_error("write to the bot failed");
-    Json reply = ReadLine();
-    for (auto& e : reply.value("events", Json::array())) events.push_back(e);
-    return reply;
+// The hub's and the store's events since the last call, as short texts.
+std::vector<std::string> TakeNotes(Bot& bot) {
+  std::vector<std::string> notes;
+  for (const Json& e : bot.events) {
+    if (e["kind"] == "prefs" && (e["key"] == "game_level" || e["key"] == "current_level"))
+      notes.push_back(e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
+    if (e["kind"] == "hub" && e["event"] == "OnProgressEvent")
+      notes.push_back(e["args"]["progressType"].get<std::string>() + " " +
+                      std::to_string(e["args"]["level"].get<int>()));
+    if (e["kind"] == "hub" && e["event"] == "OnRequestInterstitialAds")
+      notes.push_back("LevelEndAds " + std::to_string(e["args"]["level"].get<int>()));
   }
-  int Quit() {
-    Send({{"cmd", "quit"}});
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    waited_ = true;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  // The hub's and the store's events since the last call, as short texts.
-  std::vector<std::string> TakeNotes() {
-    std::vector<std::string> notes;
-    for (const Json& e : events) {
-      if (e["kind"] == "prefs" && (e["key"] == "game_level" || e["key"] == "current_level"))
-        notes.push_back(e["key"].get<std::string>() + "=" + std::to_string(e["value"].get<int>()));
-      if (e["kind"] == "hub" && e["event"] == "OnProgressEvent")
-        notes.push_back(e["args"]["progressType"].get<std::string>() + " " +
-                        std::to_string(e["args"]["level"].get<int>()));
-      if (e["kind"] == "hub" && e["event"] == "OnRequestInterstitialAds")
-        notes.push_back("LevelEndAds " + std::to_string(e["args"]["level"].get<int>()));
-    }
-    events.clear();
-    return notes;
-  }
-
-  Json ready;
-  std::vector<Json> events;
-
- private:
-  Json ReadLine() {
-    std::string line;
-    for (;;) {
-      if (auto nl = buffer_.find('\n'); nl != std::string::npos) {
-        line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return Json::parse(line);
-      }
-      pollfd p{fromBot_, POLLIN, 0};
-      if (poll(&p, 1, 30000) <= 0) throw std::runtime_error("the bot did not answer in 30 s");
-      char chunk[65536];
-      const ssize_t n = read(fromBot_, chunk, sizeof chunk);
-      if (n <= 0) throw std::runtime_error("the bot closed its output");
-      buffer_.append(chunk, static_cast<std::size_t>(n));
-    }
-  }
-
-  pid_t pid_ = -1;
-  int toBot_ = -1;
-  int fromBot_ = -1;
-  bool waited_ = false;
-  std::string buffer_;
-};
+  bot.events.clear();
+  return notes;
+}
 
 struct GameplayBotTest : ::testing::Test {
   GameplayBotTest() {
@@ -158,7 +74,7 @@ TEST_F(GameplayBotTest, SolvesThreeLevelsInARowAndTheNextRunResumes) {
     ASSERT_TRUE(bot.ready["ok"]);
     ASSERT_TRUE(bot.ready["ready"]);
     for (auto& e : bot.ready["events"]) bot.events.push_back(e);
-    EXPECT_EQ(bot.TakeNotes(), (std::vector<std::string>{"Start 1"}));
+    EXPECT_EQ(TakeNotes(bot), (std::vector<std::string>{"Start 1"}));
 
     const Json first = bot.Send({{"cmd", "state"}});
     EXPECT_EQ(first["level"]["gameLevel"], 1);
@@ -176,7 +92,7 @@ TEST_F(GameplayBotTest, SolvesThreeLevelsInARowAndTheNextRunResumes) {
     for (int n = 1; n <= 3; ++n) {
       SCOPED_TRACE("level " + std::to_string(n));
       SolveOnce(bot);
-      EXPECT_EQ(bot.TakeNotes(),
+      EXPECT_EQ(TakeNotes(bot),
                 (std::vector<std::string>{
                     "Complete " + std::to_string(n), "game_level=" + std::to_string(n + 1),
                     "current_level=" + std::to_string(n), "LevelEndAds " + std::to_string(n + 1)}));
@@ -195,7 +111,7 @@ TEST_F(GameplayBotTest, SolvesThreeLevelsInARowAndTheNextRunResumes) {
       EXPECT_GE(menu["nextScale"].get<double>(), 0.999);
 
       EXPECT_TRUE(bot.Send({{"cmd", "tap"}, {"button", "next"}})["clicked"]);
-      EXPECT_EQ(bot.TakeNotes(), (std::vector<std::string>{"Start " + std::to_string(n + 1)}));
+      EXPECT_EQ(TakeNotes(bot), (std::vector<std::string>{"Start " + std::to_string(n + 1)}));
       const Json next = bot.Send({{"cmd", "state"}});
       EXPECT_EQ(next["hud"]["caption"],
                 n + 1 < 10 ? "Level 0" + std::to_string(n + 1) : "Level " + std::to_string(n + 1));
@@ -244,9 +160,9 @@ TEST_F(GameplayBotTest, ATapPressesTheButtonWhereItIsDrawnAndDrawsNothing) {
   EXPECT_NE(held["error"].get<std::string>().find("held"), std::string::npos);
   bot.Send({{"cmd", "up"}});
 
-  bot.TakeNotes();
+  TakeNotes(bot);
   SolveOnce(bot);
-  EXPECT_EQ(bot.TakeNotes().at(0), "Complete 1");
+  EXPECT_EQ(TakeNotes(bot).at(0), "Complete 1");
   EXPECT_EQ(bot.Quit(), 0);
 }
 
@@ -265,7 +181,7 @@ TEST_F(GameplayBotTest, AFullDiskAtALevelEndShowsAToastAndLosesNothingOnceSpaceR
     if (!disk.ok()) GTEST_SKIP() << "no small disk to fill: " << disk.why();
     Bot bot({"--data-dir", dataDir.string()});
     ASSERT_TRUE(bot.ready["ready"]);
-    bot.TakeNotes();
+    TakeNotes(bot);
     disk.Fill();
     SolveOnce(bot);
     bool toast = false;
@@ -273,18 +189,18 @@ TEST_F(GameplayBotTest, AFullDiskAtALevelEndShowsAToastAndLosesNothingOnceSpaceR
       toast |= e["kind"] == "toast" && e["text"] == "Progress could not be saved: disk full";
     EXPECT_TRUE(toast) << "no toast";
     // The solve is reported (analytics, the level-end ad); nothing claims to be stored.
-    EXPECT_EQ(bot.TakeNotes(), (std::vector<std::string>{"Complete 1", "LevelEndAds 2"}));
+    EXPECT_EQ(TakeNotes(bot), (std::vector<std::string>{"Complete 1", "LevelEndAds 2"}));
     // The game goes on to level 2 with the progress in memory.
     bot.Send({{"cmd", "wait"}, {"seconds", 1.2}});
     EXPECT_TRUE(bot.Send({{"cmd", "tap"}, {"button", "next"}})["clicked"]);
     const Json next = bot.Send({{"cmd", "state"}});
     EXPECT_EQ(next["hud"]["caption"], "Level 02");
     EXPECT_EQ(next["level"]["catalogueIndex"], 1);
-    bot.TakeNotes();
+    TakeNotes(bot);
     // Space returns; pausing writes what was kept.
     disk.Free();
     bot.Send({{"cmd", "pause"}});
-    EXPECT_EQ(bot.TakeNotes(), (std::vector<std::string>{"game_level=2", "current_level=1"}));
+    EXPECT_EQ(TakeNotes(bot), (std::vector<std::string>{"game_level=2", "current_level=1"}));
     bot.Send({{"cmd", "resume"}});
     EXPECT_EQ(bot.Quit(), 0);
     Bot again({"--data-dir", dataDir.string()});
