@@ -17,6 +17,7 @@
 #include "engine/ui.h"
 #include "scenes/home_button.h"
 #include "ui/button_effect.h"
+#include "ui/toast_message.h"
 
 namespace app {
 
@@ -42,6 +43,11 @@ engine::Button& MakeButton(engine::Node& parent, const char* name, engine::Vec3 
   face.AddComponent<engine::Image>().sprite = {picture, 3, 1.2f};
   node.AddComponent<ButtonEffect>().holder = &face;
   return node.AddComponent<engine::Button>();
+}
+
+// The stroke feedback's word for a close miss, in the toast (none without a toast).
+void ShowAlmost(const std::string& text) {
+  ToastMessage::Show(text, {1, 1, 1, 1}, 1.0f, 0.2f);
 }
 
 }  // namespace
@@ -134,6 +140,8 @@ GameplayParts BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData>
   auto& feedback = screen.CreateRoot("Feedback").AddComponent<StrokeFeedback>();
   feedback.gameManager = &game;
   feedback.board = &boardRoot;
+  // Its notices go to the toast; the event dies with the component, so no unsubscribing.
+  feedback.OnNotice.Subscribe(engine::Delegate<void(const std::string&)>::Bind<&ShowAlmost>());
 
   // The new player's guide: one line under the picture, above the buttons.
   engine::Node& guideRoot = screen.CreateRoot("Guide");

@@ -6,12 +6,8 @@
 #include "engine/ui.h"
 #include "gameplay/game_manager.h"
 #include "settings/setting_manager.h"
-#include "ui/toast_message.h"
 
 namespace {
-constexpr engine::Color kAlmostColor{1, 1, 1, 1};
-constexpr float kAlmostSeconds = 1.0f;
-constexpr float kAlmostSlide = 0.2f;
 constexpr int kShakeStrokes = 4;  // there, back, there, back
 }  // namespace
 
@@ -39,7 +35,7 @@ void StrokeFeedback::OnStrokeMissed(int32_t touched, int32_t total) {
   Shake();
   SettingManager::Play(AudioType::STROKE_MISS, 1.0f);
   if (IsAlmost(touched, total))
-    ToastMessage::Show(kAlmostText, kAlmostColor, kAlmostSeconds, kAlmostSlide);
+    notice_.Raise(kAlmostText);
 }
 
 void StrokeFeedback::Shake() {

@@ -1,7 +1,7 @@
 // StrokeFeedback: the board's answer to a stroke that did not solve. The board gives a short
 // shake, the soft miss cue plays (with its haptic while vibration is on), and a stroke that
 // came close — at least 40 % of the markers, but not more than half — shows the toast
-// "Almost!". The solve rule itself stays with GameManager; this only listens.
+// "Almost!" (raised as a notice; the app shows it in the toast). The solve rule itself stays with GameManager; this only listens.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,9 @@ class Node;
 class GameManager;
 
 class StrokeFeedback : public engine::Component {
+ private:
+  engine::Event<const std::string&> notice_;
+
  public:
   static constexpr const char* kAlmostText = "Almost!";
 
@@ -29,6 +32,9 @@ class StrokeFeedback : public engine::Component {
   // True for a stroke that touched `touched` of `total` markers and came close: at least
   // 40 % of them and not more than half.
   static bool IsAlmost(int32_t touched, int32_t total);
+
+  // A word for the player ("Almost!"); the screen's builder shows it in the toast.
+  const engine::Sink<const std::string&> OnNotice{notice_};
 
   int32_t misses() const { return misses_; }  // strokes answered since start
 
