@@ -92,6 +92,7 @@ AppModule LobbyModule() {
     engine::HeadlessHost& host = bot.host();
     const ScreenParts<LobbyParts> lobby = ctx.parts.Of<LobbyParts>();
     bot.AddButton("play", [lobby] { return lobby.get().play; });
+    bot.AddButton("gallery", [lobby] { return lobby.get().gallery; });
     auto toggle = [lobby](SettingToggle* LobbyParts::*which) {
       return [lobby, which]() -> engine::Button* {
         const SettingToggle* t = lobby.get().*which;
@@ -105,8 +106,10 @@ AppModule LobbyModule() {
     bot.AddCommand("screen", [&host](const Json& command, Json&) {
       const std::string name = BotDriver::String(command, "type");
       const auto type = ParseSceneType(name);
-      if (!type || (*type != SceneType::LOBBY && *type != SceneType::GAMEPLAY))
-        throw BotError("\"type\" must be \"LOBBY\" or \"GAMEPLAY\", not \"" + name + "\"");
+      if (!type || (*type != SceneType::LOBBY && *type != SceneType::GAMEPLAY &&
+                    *type != SceneType::GALLERY))
+        throw BotError("\"type\" must be \"LOBBY\", \"GAMEPLAY\" or \"GALLERY\", not \"" +
+                       name + "\"");
       if (!SceneController::Instance) throw BotError("no screen controller is running");
       SceneController::LoadScene(*type);
       host.Frame();

@@ -44,8 +44,9 @@ void FirstLevelGuide::Start() {
       SystemManager::ProgressEventListener::Bind<&FirstLevelGuide::OnProgress>(this));
   // The first level loaded before this started (the level controller is made first).
   if (done()) {
+    // Nothing is stored here: this screen may be a replay from the gallery, which stores
+    // nothing; a level's load (its progress report) remembers it.
     if (label) label->node().SetActive(false);
-    Remember();
   } else {
     Show();
   }

@@ -134,6 +134,10 @@ void GameManager::RepairProgress(bool checkHalfSaved) {
 
 void GameManager::LoadLevel() {
   pointCount = 0;
+  if (replayIndex >= 0) {
+    LoadReplay();
+    return;
+  }
   // A half-saved level end can only come from the disk, so it is looked for in the first
   // level the screen loads; later loads follow this component's own batched writes.
   RepairProgress(!firstLoadDone_);
@@ -149,6 +153,21 @@ void GameManager::LoadLevel() {
   if (gameplayManager)
     gameplayManager->Setup(level.positions, level.questionSprite, level.answerSprite);
   if (UIManager) UIManager->Setup(GameLevel());
+  levelLoaded_ = true;
+}
+
+void GameManager::LoadReplay() {
+  LevelManager* levels = LevelManager::Instance;
+  if (!levels || replayIndex >= static_cast<int64_t>(levels->levelDatas.size())) {
+    engine::Log::Error("replay of catalogue entry " + std::to_string(replayIndex) +
+                       ": no such level");
+    return;
+  }
+  if (drawManager) drawManager->SetActive(true);
+  const LevelData& level = levels->GetLevelData(replayIndex);
+  if (gameplayManager)
+    gameplayManager->Setup(level.positions, level.questionSprite, level.answerSprite);
+  if (UIManager) UIManager->Setup(replayIndex + 1);  // its number on the first pass
   levelLoaded_ = true;
 }
 
@@ -189,6 +208,7 @@ void GameManager::LevelComplete() {
     engine().tweens().DelayedCall(
         ui, kCompleteMenuDelay, [ui] { ui->ShowCompleteMenu(); }, true);
   }
+  if (replayIndex >= 0) return;  // a replay is not a new level: nothing reported or stored
   SystemManager::Progress(ProgressType::Complete, GameLevel(), 0);
   // The number stops at the largest value the store holds rather than wrapping negative.
   const int32_t game = GameLevel();
@@ -201,7 +221,13 @@ void GameManager::LevelComplete() {
   SystemManager::LevelEndAdsShow(GameLevel());
 }
 
-void GameManager::OnNextEvent() { LoadLevel(); }
+void GameManager::OnNextEvent() {
+  if (replayIndex >= 0) {
+    if (onReplayEnd) onReplayEnd();
+    return;
+  }
+  LoadLevel();
+}
 
 void GameManager::OnHintEvent(const CompletionCallback& endCallback) {
   SystemManager::LogEvent("button", "show_hint");

@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -73,6 +74,10 @@ class GameManager : public engine::Component {
 
   int32_t pointCount = 0;         // markers touched in the current stroke
   int32_t interstitialAdGap = 4;  // a setting no operation reads
+  // A replay of a solved level (from the gallery): the catalogue index to play, or -1 for the
+  // stored progress. A replay stores nothing and reports no progress; Next calls onReplayEnd.
+  int32_t replayIndex = -1;
+  std::function<void()> onReplayEnd;
   bool isDebug = false;           // authoring override: play debugLevel (in the editor only)
   int32_t debugLevel = 0;
 
@@ -110,6 +115,7 @@ class GameManager : public engine::Component {
   void OnNextEvent();
   void OnHintEvent(const CompletionCallback& endCallback);
   void LevelComplete();
+  void LoadReplay();
   // Writes progress keys as one batch; on failure tells the player and returns false.
   bool SaveProgress(std::initializer_list<engine::Preferences::IntEntry> entries);
   // The checks of a stored pair when a level loads (see the note at the top).

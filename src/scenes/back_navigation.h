@@ -16,7 +16,9 @@ class BackNavigation : public engine::Component {
  public:
   static inline BackNavigation* Instance = nullptr;
 
-  // Where "back" leads from a content screen (the lobby); none from the lobby itself.
+  // Where "back" leads from the content screen that is up (the lobby, or the gallery from a
+  // replayed level; screens' builders set it); from that screen itself on to the lobby, and
+  // from the lobby nowhere.
   SceneType homeScene = SceneType::LOBBY;
 
   // Goes back to the lobby unless it is already there or a change is under way; true when a

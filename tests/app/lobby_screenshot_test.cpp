@@ -11,6 +11,7 @@
 #include "app_options.h"
 #include "editor_screen.h"
 #include "editor_session.h"
+#include "gallery_screen.h"
 #include "game_app.h"
 #include "gameplay/editor_tool.h"
 #include "gameplay/level_editor_manager.h"
@@ -125,6 +126,38 @@ TEST_F(SdlLobbyScreenshot, PlayHeldDownShrinksAndAHoveringMouseLiftsIt) {
   host.input.Hover({centre->x, centre->y - 300});
   host.Seconds(0.3f);
   EXPECT_TRUE(Near(At(pastEdge), backdrop, 8)) << "left " << At(pastEdge);
+}
+
+// The gallery after two solved levels: their answer pictures in the first two tiles, the
+// padlock on the rest.
+TEST_F(SdlLobbyScreenshot, TheGalleryShowsSolvedPicturesAndLockedTiles) {
+  host.prefs().SetInt("game_level", 3);
+  host.Frame();
+  const app::LobbyParts lobby = game->context().parts.Get<app::LobbyParts>();
+  ASSERT_NE(lobby.gallery, nullptr);
+  ASSERT_TRUE(lobby.gallery->Click());
+  host.Seconds(2.5f);
+  const app::GalleryParts gallery = game->context().parts.Get<app::GalleryParts>();
+  ASSERT_GE(gallery.tiles.size(), 3u);
+  canvas.Save(sdltest::ScreenshotDir() / "gallery.png");
+  const engine::Camera& cam = *gallery.camera;
+  auto centreOf = [&](std::size_t i) {
+    const engine::Vec3 p = gallery.tiles[i].button->node().WorldPosition();
+    return Vec2{p.x, p.y};
+  };
+  const Rgb lockFace{61, 74, 92}, lockMetal{138, 151, 168};
+  for (std::size_t i : {0u, 1u}) {
+    const Vec2 c = centreOf(i);
+    // A picture's paper in the tile's corner area, not the locked card's slate.
+    EXPECT_FALSE(Near(canvas.AtWorld(cam, {c.x - 0.45f, c.y + 0.45f}), lockFace, 12)) << i;
+  }
+  for (std::size_t i : {2u, 3u, 10u}) {
+    const Vec2 c = centreOf(i);
+    EXPECT_TRUE(Near(canvas.AtWorld(cam, {c.x - 0.45f, c.y + 0.45f}), lockFace, 12))
+        << "locked " << i << " " << canvas.AtWorld(cam, {c.x - 0.45f, c.y + 0.45f});
+    EXPECT_TRUE(Near(canvas.AtWorld(cam, {c.x + 0.18f, c.y - 0.2f}), lockMetal, 16))
+        << "the padlock " << i << " " << canvas.AtWorld(cam, {c.x + 0.18f, c.y - 0.2f});
+  }
 }
 
 // The level editor as the window shows it: the question picture, the markers where the file
