@@ -1,10 +1,16 @@
 #include "desktop_game.h"
 
+#include <SDL.h>
+#include <fcntl.h>
+
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "backends/desktop/desktop_services.h"
+#include "backends/sdl/pointer_feed.h"
 #include "backends/sdl/sdl_audio.h"
 #include "engine/log.h"
 #include "game_app.h"
@@ -12,6 +18,34 @@
 #include "ui/toast_message.h"
 
 namespace app {
+
+namespace {
+
+// Hidden settings for benchmarks and QA runs, read from the environment:
+//   ONESTROKE_REDRAW_EVERY_FRAME=1  the old loop, a frame drawn and presented at the frame
+//                                   rate whatever happens (the idle benchmark's peer);
+//   ONESTROKE_POINTER_FD=N          pointer actions read from descriptor N
+//                                   (backends/sdl/pointer_feed.h).
+bool EnvironmentFlag(const char* name) {
+  const char* value = std::getenv(name);
+  return value && std::string_view(value) == "1";
+}
+
+int PointerFeedDescriptor() {
+  const char* value = std::getenv("ONESTROKE_POINTER_FD");
+  if (!value || !*value) return -1;
+  int fd = -1;
+  const std::string_view text(value);
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fd);
+  if (ec != std::errc() || end != text.data() + text.size() || fd < 0 || fcntl(fd, F_GETFD) < 0) {
+    engine::Log::Error("ONESTROKE_POINTER_FD=\"" + std::string(text.substr(0, 20)) +
+                       "\" is not an open descriptor; no pointer feed");
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
 
 DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   DesktopComposition desktop;
@@ -40,6 +74,7 @@ int RunDesktopGame(const AppOptions& options) {
   setup.window.windowHeight = options.windowHeight;
   setup.window.assetsDir = options.assetsDir;
   setup.window.fontFile = options.fontFile;
+  setup.window.redrawEveryFrame = EnvironmentFlag("ONESTROKE_REDRAW_EVERY_FRAME");
   setup.dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
   setup.remoteAddress = options.remoteUrl;
   setup.collectorAddress = options.collectorUrl;
@@ -50,7 +85,11 @@ int RunDesktopGame(const AppOptions& options) {
   game.context().startSceneOverride.clear();
   game.Configure();
   game.Start();
+  std::unique_ptr<engine::PointerFeed> feed;
+  if (const int fd = PointerFeedDescriptor(); fd >= 0)
+    feed = std::make_unique<engine::PointerFeed>(fd, SDL_GetWindowID(host.window()));
   const int status = host.Run();
+  feed.reset();
   engine::Log::Info("decoded assets held at exit: " + std::to_string(host.decodedAssetBytes()) +
                     " bytes");
   return status;

@@ -24,6 +24,9 @@ ONESTROKE_PACKAGES=(
   libsqlite3-dev
   sqlite3
   libcurl4-openssl-dev
+  # libcurl verifies HTTPS peers against the system's CA bundle; without it every fetch fails
+  # with "Problem with the SSL CA cert" (installed with --no-install-recommends it is not pulled in).
+  ca-certificates
   nlohmann-json3-dev
   libgtest-dev
   libgmock-dev

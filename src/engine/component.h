@@ -7,6 +7,11 @@
 //   Start()               before its first Update, in the frame step "start", once
 //                         its node is shown in the hierarchy;
 //   Update()              every frame while its node is shown in the hierarchy;
+//                         a host that sleeps while nothing is due (the desktop one)
+//                         keeps running frames for a shown component that overrides
+//                         Update, unless it says with SetUpdateEveryFrame(false) that
+//                         its Update only reacts to input or to changes made in the
+//                         frames that run anyway;
 //   OnContactBegin(other) when a collider of its node begins touching `other`;
 //   OnApplicationPause(p) when the app is paused (true) or resumed (false);
 //   OnApplicationQuit()   when the app quits;
@@ -35,7 +40,7 @@ class Component {
 
   virtual void Awake() {}
   virtual void Start() {}
-  virtual void Update() {}
+  virtual void Update();  // the base one does nothing (and tells the engine so)
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationQuit() {}
@@ -57,11 +62,21 @@ class Component {
   void CancelInvoke();
   bool IsInvoking(std::string_view name) const;
 
+  // Whether frames must keep running for this component's Update while it is shown, even
+  // when nothing else is due. True by default for a component that overrides Update, so a
+  // component that animates by time in Update keeps moving on a host that sleeps; one whose
+  // Update only reacts to input or to changes others make (and each frame in which anything
+  // happened is followed by one more) sets false. ParticleEffect sets it while it plays.
+  void SetUpdateEveryFrame(bool everyFrame) { updateEveryFrame_ = everyFrame; }
+  bool updateEveryFrame() const { return updateEveryFrame_ && !baseUpdate_; }
+
  private:
   friend class Node;
   friend class Engine;
   Node* node_ = nullptr;
   Engine* engine_ = nullptr;
+  bool updateEveryFrame_ = true;
+  bool baseUpdate_ = false;  // set by the base Update: the component has none of its own
   bool awoken_ = false;
   bool started_ = false;
   bool destroyed_ = false;

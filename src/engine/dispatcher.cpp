@@ -8,8 +8,11 @@
 namespace engine {
 
 void Dispatcher::Post(Step step) {
-  std::lock_guard lock(mutex_);
-  pending_.push_back(std::move(step));
+  {
+    std::lock_guard lock(mutex_);
+    pending_.push_back(std::move(step));
+  }
+  if (WakeHook wake = wake_.load(std::memory_order_acquire)) wake();
 }
 
 bool Dispatcher::Empty() const {

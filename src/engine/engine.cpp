@@ -1,7 +1,9 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -56,9 +58,33 @@ Preferences& Engine::prefs() {
 
 // --- the frame ---------------------------------------------------------------------
 
+void Component::Update() { baseUpdate_ = true; }
+
 void Engine::Frame(float realDelta) {
   if (!(realDelta >= 0)) realDelta = 0;  // also catches NaN
   clock_.Advance(realDelta);
+
+  const Vec2 pointerWas = input_.pointer.position;
+  const bool heldWas = input_.pointer.held;
+  const Vec3 accelerationWas = input_.acceleration;
+  input_.pointer.down = false;
+  input_.pointer.up = false;
+  input_.back = false;
+  if (inputSource_) inputSource_->Poll(input_);
+  const PointerState& pointer = input_.pointer;
+  bool worked = frameRequested_ || input_.back || pointer.down || pointer.up ||
+                pointer.held != heldWas ||
+                pointer.position.x != pointerWas.x || pointer.position.y != pointerWas.y ||
+                input_.acceleration.x != accelerationWas.x ||
+                input_.acceleration.y != accelerationWas.y ||
+                input_.acceleration.z != accelerationWas.z || !dispatcher_.Empty() ||
+                screens_.busy();
+  frameRequested_ = false;
+  if (!worked && tweens_->ActiveCount() > 0) {
+    // A tween that animates, or whose delay ends within this frame, works in it.
+    const auto due = tweens_->SecondsUntilDue();
+    worked = due[0] <= clock_.deltaTime || due[1] <= clock_.realDeltaTime;
+  }
 
   auto step = [this](auto&& body) {
     ++walking_;
@@ -66,29 +92,56 @@ void Engine::Frame(float realDelta) {
     --walking_;
     FlushDestroys();
   };
-  input_.pointer.down = false;
-  input_.pointer.up = false;
-  input_.back = false;
-  if (inputSource_) inputSource_->Poll(input_);
   step([&] { pointerButtons_.Route(*this, input_.pointer); });
-  step([&] { RunStarts(); });
+  step([&] {
+    if (RunStarts()) worked = true;
+  });
   step([&] { RunUpdates(); });
   step([&] {
-    routines_.Step();
-    RunInvocations();
+    if (routines_.Step() > 0) worked = true;
+    if (RunInvocations()) worked = true;
   });
   step([&] { tweens_->Advance(clock_.deltaTime, clock_.realDeltaTime); });
   step([&] { StepContacts(); });
   step([&] { dispatcher_.Drain(); });
   step([&] { screens_.Advance(); });
   CompactComponents();
+  worked_ = worked;
   if (renderer_) renderer_->Render(*this);
   if (onFrameEnd) onFrameEnd();
 }
 
-void Engine::RunStarts() {
+double Engine::IdleSeconds() const {
+  constexpr double kNever = std::numeric_limits<double>::infinity();
+  if (worked_ || frameRequested_ || !dispatcher_.Empty() || screens_.busy()) return 0;
+  for (const Component* c : pendingStart_)
+    if (c && !c->destroyed_ && c->awoken_ && c->node().activeInHierarchy()) return 0;
+  for (const Component* c : components_)
+    if (c && c->started_ && !c->destroyed_ && c->updateEveryFrame() &&
+        c->node().activeInHierarchy())
+      return 0;
+  double game = kNever, real = kNever;
+  if (!routines_.SecondsUntilDue(game, real)) return 0;
+  for (const Invocation& inv : invocations_) {
+    if (inv.cancelled) continue;
+    if (inv.frame >= clock_.frameCount) return 0;  // made in the last frame: due from the next
+    game = std::min(game, inv.until - clock_.time);
+  }
+  const auto tweens = tweens_->SecondsUntilDue();
+  game = std::min(game, tweens[0]);
+  real = std::min(real, tweens[1]);
+  // Game seconds pass at the time scale; at 0 they never come.
+  const double gameInReal = game == kNever || clock_.timeScale <= 0
+                                ? kNever
+                                : game / static_cast<double>(clock_.timeScale);
+  const double due = std::min(gameInReal, real);
+  return due > 0 ? due : 0;
+}
+
+bool Engine::RunStarts() {
   const std::size_t count = pendingStart_.size();
   std::size_t keep = 0;
+  bool ran = false;
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = pendingStart_[i];
     if (!c || c->destroyed_) continue;
@@ -97,10 +150,12 @@ void Engine::RunStarts() {
       continue;
     }
     c->started_ = true;
+    ran = true;
     Guarded("Start", *c, [&] { c->Start(); });
   }
   // Components created by Start handlers stay queued for the next frame.
   pendingStart_.erase(pendingStart_.begin() + keep, pendingStart_.begin() + count);
+  return ran;
 }
 
 void Engine::RunUpdates() {
@@ -112,9 +167,9 @@ void Engine::RunUpdates() {
   }
 }
 
-void Engine::RunInvocations() {
+bool Engine::RunInvocations() {
   const std::size_t count = invocations_.size();
-  bool any = false;
+  bool any = false, ran = false;
   for (std::size_t i = 0; i < count; ++i) {
     if (invocations_[i].cancelled) {
       any = true;
@@ -123,7 +178,7 @@ void Engine::RunInvocations() {
     if (clock_.frameCount <= invocations_[i].frame || clock_.time < invocations_[i].until)
       continue;
     invocations_[i].cancelled = true;
-    any = true;
+    any = ran = true;
     auto call = std::move(invocations_[i].call);  // the call may add invocations
     Component* owner = invocations_[i].owner;
     Guarded("Invoke", *owner, [&] { call(); });
@@ -132,6 +187,7 @@ void Engine::RunInvocations() {
     invocations_.erase(std::remove_if(invocations_.begin(), invocations_.end(),
                                       [](const Invocation& inv) { return inv.cancelled; }),
                        invocations_.end());
+  return ran;
 }
 
 void Engine::StepContacts() {
@@ -289,6 +345,7 @@ Node* Engine::FindNode(std::string_view path) const {
 void Engine::SetPaused(bool paused) {
   if (paused == paused_) return;
   paused_ = paused;
+  RequestFrame();
   ++walking_;
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count; ++i) {

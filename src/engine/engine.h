@@ -62,6 +62,21 @@ class Engine {
 
   void Frame(float realDelta);
 
+  // Frame scheduling, for a host that sleeps while nothing is due (the desktop host; the
+  // headless one runs every frame it is asked for). Real seconds from now until the engine
+  // next has something to do: 0 when the next frame has work (the last frame did any: a
+  // start, input, a routine or delayed call that ran, a tween, a dispatched step, a screen
+  // operation; a routine waits for the next frame or a condition; a shown component's Update
+  // runs every frame, see Component::SetUpdateEveryFrame), the time until the earliest
+  // routine wait, delayed call or tween delay ends otherwise (game-clock waits through the
+  // time scale), infinity when only something from outside (input, a step posted to the
+  // dispatcher, the app's lifecycle) can give it work. Running frames more often than this
+  // changes nothing; running them less often would.
+  double IdleSeconds() const;
+  // Makes IdleSeconds 0 until the next frame ran: something outside the frame changed the
+  // game (a click the host delivered, a resume), or a component wants one more frame.
+  void RequestFrame() { frameRequested_ = true; }
+
   const Clock& clock() const { return clock_; }
   float time() const { return static_cast<float>(clock_.time); }
   float realTime() const { return static_cast<float>(clock_.realTime); }
@@ -129,9 +144,9 @@ class Engine {
 
   void Register(Component& component);
   void Wake(Component& component);
-  void RunStarts();
+  bool RunStarts();  // true when a Start ran
   void RunUpdates();
-  void RunInvocations();
+  bool RunInvocations();  // true when a call ran
   void StepContacts();
   void FlushDestroys();
   void RetryUnsavedPreferences();
@@ -164,6 +179,8 @@ class Engine {
   int creationDepth_ = 0;
   int walking_ = 0;
   bool componentsDirty_ = false;
+  bool worked_ = true;  // the last frame did something that a next frame may react to
+  bool frameRequested_ = false;
   bool paused_ = false;
   bool quitRequested_ = false;
 };

@@ -31,6 +31,13 @@ class ServiceSet {
   virtual void Advance(float realDelta) = 0;
   // Stops whatever would still reach the engine from another thread; idempotent.
   virtual void Shutdown() {}
+  // Real seconds until Advance next has something to do (infinity: only what reaches the
+  // engine's dispatcher, which wakes a sleeping host by itself). A host that sleeps between
+  // frames waits no longer than this; the default, 0, keeps every frame running.
+  virtual double IdleSeconds() const { return 0; }
+  // The app went to the background (true) or came back: a set that buffers writes puts them
+  // on disk now, since a backgrounded app may be killed without a quit.
+  virtual void SetAppPaused(bool /*paused*/) {}
 };
 
 class HostCore {
@@ -56,6 +63,14 @@ class HostCore {
   void Frame(float realDelta) {
     if (set_) set_->Advance(realDelta);
     engine_->Frame(realDelta);
+  }
+
+  // How long a host may sleep before the next frame: the engine's IdleSeconds and the
+  // bound set's, whichever is sooner.
+  double IdleSeconds() const {
+    const double engine = engine_->IdleSeconds();
+    const double set = set_ ? set_->IdleSeconds() : engine;
+    return set < engine ? set : engine;
   }
 
   Engine& engine() { return *engine_; }

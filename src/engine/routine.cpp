@@ -121,7 +121,27 @@ std::size_t RoutineScheduler::Count() const {
                        [](const auto& r) { return !r->finished && !r->stopped; });
 }
 
-void RoutineScheduler::Step() {
+bool RoutineScheduler::SecondsUntilDue(double& gameSeconds, double& realSeconds) const {
+  for (const auto& r : records_) {
+    if (r->finished || r->stopped) continue;
+    switch (r->wait) {
+      case detail::WaitKind::None:
+      case detail::WaitKind::Frame:
+      case detail::WaitKind::Condition:
+        return false;
+      case detail::WaitKind::GameTime:
+        gameSeconds = std::min(gameSeconds, r->waitUntil - clock_.time);
+        break;
+      case detail::WaitKind::RealTime:
+        realSeconds = std::min(realSeconds, r->waitUntil - clock_.realTime);
+        break;
+    }
+  }
+  return true;
+}
+
+std::size_t RoutineScheduler::Step() {
+  std::size_t resumed = 0;
   ++stepping_;
   // Routines started during this step already ran their first step; they are at the
   // end of the list and wait at least until the next frame.
@@ -130,10 +150,12 @@ void RoutineScheduler::Step() {
     auto& r = *records_[i];
     if (r.finished || r.stopped) continue;
     if (!WaitOver(r, clock_)) continue;
+    ++resumed;
     Resume(r);
   }
   --stepping_;
   Compact();
+  return resumed;
 }
 
 void RoutineScheduler::Compact() {

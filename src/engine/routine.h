@@ -206,7 +206,12 @@ class RoutineScheduler {
   bool IsRunning(RoutineId id) const;
   std::size_t Count() const;
 
-  void Step();  // resumes every routine whose wait is over
+  // Resumes every routine whose wait is over; returns how many it resumed.
+  std::size_t Step();
+  // The earliest wait that ends on each clock, in seconds of that clock from now (infinity:
+  // none). False when a routine waits for the next frame or for a condition, which is
+  // checked every frame.
+  bool SecondsUntilDue(double& gameSeconds, double& realSeconds) const;
 
   const Clock& clock() const { return clock_; }
 

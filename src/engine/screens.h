@@ -87,6 +87,7 @@ class ScreenManager {
   const std::vector<std::unique_ptr<Screen>>& loaded() const { return loaded_; }
 
   void Advance();  // frame step 9
+  bool busy() const { return !pending_.empty(); }  // loads or unloads under way
   void UnloadAll();
 
  private:

@@ -1,5 +1,6 @@
 #include "engine/tween.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -425,6 +426,20 @@ bool TweenService::IsActive(TweenHandle handle) const {
 }
 
 std::size_t TweenService::ActiveCount() const { return running_.size() - dead_; }
+
+std::array<double, 2> TweenService::SecondsUntilDue() const {
+  std::array<double, 2> due{std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::infinity()};
+  for (const Running& r : running_) {
+    if (r.bits & kDead) continue;
+    const int clock = r.bits & kRealClock;
+    // A delayed call fires at its end; a tween waits out its delay, then moves every frame.
+    const double at = Count(r.bits) == 0 ? r.endAt : r.start;
+    const double wait = std::max(0.0, at - clocks_[clock]);
+    due[clock] = std::min(due[clock], wait);
+  }
+  return due;
+}
 
 void TweenService::Advance(float gameDelta, float realDelta) {
   if (advancing_) {

@@ -134,6 +134,10 @@ class TweenService {
   void KillAll();  // without completing
 
   bool IsTweening(const void* target) const;  // tweens and delayed calls alike
+  // When the next Advance has something to do, per clock ([0] game, [1] real), in seconds of
+  // that clock from now: 0 while a tween animates, the end of the delay of a waiting tween or
+  // delayed call, infinity when none runs on that clock.
+  std::array<double, 2> SecondsUntilDue() const;
   bool IsActive(TweenHandle handle) const;
   std::size_t ActiveCount() const;
 

@@ -23,18 +23,24 @@ bool Button::Click() {
 
 void Button::OnDestroy() { engine().pointerButtons().Forget(*this); }
 
+ParticleEffect::ParticleEffect() { SetUpdateEveryFrame(false); }
+
 void ParticleEffect::Play() {
   playing_ = true;
   elapsed_ = 0;
   ++plays_;
+  SetUpdateEveryFrame(true);  // the burst moves with time
 }
 
-void ParticleEffect::Stop() { playing_ = false; }
+void ParticleEffect::Stop() {
+  playing_ = false;
+  SetUpdateEveryFrame(false);
+}
 
 void ParticleEffect::Update() {
   if (!playing_) return;
   elapsed_ += engine().deltaTime();
-  if (!loop && elapsed_ >= duration) playing_ = false;
+  if (!loop && elapsed_ >= duration) Stop();
 }
 
 void Polyline::SetPositionCount(int count) {

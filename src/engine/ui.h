@@ -68,6 +68,7 @@ class UIGroup : public Component {
 // A one-shot or looping particle burst (confetti). Time runs on the game clock.
 class ParticleEffect : public Component {
  public:
+  ParticleEffect();
   float duration = 2;
   bool loop = false;
 

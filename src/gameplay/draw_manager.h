@@ -33,6 +33,8 @@ class DrawManager : public engine::Component {
   engine::Event<> drawEnd_;
 
  public:
+  // Update follows the pointer only: frames need not keep running for it.
+  DrawManager() { SetUpdateEveryFrame(false); }
   // Scene data.
   engine::Camera* mainCamera = nullptr;  // screen -> world for the pointer
   DrawCursor* drawCursor = nullptr;

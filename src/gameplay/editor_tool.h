@@ -31,6 +31,8 @@ class EditorTool : public engine::Component {
   engine::Event<const std::string&, bool> notice_;
 
  public:
+  // Update follows the pointer only: frames need not keep running for it.
+  EditorTool() { SetUpdateEveryFrame(false); }
   static inline EditorTool* Instance = nullptr;
 
   static constexpr const char* kNothingToSave = "Cannot save: the level has no shown markers";

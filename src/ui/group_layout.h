@@ -27,7 +27,9 @@ enum class LayoutType : int32_t { NONE = 0, HORIZONTAL = 1, VERTICAL = 2 };
 class GroupLayout : public engine::Component {
  public:
   // `isUpdate` (scene data): arrange again in every frame.
-  explicit GroupLayout(bool isUpdate = false) : m_IsUpdate(isUpdate) {}
+  // Update arranges again when the shown children changed, which happens in frames that run
+  // anyway: frames need not keep running for it.
+  explicit GroupLayout(bool isUpdate = false) : m_IsUpdate(isUpdate) { SetUpdateEveryFrame(false); }
 
   // Scene data.
   float Spacing = 0.0f;

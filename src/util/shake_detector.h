@@ -17,6 +17,8 @@ class ShakeDetector : public engine::Component {
   static inline engine::Event<> deviceShake_;
 
  public:
+  // Update reads the accelerometer, which is input: frames need not keep running for it.
+  ShakeDetector() { SetUpdateEveryFrame(false); }
   static inline ShakeDetector* Instance = nullptr;
 
   // Scene data. Start squares the threshold once; a later change must be given squared.

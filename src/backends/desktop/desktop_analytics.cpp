@@ -11,7 +11,7 @@ void Store(EventStore* store, std::string_view service, const std::string& name,
            const std::vector<EventParam>& params) {
   if (store == nullptr) return;
   try {
-    store->Append(service, name, params);
+    store->Enqueue(service, name, params);  // written by the store's thread, in order
   } catch (const std::exception& e) {
     Log::Error(std::string("analytics: ") + e.what());
   }

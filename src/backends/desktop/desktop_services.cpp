@@ -74,6 +74,10 @@ void DesktopServices::Shutdown() {
   notifications_->Shutdown();
 }
 
+void DesktopServices::SetAppPaused(bool paused) {
+  if (paused && store_) store_->Flush();
+}
+
 Services DesktopServices::services() {
   Services s;
   s.audio = audio_ ? audio_ : &silentAudio_;

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -74,7 +75,11 @@ class DesktopServices : public ServiceSet {
   // Once per frame, with the frame's real delta. The desktop services answer through the
   // dispatcher, which the engine drains, so there is nothing to move on.
   void Advance(float) override {}
+  // Nothing is ever due in Advance: answers come through the dispatcher, which wakes the host.
+  double IdleSeconds() const override { return std::numeric_limits<double>::infinity(); }
   void Shutdown() override;  // idempotent; the destructor runs it too
+  // Going to the background writes out the analytics events still queued for the store.
+  void SetAppPaused(bool paused) override;
 
   // The sound system the set hands out (the SDL mixer); null: the silent stand-in.
   void SetAudio(AudioSystem* audio) { audio_ = audio; }

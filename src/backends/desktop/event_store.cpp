@@ -227,7 +227,53 @@ EventStore::EventStore(std::filesystem::path file, Access access) : file_(std::m
   }
 }
 
-EventStore::~EventStore() { Close(); }
+EventStore::~EventStore() {
+  {
+    std::lock_guard lock(queueMutex_);
+    stopWriter_ = true;
+  }
+  queueWake_.notify_all();
+  if (writer_.joinable()) writer_.join();  // it writes out the queue first
+  Close();
+}
+
+void EventStore::Enqueue(std::string_view service, std::string_view name,
+                         std::vector<EventParam> params) {
+  {
+    std::lock_guard lock(queueMutex_);
+    queue_.push_back({Now(), std::string(service), std::string(name), std::move(params)});
+    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+  }
+  queueWake_.notify_one();
+}
+
+void EventStore::Flush() const {
+  std::unique_lock lock(queueMutex_);
+  queueIdle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+}
+
+void EventStore::WriterLoop() {
+  std::deque<Queued> batch;
+  std::unique_lock lock(queueMutex_);
+  for (;;) {
+    queueWake_.wait(lock, [this] { return stopWriter_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, and everything is written
+    batch.swap(queue_);
+    writing_ = true;
+    lock.unlock();
+    for (const Queued& e : batch) {
+      try {
+        AppendAt(e.time, e.service, e.name, e.params);
+      } catch (const std::exception& error) {
+        Log::Error(std::string("analytics: ") + error.what());
+      }
+    }
+    batch.clear();
+    lock.lock();
+    writing_ = false;
+    if (queue_.empty()) queueIdle_.notify_all();
+  }
+}
 
 void EventStore::Close() noexcept {
   for (sqlite3_stmt** statement :
@@ -375,6 +421,7 @@ double EventStore::Now() {
 
 void EventStore::Append(std::string_view service, std::string_view name,
                         const std::vector<EventParam>& params) {
+  Flush();  // after what was enqueued before it
   AppendAt(Now(), service, name, params);
 }
 
@@ -439,21 +486,25 @@ std::int64_t EventStore::Scalar(sqlite3_stmt* statement) const {
 }
 
 std::vector<StoredEvent> EventStore::Last(std::size_t count) const {
+  Flush();
   std::lock_guard lock(mutex_);
   return Select(last_, static_cast<std::int64_t>(std::min<std::size_t>(count, INT64_MAX)));
 }
 
 std::int64_t EventStore::Count() const {
+  Flush();
   std::lock_guard lock(mutex_);
   return Scalar(count_);
 }
 
 std::vector<StoredEvent> EventStore::Unexported(std::size_t limit) const {
+  Flush();
   std::lock_guard lock(mutex_);
   return Select(unexported_, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
 }
 
 std::int64_t EventStore::UnexportedCount() const {
+  Flush();
   std::lock_guard lock(mutex_);
   return Scalar(unexportedCount_);
 }

@@ -22,9 +22,21 @@
 //
 // Threading: every operation takes the store's own lock, so services may append from any
 // thread; an append holds it for one INSERT.
+//
+// Writing off the frame: Enqueue hands an event (stamped with the time of the call) to the
+// store's writer thread, which appends queued events in the order they were enqueued, as
+// soon as they arrive; the caller never waits on the disk. Every read (Last, Count,
+// Unexported, UnexportedCount) first waits until what was enqueued before it is written, so
+// a reader sees every event logged before it asked. Flush waits likewise; the destructor
+// writes out the queue before closing. What a kill (SIGKILL, a crash) can lose: the events
+// still in the queue, those of the last few milliseconds that the writer had not yet
+// appended; never an event older than that, and never a preference (another store).
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <deque>
+#include <thread>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -102,6 +114,11 @@ class EventStore {
               const std::vector<EventParam>& params);
   void AppendAt(double unixTime, std::string_view service, std::string_view name,
                 const std::vector<EventParam>& params);
+  // Queues the event for the writer thread (started on the first call) and returns at once;
+  // a row that cannot be written is logged as an error naming the file.
+  void Enqueue(std::string_view service, std::string_view name, std::vector<EventParam> params);
+  // Waits until every event enqueued before the call is written.
+  void Flush() const;
 
   // The last `count` events, oldest first.
   std::vector<StoredEvent> Last(std::size_t count) const;
@@ -130,6 +147,13 @@ class EventStore {
   std::vector<StoredEvent> Select(sqlite3_stmt* statement, std::int64_t bound) const;
   std::int64_t Scalar(sqlite3_stmt* statement) const;
   void Close() noexcept;
+  void WriterLoop();
+
+  struct Queued {
+    double time;
+    std::string service, name;
+    std::vector<EventParam> params;
+  };
 
   std::filesystem::path file_;
   std::filesystem::path absolute_;
@@ -143,6 +167,14 @@ class EventStore {
   sqlite3_stmt* unexported_ = nullptr;
   sqlite3_stmt* unexportedCount_ = nullptr;
   sqlite3_stmt* markExported_ = nullptr;
+
+  // The writer: a queue in enqueue order, drained by one thread.
+  mutable std::mutex queueMutex_;
+  mutable std::condition_variable queueWake_, queueIdle_;
+  std::deque<Queued> queue_;
+  bool writing_ = false;  // the writer holds events taken from the queue
+  bool stopWriter_ = false;
+  std::thread writer_;
 };
 
 }  // namespace engine

@@ -9,10 +9,27 @@
 #include <stdexcept>
 #include <thread>
 
+#include "backends/sdl/main_loop_wake.h"
 #include "backends/sdl/sdl_audio.h"
 #include "engine/log.h"
 
 namespace engine {
+
+std::uint32_t WakeEventType() {
+  static const std::uint32_t type = [] {
+    const Uint32 t = SDL_RegisterEvents(1);
+    return t == static_cast<Uint32>(-1) ? 0u : t;
+  }();
+  return type;
+}
+
+void WakeMainLoop() {
+  const std::uint32_t type = WakeEventType();
+  if (type == 0) return;
+  SDL_Event event{};
+  event.type = type;
+  SDL_PushEvent(&event);
+}
 
 namespace {
 
@@ -72,6 +89,7 @@ DesktopHost::DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences
     drawing.pictureDir = options_.assetsDir / "ui";
     drawing.fontFile = options_.fontFile;
     drawing.decodeOnWorker = options_.decodeOnWorker;
+    drawing.redrawEveryFrame = options_.redrawEveryFrame;
     const auto labels = drawing.pictureDir / "labels.json";
     std::error_code missing;
     if (!options_.assetsDir.empty() && std::filesystem::exists(labels, missing)) {
@@ -86,6 +104,11 @@ DesktopHost::DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences
 
     core_->SetInputSource(input_.get());
     e.SetRenderer(scene_.get());
+    WakeEventType();  // registered here, on the main thread, before any worker pushes one
+    e.dispatcher().SetWakeHook(&WakeMainLoop);
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    sdlWaits_ = driver == "x11" || driver == "wayland" || driver == "windows" || driver == "cocoa";
+    SDL_AddEventWatch(&DesktopHost::OnEventPushed, this);
   } catch (...) {
     core_.reset();
     scene_.reset();
@@ -98,6 +121,7 @@ DesktopHost::DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences
 }
 
 DesktopHost::~DesktopHost() {
+  SDL_DelEventWatch(&DesktopHost::OnEventPushed, this);
   core_.reset();  // the service set shut down, then components (and their audio channels)
   input_.reset();
   scene_.reset();
@@ -129,7 +153,10 @@ void DesktopHost::HandleEvent(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          // No frames run while paused; the last picture is drawn again for the window.
+          // The window's picture is gone or has another size: the next frame draws it again.
+          // No frames run while paused; the last picture is drawn again at once.
+          scene_->Invalidate();
+          engine().RequestFrame();
           if (engine().paused() && !quit_) {
             scene_->Render(engine());
             Present();
@@ -153,8 +180,10 @@ void DesktopHost::SetPaused(bool paused) {
     input_->Release();
     engine().SetPaused(true);  // handlers still hear the sound as it was
     if (audio_) audio_->SetAppPaused(true);
+    if (ServiceSet* set = core_->serviceSet()) set->SetAppPaused(true);
   } else {
     if (audio_) audio_->SetAppPaused(false);
+    if (ServiceSet* set = core_->serviceSet()) set->SetAppPaused(false);
     engine().SetPaused(false);
   }
 }
@@ -172,7 +201,7 @@ bool DesktopHost::Step(float realDelta) {
   if (quit_) return false;
   if (engine().paused()) return true;
   core_->Frame(realDelta);
-  Present();
+  if (scene_->drew()) Present();
   if (engine().quitRequested()) quit_ = true;
   return !quit_;
 }
@@ -190,6 +219,60 @@ void DesktopHost::Present() {
 
 std::size_t DesktopHost::decodedAssetBytes() const {
   return scene_->decodedBytes() + (audio_ ? audio_->decodedBytes() : 0);
+}
+
+double DesktopHost::WaitIdle(std::chrono::steady_clock::time_point deadline,
+                             double idleSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  // Far enough to mean "until an event"; waited for in slices SDL's int milliseconds hold.
+  constexpr double kLongest = 3600;
+  const auto until =
+      start + std::chrono::duration_cast<Clock::duration>(
+                  std::chrono::duration<double>(idleSeconds < kLongest ? idleSeconds : kLongest));
+  const auto target = until > deadline ? until : deadline;
+  if (!sdlWaits_) {
+    // Every event of this driver is pushed (by our threads, or by SDL itself) and passes the
+    // event watch; the watch runs just before the event joins the queue, so a wake may find
+    // it not yet there: the loop then runs one frame early, which changes nothing. SDL turns
+    // SIGINT and SIGTERM into a quit event when it next pumps, so the wait is cut in slices.
+    constexpr auto kSlice = std::chrono::milliseconds(100);
+    for (;;) {
+      {
+        std::lock_guard lock(pushedMutex_);
+        pushed_ = false;
+      }
+      SDL_PumpEvents();
+      const auto now = Clock::now();
+      if (now >= target || SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) break;
+      const auto slice = now + kSlice < target ? now + kSlice : target;
+      std::unique_lock lock(pushedMutex_);
+      if (pushedWake_.wait_until(lock, slice, [this] { return pushed_; })) break;
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  }
+  SDL_Event event;
+  for (;;) {
+    const auto now = Clock::now();
+    if (now >= target) break;
+    // Rounded up: waking a little late leaves the due time reached, a little early another turn.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(target - now).count();
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(left < 60000 ? left : 60000)) == 1) {
+      if (event.type != WakeEventType()) HandleEvent(event);
+      break;
+    }
+  }
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+int DesktopHost::OnEventPushed(void* host, SDL_Event*) {
+  auto& self = *static_cast<DesktopHost*>(host);
+  {
+    std::lock_guard lock(self.pushedMutex_);
+    self.pushed_ = true;
+  }
+  self.pushedWake_.notify_one();
+  return 0;
 }
 
 int DesktopHost::Run() {
@@ -211,6 +294,11 @@ int DesktopHost::Run() {
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(1.0 / rate));
     deadline += period;
+    // A deliberate wait is time that passes in the game too; only the rest can be a stall.
+    double waited = 0;
+    const double idle = options_.redrawEveryFrame ? 0 : core_->IdleSeconds();
+    if (idle > 0) waited = WaitIdle(deadline, idle);
+    if (quit_) break;
     const auto now = Clock::now();
     if (deadline > now)
       std::this_thread::sleep_until(deadline);
@@ -219,7 +307,8 @@ int DesktopHost::Run() {
     const std::uint64_t counter = SDL_GetPerformanceCounter();
     const double seconds = static_cast<double>(counter - last) / frequency;
     last = counter;
-    delta = static_cast<float>(seconds < kMaxFrameDelta ? seconds : kMaxFrameDelta);
+    const double limit = waited + kMaxFrameDelta;
+    delta = static_cast<float>(seconds < limit ? seconds : limit);
   }
   return 0;
 }

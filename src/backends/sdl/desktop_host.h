@@ -9,11 +9,22 @@
 // no services. The game's composition (app::GameApp) runs on the core unchanged.
 //
 // The frame loop: events first (pointer, window, quit), then one engine frame of the real time
-// that passed (at most kMaxFrameDelta, so a stall does not fast-forward the game), which
-// routes presses on buttons to them (engine/pointer_buttons.h) and draws; present; then it
-// sleeps to the target frame rate (engine.app().targetFrameRate, 60 when unset). The newest
-// pointer position is drawn in the frame that received it: input is read in frame step 2 and
-// drawn in step 10.
+// that passed, which routes presses on buttons to them (engine/pointer_buttons.h) and draws
+// when the picture changed; a present when it drew; then it sleeps to the target frame rate
+// (engine.app().targetFrameRate, 60 when unset). The newest pointer position is drawn in the
+// frame that received it: input is read in frame step 2 and drawn in step 10.
+//
+// A still screen costs nothing: when the core says nothing is due for a while
+// (HostCore::IdleSeconds: no input, tween, routine or delayed call due, no component that
+// updates every frame), the loop waits in SDL's event queue until the earliest due time or the
+// next event, whichever comes first (a step posted to the dispatcher and a decoded picture push
+// an event, main_loop_wake.h), and runs no frames meanwhile. The frame after the wait advances
+// the clocks by all the real time that passed, so game time, delayed calls and waits come out
+// as they would with a frame every 1/60 s; only time spent beyond the planned wait and frame
+// pacing counts as a stall, and a stall still advances by at most kMaxFrameDelta. The renderer
+// draws a frame only when what it would draw changed (sdl_renderer.h), and the host presents
+// only frames that were drawn. redrawEveryFrame restores the old loop: a frame, a drawing and a
+// present at the frame rate whatever happens (the peer of the idle benchmark).
 //
 // App lifecycle: losing focus or being minimised pauses the app (engine.SetPaused(true), its
 // components' OnApplicationPause(true), playing sound silenced) and no frames run while it is
@@ -21,8 +32,11 @@
 // engine.Quit() reaches every OnApplicationQuit, then the loop ends.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "backends/sdl/sdl_input.h"
@@ -47,6 +61,7 @@ struct DesktopHostOptions {
   bool softwareRenderer = false;    // skip the accelerated renderer
   bool audio = true;                // false: no sound device is opened (audio() is null)
   bool decodeOnWorker = true;
+  bool redrawEveryFrame = false;    // run, draw and present every frame, changed or not
 };
 
 // True when a window can be opened: DISPLAY or WAYLAND_DISPLAY is set (or SDL_VIDEODRIVER
@@ -72,7 +87,7 @@ class DesktopHost {
   // Runs frames until the app quits; returns the exit status.
   int Run();
   // One turn of the loop without the sleep: events, and unless paused one frame of
-  // `realDelta` seconds and a present. False once the app has quit.
+  // `realDelta` seconds and a present when it drew. False once the app has quit.
   bool Step(float realDelta);
   // Takes one event as the loop would (tests push events through SDL's queue instead).
   void HandleEvent(const SDL_Event& event);
@@ -92,11 +107,22 @@ class DesktopHost {
 
  private:
   void Present();
+  // Waits in the event queue until `deadline` or `idleSeconds` from now, whichever is later,
+  // or the first event (taken at once); returns the seconds it waited.
+  double WaitIdle(std::chrono::steady_clock::time_point deadline, double idleSeconds);
   void SetPaused(bool paused);
   void Quit();
 
+  static int OnEventPushed(void* host, SDL_Event* event);
+
   DesktopHostOptions options_;
   bool videoStarted_ = false;
+  // SDL waits for events in the window system where it can (X11, Wayland); elsewhere (the
+  // dummy driver) it would poll every millisecond, so the host waits here for a pushed event.
+  bool sdlWaits_ = true;
+  std::mutex pushedMutex_;
+  std::condition_variable pushedWake_;
+  bool pushed_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   std::unique_ptr<SdlAudioSystem> audio_;

@@ -1,5 +1,7 @@
 #include "backends/sdl/picture_cache.h"
 
+#include "backends/sdl/main_loop_wake.h"
+
 #include <SDL.h>
 
 #include <exception>
@@ -91,8 +93,10 @@ void PictureCache::CollectResults() {
   std::vector<Result> done;
   {
     std::lock_guard lock(mutex_);
+    if (results_.empty()) return;
     done.swap(results_);
   }
+  arrived_ = true;
   for (Result& r : done) {
     auto it = entries_.find(r.key);
     if (it != entries_.end()) Upload(*it->second, std::move(r.surface), std::move(r.error));
@@ -148,6 +152,7 @@ void PictureCache::WorkerLoop() {
     results_.push_back(std::move(result));
     --busy_;
     if (jobs_.empty() && busy_ == 0) idle_.notify_all();
+    WakeMainLoop();  // a frame that looks the same may now draw the picture
   }
 }
 

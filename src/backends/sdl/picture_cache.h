@@ -47,6 +47,15 @@ class PictureCache {
   void EndFrame(std::uint64_t keepFrames = 300);
   // Blocks until the worker has decoded everything asked for so far, then makes the textures.
   void WaitIdle();
+  // Main thread: turns finished decodes into textures; true when any picture became ready
+  // (or failed) since the last call, so that a frame that would otherwise look the same
+  // is drawn again. The worker wakes the desktop host's loop (WakeMainLoop) when it finishes.
+  bool Collect() {
+    CollectResults();
+    const bool arrived = arrived_;
+    arrived_ = false;
+    return arrived;
+  }
 
   std::size_t pending() const;
   std::size_t textureBytes() const { return textureBytes_; }  // decoded pixels held
@@ -73,6 +82,7 @@ class PictureCache {
   std::map<std::string, std::unique_ptr<Entry>, std::less<>> entries_;
   std::uint64_t frame_ = 0;
   std::size_t textureBytes_ = 0;
+  bool arrived_ = false;  // the worker's results came in since the last Collect
 
   mutable std::mutex mutex_;
   std::condition_variable wake_, idle_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <type_traits>
 #include <stdexcept>
 #include <vector>
 
@@ -126,7 +127,7 @@ struct SdlSceneRenderer::Impl {
   }
 
   void Render(Engine& engine) {
-    ++frame;
+    drew = false;
     const Display display = engine.display();
     if (display.width <= 0 || display.height <= 0) return;
     int lw = 0, lh = 0;
@@ -139,6 +140,16 @@ struct SdlSceneRenderer::Impl {
     view.outScale = sy > 0 ? sy : 1;
     view.scene = SceneView::Of(engine);
     view.ppu = view.scene.ppu;
+
+    const bool picturesArrived = pictures.Collect();
+    if (!options.redrawEveryFrame) {
+      const std::uint64_t signature = Sign(engine);
+      if (!invalid && !picturesArrived && signature == drawnSignature) return;
+      drawnSignature = signature;
+    }
+    invalid = false;
+    drew = true;
+    ++frame;
 
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // the letterbox bars
@@ -154,6 +165,94 @@ struct SdlSceneRenderer::Impl {
 
     pictures.EndFrame();
     if (frame % 60 == 0) TrimTexts();
+  }
+
+  // FNV-1a over the bytes of what is drawn.
+  struct Signature {
+    std::uint64_t h = 14695981039346656037ull;
+    void Bytes(const void* data, std::size_t size) {
+      const auto* p = static_cast<const unsigned char*>(data);
+      for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Add(const T& value) {
+      static_assert(std::is_trivially_copyable_v<T>);
+      Bytes(&value, sizeof value);
+    }
+    void Add(const std::string& text) {
+      Add(text.size());
+      Bytes(text.data(), text.size());
+    }
+  };
+
+  std::uint64_t Sign(Engine& engine) {
+    Signature s;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    s.Add(ow);
+    s.Add(oh);
+    s.Add(view.scene.displayWidth);
+    s.Add(view.scene.displayHeight);
+    s.Add(view.outScale);
+    s.Add(view.ppu);
+    s.Add(view.scene.camera);
+    s.Add(view.scene.WorldToScreen({0, 0}));  // where the camera is and how far it sees
+    s.Add(view.scene.WorldToScreen({1, 1}));
+    for (const auto& screen : engine.screens().loaded()) {
+      s.Add(screen.get());
+      for (const auto& root : screen->roots()) SignNode(s, *root, nullptr, 1);
+    }
+    return s.h;
+  }
+
+  // The same walk as DrawNode, folding in what DrawNode reads.
+  void SignNode(Signature& s, const Node& node, const NodePlacement* parent, float alpha) {
+    if (!node.activeSelf()) return;
+    const NodePlacement placement = NodePlacement::Of(node, parent);
+    for (const auto& c : node.components())
+      if (!c->destroyed())
+        if (const auto* group = dynamic_cast<const UIGroup*>(c.get())) alpha *= group->alpha;
+    if (alpha < kMinAlpha) return;
+    s.Add(&node);
+    s.Add(placement.anchor);
+    s.Add(placement.scale);
+    s.Add(placement.rectCentre);
+    s.Add(node.size());
+    s.Add(node.pivot());
+    s.Add(alpha);
+    for (const auto& c : node.components()) {
+      if (c->destroyed()) continue;
+      const Component* component = c.get();
+      if (const auto* image = dynamic_cast<const Image*>(component)) {
+        s.Add('I');
+        s.Add(image->sprite.name);
+        s.Add(image->sprite.width);
+        s.Add(image->sprite.height);
+        s.Add(image->color);
+      } else if (const auto* text = dynamic_cast<const Text*>(component)) {
+        s.Add('T');
+        s.Add(text->text);
+        s.Add(text->fontSize);
+        s.Add(text->color);
+      } else if (const auto* line = dynamic_cast<const Polyline*>(component)) {
+        s.Add('L');
+        s.Add(line->width);
+        s.Add(line->color);
+        s.Add(line->positions().size());
+        s.Bytes(line->positions().data(), line->positions().size() * sizeof(Vec3));
+      } else if (const auto* effect = dynamic_cast<const ParticleEffect*>(component)) {
+        s.Add('P');
+        s.Add(effect->isPlaying());
+        if (effect->isPlaying()) {
+          s.Add(effect->elapsed());
+          s.Add(effect->duration);
+          s.Add(effect->loop);
+          s.Add(node.name());
+        }
+      }
+    }
+    for (const auto& child : node.children()) SignNode(s, *child, &placement, alpha);
+    s.Add('^');  // the end of a subtree: the same nodes in another nesting differ
   }
 
   void DrawNode(const Node& node, const NodePlacement* parent, float alpha) {
@@ -446,6 +545,9 @@ struct SdlSceneRenderer::Impl {
   std::vector<SDL_Vertex> vertices;  // reused by every strip and burst
   std::vector<int> indices;
   std::vector<SDL_FPoint> points;
+  std::uint64_t drawnSignature = 0;
+  bool invalid = true;  // nothing drawn yet, or a redraw was asked for
+  bool drew = false;
 };
 
 SdlSceneRenderer::SdlSceneRenderer(SDL_Renderer* renderer, SdlRendererOptions options)
@@ -460,6 +562,8 @@ std::size_t SdlSceneRenderer::decodedBytes() const {
   return impl_->pictures.textureBytes() + impl_->textBytes;
 }
 std::uint64_t SdlSceneRenderer::renderCount() const { return impl_->frame; }
+bool SdlSceneRenderer::drew() const { return impl_->drew; }
+void SdlSceneRenderer::Invalidate() { impl_->invalid = true; }
 SDL_Renderer* SdlSceneRenderer::sdlRenderer() const { return impl_->renderer; }
 
 }  // namespace engine

@@ -23,6 +23,16 @@
 // The display (engine.display(), 540 x 960 by default) is the logical size: the output is
 // letterboxed to keep the portrait layout whatever the window's shape, and pictures and text
 // are rasterised at the output's real pixel size, so a large window stays sharp.
+//
+// Drawing only what changed: before it draws, Render folds everything it would draw into one
+// 64-bit signature (the view, and per shown node its placement, alpha and the drawn state
+// of each element: picture, colour, text, line points, confetti time) by the same walk as
+// the drawing. When the signature equals the last drawn one, no picture has finished
+// decoding since, and no redraw was asked for (Invalidate: the window was exposed or
+// resized), it draws nothing and drew() is false: the host then does not present, and the
+// window keeps the last picture. The state is read, not tracked, so a change made by
+// anything (a builder, a routine, a tween, a field written directly) is seen; a walk costs a
+// fraction of drawing it. Anything Render draws must also go into Sign.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +57,7 @@ struct SdlRendererOptions {
   std::filesystem::path fontFile = kDefaultFontFile;
   std::map<std::string, std::string, std::less<>> labels;  // picture name -> text on it
   bool decodeOnWorker = true;  // false: a picture decodes in the frame that first draws it
+  bool redrawEveryFrame = false;  // draw in every Render, changed or not (the old behaviour)
   PictureLimits limits;
   Color background{0.16f, 0.22f, 0.29f, 1};  // behind the scene, inside the letterbox
   Color labelColor{1, 1, 1, 1};
@@ -67,8 +78,11 @@ class SdlSceneRenderer : public Renderer {
   SdlSceneRenderer(const SdlSceneRenderer&) = delete;
   SdlSceneRenderer& operator=(const SdlSceneRenderer&) = delete;
 
-  // Clears and draws the whole scene; does not present.
+  // Clears and draws the whole scene when it changed (see above), or always with
+  // `redrawEveryFrame`; does not present.
   void Render(Engine& engine) override;
+  bool drew() const;  // whether the last Render drew
+  void Invalidate();  // the next Render draws, changed or not
 
   // Blocks until every picture asked for so far has decoded (tests, benchmarks).
   void WaitForPictures();

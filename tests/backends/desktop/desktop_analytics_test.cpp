@@ -151,6 +151,7 @@ TEST_F(DesktopAnalyticsTest, StoreFailureIsLoggedNotThrown) {
   analytics.SetCollectionEnabled(true);
   engine::LogCapture log;
   EXPECT_NO_THROW(analytics.LogEvent("level_start", {}));
+  readOnly.Flush();  // the store's writer thread meets the failure
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "level_start"));
   engine::DesktopAnalyticsService without(nullptr);  // no store at all: events are dropped
   without.SetCollectionEnabled(true);

@@ -248,6 +248,19 @@ class ScopedEnv {
   std::optional<std::string> saved_;
 };
 
+// Analytics events are written by the event store's thread, off the frame; going to the
+// background puts them on disk at once, where another reader (the events command) finds them.
+TEST(DesktopServicesTest, GoingToTheBackgroundWritesOutTheQueuedEvents) {
+  desktoptest::TempDir dir;
+  engine::Dispatcher dispatcher;
+  DesktopServices desktop(dir.path(), ONESTROKE_ASSETS_DIR, dispatcher);
+  desktop.analytics().SetCollectionEnabled(true);
+  for (int i = 0; i < 30; ++i) desktop.analytics().LogEvent("level_start", {});
+  desktop.SetAppPaused(true);
+  engine::EventStore reader(dir.path() / "events.db", engine::EventStore::Access::ReadOnly);
+  EXPECT_EQ(reader.Count(), 30);
+}
+
 TEST(DesktopServicesTest, DefaultDataDirFollowsTheBaseDirectoryRules) {
   ScopedEnv xdg("XDG_DATA_HOME"), home("HOME");
   struct Case {

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
+#include <thread>
 
 #include "backends/desktop/desktop_test_util.h"
 #include "engine/log.h"
@@ -230,6 +232,63 @@ TEST(DesktopEventStoreTest, DecodingRefusesParameterTextsItDidNotWrite) {
     SCOPED_TRACE(text);
     EXPECT_THROW(engine::DecodeEventParams(text), std::runtime_error);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Events enqueued from several threads at once reach the store in each thread's order, none
+// lost; a reader meanwhile sees every event logged before it asked; closing the store writes
+// out what is still queued.
+TEST(EventStoreQueueThreaded, KeepsEachThreadsOrderAndLosesNothingUpToTheClose) {
+  desktoptest::TempDir dir;
+  const auto file = dir.path() / "events.db";
+  constexpr int kThreads = 4, kEach = 150;
+  {
+    EventStore store(file);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+      threads.emplace_back([&store, t] {
+        for (int i = 0; i < kEach; ++i) {
+          store.Enqueue("first", "t" + std::to_string(t), {{"i", std::int32_t{i}}});
+          if (i == kEach / 2) {
+            // Read-your-writes: this thread's own events so far are all there.
+            int mine = 0;
+            for (const auto& e : store.Last(kThreads * kEach))
+              if (e.name == "t" + std::to_string(t)) ++mine;
+            EXPECT_GE(mine, i + 1);
+          }
+        }
+      });
+    for (auto& thread : threads) thread.join();
+    for (int i = 0; i < 20; ++i) store.Enqueue("second", "late", {});  // left for the close
+  }
+  EventStore reopened(file, EventStore::Access::ReadOnly);
+  const auto events = reopened.Last(10 * kThreads * kEach);
+  ASSERT_EQ(events.size(), static_cast<std::size_t>(kThreads * kEach + 20));
+  std::map<std::string, int> next;
+  for (const auto& e : events) {
+    if (e.name == "late") continue;
+    ASSERT_EQ(e.params.size(), 1u);
+    EXPECT_EQ(std::get<std::int32_t>(e.params[0].value), next[e.name]++) << e.name;
+  }
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next["t" + std::to_string(t)], kEach);
+}
+
+// A synchronous append after queued ones lands after them, and Flush returns once the queue
+// is on disk, as a background switch needs.
+TEST(EventStoreQueueThreaded, AnAppendAndAFlushComeAfterWhatWasQueued) {
+  desktoptest::TempDir dir;
+  EventStore store(dir.path() / "events.db");
+  for (int i = 0; i < 50; ++i) store.Enqueue("first", "queued", {{"i", std::int32_t{i}}});
+  store.Append("first", "direct", {});
+  store.Flush();
+  EventStore other(dir.path() / "events.db", EventStore::Access::ReadOnly);
+  const auto events = other.Last(100);
+  ASSERT_EQ(events.size(), 51u);
+  EXPECT_EQ(events.back().name, "direct");
+  EXPECT_EQ(std::get<std::int32_t>(events[49].params[0].value), 49);
 }
 
 }  // namespace

@@ -268,4 +268,61 @@ TEST(DesktopHostStart, EachFrameAdvancesTheBoundServiceSetFirst) {
   EXPECT_FLOAT_EQ(set.advanced, 0.5f);
 }
 
+// A still screen: after the first frames nothing is due until a delayed call 0.6 s later, so
+// the loop sleeps instead of running frames; the call still comes at its game time, because
+// the frame after the sleep advances the clocks by all the time that passed. A step posted
+// from another thread wakes the sleeping loop at once.
+TEST_F(DesktopHostTest, AStillScreenSleepsUntilTheNextDueCallAndKeepsGameTime) {
+  struct Still : engine::Component {
+    Still() { SetUpdateEveryFrame(false); }
+    void Update() override {}
+  };
+  engine::Screen& scene = *host.engine().screens().Find("Scene");
+  probe->node().SetActive(false);  // its Update runs every frame
+  auto& still = scene.CreateRoot("Still").AddComponent<Still>();
+  scene.CreateRoot("Box").AddComponent<engine::Image>().color = {0, 1, 0, 1};
+  double calledAt = -1;
+  const auto start = std::chrono::steady_clock::now();
+  double realAtCall = -1;
+  still.Invoke("later", 0.6f, [&] {
+    calledAt = host.engine().time();
+    realAtCall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // From another thread, as a worker's answer comes: the loop wakes for it.
+    std::thread([&] { host.engine().dispatcher().Post([&] { host.engine().Quit(); }); }).detach();
+  });
+  const std::uint64_t framesBefore = host.engine().frameCount();
+  const std::uint64_t presentsBefore = host.presentedFrames();
+  EXPECT_EQ(host.Run(), 0);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(calledAt, 0.6);
+  EXPECT_NEAR(calledAt, realAtCall, 0.1) << "game time keeps up with real time over the sleep";
+  EXPECT_LT(seconds, realAtCall + 0.5) << "the posted step woke the loop";
+  EXPECT_LT(host.engine().frameCount() - framesBefore, 12u)
+      << "a frame every 1/60 s would have made about 36";
+  EXPECT_LE(host.presentedFrames() - presentsBefore, 3u) << "the picture never changed";
+}
+
+// The window's picture is drawn again after an expose even though nothing changed.
+TEST_F(DesktopHostTest, APresentFollowsAChangeOrAnExposeOnly) {
+  probe->node().SetActive(false);
+  auto& box = host.engine().screens().Find("Scene")->CreateRoot("Box").AddComponent<engine::Image>();
+  box.node().SetSize({2, 2});
+  box.color = {0, 0, 1, 1};
+  ASSERT_TRUE(host.Step(1.0f / 60));
+  ASSERT_TRUE(host.Step(1.0f / 60));
+  const auto presents = host.presentedFrames();
+  ASSERT_TRUE(host.Step(1.0f / 60));
+  EXPECT_EQ(host.presentedFrames(), presents) << "nothing changed";
+  box.color = {1, 0, 0, 1};  // a field written directly is seen too
+  ASSERT_TRUE(host.Step(1.0f / 60));
+  EXPECT_EQ(host.presentedFrames(), presents + 1);
+  EXPECT_EQ(Pixel(270, 480), (sdltest::Rgb{255, 0, 0}));
+  Window(SDL_WINDOWEVENT_EXPOSED);
+  ASSERT_TRUE(host.Step(1.0f / 60));
+  EXPECT_EQ(host.presentedFrames(), presents + 2);
+  ASSERT_TRUE(host.Step(1.0f / 60));
+  EXPECT_EQ(host.presentedFrames(), presents + 2);
+}
+
 }  // namespace
