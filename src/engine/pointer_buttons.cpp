@@ -64,7 +64,9 @@ void Tell(Button* button) {
 
 }  // namespace
 
-Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) { return HitAt(engine, screen).button; }
+Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) {
+  return HitAt(engine, screen).button;
+}
 
 bool PointerButtons::UiAt(Engine& engine, Vec2 screen) { return HitAt(engine, screen).ui; }
 

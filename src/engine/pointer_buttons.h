@@ -18,8 +18,9 @@
 // it, exit when the held pointer leaves the rectangle the button had at the press (so a button
 // that shrinks while pressed keeps its press; down again if it comes back), up when the press
 // ends (on it or elsewhere, after an exit too). A click needs the release within that same
-// rectangle with no other button drawn over the point. A hovering mouse (PointerState::hovers) sends enter and exit as it comes
-// over a button and leaves it; a press takes the hover, and the release hands it back.
+// rectangle with no other button drawn over the point. A hovering mouse (PointerState::hovers)
+// sends enter and exit as it comes over a button and leaves it; a press takes the hover, and the
+// release hands it back.
 #pragma once
 
 #include <optional>

@@ -37,8 +37,9 @@ bool FirstLevelGuide::shown() const {
 
 void FirstLevelGuide::Start() {
   if (drawManager)
-    onDrawEnd_ = engine::Connection(drawManager->OnDrawEndEvent,
-                                    engine::Delegate<void()>::Bind<&FirstLevelGuide::OnDrawEnd>(this));
+    onDrawEnd_ =
+        engine::Connection(drawManager->OnDrawEndEvent,
+                           engine::Delegate<void()>::Bind<&FirstLevelGuide::OnDrawEnd>(this));
   onProgress_ = engine::Connection(
       SystemManager::OnProgressEvent,
       SystemManager::ProgressEventListener::Bind<&FirstLevelGuide::OnProgress>(this));

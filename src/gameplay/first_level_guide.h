@@ -28,7 +28,7 @@ class FirstLevelGuide : public engine::Component {
   DrawManager* drawManager = nullptr;
   engine::Text* label = nullptr;
 
-  bool done() const;  // a level was solved: the guide is over for good
+  bool done() const;   // a level was solved: the guide is over for good
   bool shown() const;  // the label is on screen (visible at all)
 
   void Start() override;

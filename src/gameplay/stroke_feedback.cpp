@@ -34,8 +34,7 @@ void StrokeFeedback::OnStrokeMissed(int32_t touched, int32_t total) {
   ++misses_;
   Shake();
   SettingManager::Play(AudioType::STROKE_MISS, 1.0f);
-  if (IsAlmost(touched, total))
-    notice_.Raise(kAlmostText);
+  if (IsAlmost(touched, total)) notice_.Raise(kAlmostText);
 }
 
 void StrokeFeedback::Shake() {

@@ -1,7 +1,8 @@
 // StrokeFeedback: the board's answer to a stroke that did not solve. The board gives a short
 // shake, the soft miss cue plays (with its haptic while vibration is on), and a stroke that
 // came close — at least 40 % of the markers, but not more than half — shows the toast
-// "Almost!" (raised as a notice; the app shows it in the toast). The solve rule itself stays with GameManager; this only listens.
+// "Almost!" (raised as a notice; the app shows it in the toast). The solve rule itself stays with
+// GameManager; this only listens.
 #pragma once
 
 #include <cstdint>

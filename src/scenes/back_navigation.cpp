@@ -9,8 +9,7 @@ void BackNavigation::Awake() { Instance = this; }
 
 void BackNavigation::Start() {
   onStart_ = engine::Connection(SceneController::onStartEvent, [this] { changing_ = true; });
-  onComplete_ =
-      engine::Connection(SceneController::onCompleteEvent, [this] { changing_ = false; });
+  onComplete_ = engine::Connection(SceneController::onCompleteEvent, [this] { changing_ = false; });
 }
 
 void BackNavigation::OnDestroy() {

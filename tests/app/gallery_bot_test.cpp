@@ -42,33 +42,35 @@ const char* kSolveFirst =
 TEST(UiGalleryBotTest, SolvedTilesReplayWithoutStoringAndLockedOnesDoNothing) {
   app::AppOptions options;
   options.headless = true;
-  std::string script = kSolveFirst;                     // 1-8: level 1 solved
-  script += "{\"cmd\":\"screen\",\"type\":\"LOBBY\"}\n"   // 9
-            "{\"cmd\":\"wait\",\"seconds\":2.5}\n"        // 10
-            "{\"cmd\":\"tap\",\"button\":\"gallery\"}\n"  // 11
-            "{\"cmd\":\"wait\",\"seconds\":2.5}\n"        // 12
-            "{\"cmd\":\"state\"}\n"                       // 13: the gallery
-            "{\"cmd\":\"tap\",\"button\":\"tile_2\"}\n"   // 14: locked
-            "{\"cmd\":\"tap\",\"button\":\"tile_1\"}\n"   // 15: replay
-            "{\"cmd\":\"wait\",\"seconds\":2.5}\n"        // 16
-            "{\"cmd\":\"state\"}\n";                      // 17
-  script += kSolveFirst;                                // 18-25: the replay solved
-  script += "{\"cmd\":\"wait\",\"seconds\":1.5}\n"        // 26
-            "{\"cmd\":\"state\"}\n"                       // 27
-            "{\"cmd\":\"tap\",\"button\":\"next\"}\n"     // 28: back to the gallery
-            "{\"cmd\":\"wait\",\"seconds\":2.5}\n"        // 29
-            "{\"cmd\":\"state\"}\n"                       // 30
-            "{\"cmd\":\"tap\",\"button\":\"tile_1\"}\n"   // 31
-            "{\"cmd\":\"wait\",\"seconds\":2.5}\n"        // 32
-            "{\"cmd\":\"back\"}\n"                        // 33: the back key in a replay
-            "{\"cmd\":\"wait\",\"seconds\":2.5}\n"        // 34
-            "{\"cmd\":\"state\"}\n"                       // 35: the gallery again
-            "{\"cmd\":\"tap\",\"button\":\"gallery_back\"}\n"  // 36
-            "{\"cmd\":\"wait\",\"seconds\":2.5}\n"        // 37
-            "{\"cmd\":\"tap\",\"button\":\"play\"}\n"     // 38
-            "{\"cmd\":\"wait\",\"seconds\":2.5}\n"        // 39
-            "{\"cmd\":\"state\"}\n"                       // 40: level 2 as stored
-            "{\"cmd\":\"quit\"}\n";
+  std::string script = kSolveFirst;  // 1-8: level 1 solved
+  script +=
+      "{\"cmd\":\"screen\",\"type\":\"LOBBY\"}\n"   // 9
+      "{\"cmd\":\"wait\",\"seconds\":2.5}\n"        // 10
+      "{\"cmd\":\"tap\",\"button\":\"gallery\"}\n"  // 11
+      "{\"cmd\":\"wait\",\"seconds\":2.5}\n"        // 12
+      "{\"cmd\":\"state\"}\n"                       // 13: the gallery
+      "{\"cmd\":\"tap\",\"button\":\"tile_2\"}\n"   // 14: locked
+      "{\"cmd\":\"tap\",\"button\":\"tile_1\"}\n"   // 15: replay
+      "{\"cmd\":\"wait\",\"seconds\":2.5}\n"        // 16
+      "{\"cmd\":\"state\"}\n";                      // 17
+  script += kSolveFirst;                            // 18-25: the replay solved
+  script +=
+      "{\"cmd\":\"wait\",\"seconds\":1.5}\n"             // 26
+      "{\"cmd\":\"state\"}\n"                            // 27
+      "{\"cmd\":\"tap\",\"button\":\"next\"}\n"          // 28: back to the gallery
+      "{\"cmd\":\"wait\",\"seconds\":2.5}\n"             // 29
+      "{\"cmd\":\"state\"}\n"                            // 30
+      "{\"cmd\":\"tap\",\"button\":\"tile_1\"}\n"        // 31
+      "{\"cmd\":\"wait\",\"seconds\":2.5}\n"             // 32
+      "{\"cmd\":\"back\"}\n"                             // 33: the back key in a replay
+      "{\"cmd\":\"wait\",\"seconds\":2.5}\n"             // 34
+      "{\"cmd\":\"state\"}\n"                            // 35: the gallery again
+      "{\"cmd\":\"tap\",\"button\":\"gallery_back\"}\n"  // 36
+      "{\"cmd\":\"wait\",\"seconds\":2.5}\n"             // 37
+      "{\"cmd\":\"tap\",\"button\":\"play\"}\n"          // 38
+      "{\"cmd\":\"wait\",\"seconds\":2.5}\n"             // 39
+      "{\"cmd\":\"state\"}\n"                            // 40: level 2 as stored
+      "{\"cmd\":\"quit\"}\n";
   std::istringstream in(script);
   std::ostringstream out;
   {
@@ -90,8 +92,8 @@ TEST(UiGalleryBotTest, SolvedTilesReplayWithoutStoringAndLockedOnesDoNothing) {
   EXPECT_EQ(lines[17]["hud"]["caption"], "Level 01");
   EXPECT_EQ(lines[17]["level"]["gameLevel"], 2);
   for (int i = 15; i <= 27; ++i)
-    EXPECT_EQ(ProgressOrWrites(lines[i]), 0) << "a replay reports and stores nothing: "
-                                             << lines[i]["events"].dump();
+    EXPECT_EQ(ProgressOrWrites(lines[i]), 0)
+        << "a replay reports and stores nothing: " << lines[i]["events"].dump();
   EXPECT_EQ(lines[27]["level"]["picture"], "answer");
   EXPECT_EQ(lines[27]["level"]["gameLevel"], 2);
   EXPECT_EQ(lines[27]["level"]["catalogueIndex"], 1);

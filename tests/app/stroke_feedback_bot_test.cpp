@@ -54,8 +54,8 @@ TEST(GameplayFeedbackBotTest, MissedStrokesPlayTheSoftCueAndCloseOnesSayAlmost) 
   const auto lines = Lines(out.str());
   ASSERT_EQ(lines.size(), 11u) << out.str();
   EXPECT_EQ(Kinds(lines[3]), (std::vector<std::string>{"audio STROKE_MISS", "haptic SoftImpact"}));
-  EXPECT_EQ(Kinds(lines[8]), (std::vector<std::string>{"audio STROKE_MISS", "haptic SoftImpact",
-                                                       "toast Almost!"}));
+  EXPECT_EQ(Kinds(lines[8]),
+            (std::vector<std::string>{"audio STROKE_MISS", "haptic SoftImpact", "toast Almost!"}));
   EXPECT_EQ(lines[9]["level"]["picture"], "question");  // the solve rule is unchanged
   EXPECT_EQ(lines[9]["level"]["gameLevel"], 1);
 }

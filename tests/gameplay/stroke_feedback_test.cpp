@@ -26,9 +26,9 @@ struct StrokeFeedbackTest : GameplayScreenFixture {
   }
   void OnToast(const std::string& text) { toasts.push_back(text); }
   std::vector<std::string> toasts;
-  engine::Connection onToast{ToastMessage::OnShown,
-                             engine::Delegate<void(const std::string&)>::Bind<
-                                 &StrokeFeedbackTest::OnToast>(this)};
+  engine::Connection onToast{
+      ToastMessage::OnShown,
+      engine::Delegate<void(const std::string&)>::Bind<&StrokeFeedbackTest::OnToast>(this)};
 };
 
 TEST(StrokeFeedbackRule, CloseMeansFortyPercentUpToHalf) {
@@ -36,9 +36,9 @@ TEST(StrokeFeedbackRule, CloseMeansFortyPercentUpToHalf) {
     int touched, total;
     bool almost;
   };
-  const Case cases[] = {{0, 10, false}, {3, 10, false}, {4, 10, true},  {5, 10, true},
-                        {6, 10, false}, {1, 2, true},   {2, 5, true},   {1, 3, false},
-                        {3, 7, true},   {4, 7, false},  {0, 0, false},  {1, 1, false}};
+  const Case cases[] = {{0, 10, false}, {3, 10, false}, {4, 10, true}, {5, 10, true},
+                        {6, 10, false}, {1, 2, true},   {2, 5, true},  {1, 3, false},
+                        {3, 7, true},   {4, 7, false},  {0, 0, false}, {1, 1, false}};
   for (const Case& c : cases)
     EXPECT_EQ(StrokeFeedback::IsAlmost(c.touched, c.total), c.almost)
         << c.touched << " of " << c.total;
@@ -53,10 +53,8 @@ TEST_F(StrokeFeedbackTest, AlmostToastForFortyAndFiftyPercentNotForMoreThanHalf)
     std::vector<std::string> toasts;
     bool solved;
   };
-  const Case cases[] = {{3, {}, false},
-                        {4, {"Almost!"}, false},
-                        {5, {"Almost!"}, false},
-                        {6, {}, true}};
+  const Case cases[] = {
+      {3, {}, false}, {4, {"Almost!"}, false}, {5, {"Almost!"}, false}, {6, {}, true}};
   int misses = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.touched) + " of 10");
