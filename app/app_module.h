@@ -44,6 +44,8 @@ struct AppContext {
   // the bot driver: ready once the first level is on the board) go straight into play; the
   // desktop game clears it and starts at the lobby. Empty: the catalogue's start screen.
   std::string startSceneOverride = "GAMEPLAY";
+  // The desktop game in a window: a player, not a script, closes the placeholder ads.
+  bool windowed = false;
   // What the builders made, by parts type, while their screens are up (screen_parts.h):
   // modules keep their builders' parts here; the bot driver's sections, the ready
   // conditions and tests read them from here.

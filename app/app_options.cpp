@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "backends/adsim/simulated_ad_network.h"
+
 namespace app {
 
 namespace {
@@ -92,6 +94,19 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
     } else if (arg == "--analytics-deps") {
       o.analyticsDeps = value();
       CheckChoice(arg, o.analyticsDeps, {"available", "unavailable"});
+    } else if (arg == "--ad-network") {
+      const std::string kv = value();
+      const auto eq = kv.find('=');
+      if (eq == std::string::npos || eq == 0)
+        throw std::invalid_argument("--ad-network: expected KEY=VALUE, got '" + kv + "'");
+      const std::string key = kv.substr(0, eq), text = kv.substr(eq + 1);
+      engine::AdNetworkScript check;
+      try {
+        engine::ApplyAdNetworkSetting(check, key, engine::AdNetworkOptionValue(text));
+      } catch (const std::invalid_argument& e) {
+        throw std::invalid_argument(std::string("--ad-network: ") + e.what());
+      }
+      o.adNetwork.emplace_back(key, text);
     } else if (arg.starts_with("-") && o.rest.empty()) {
       throw std::invalid_argument("unknown option '" + std::string(arg) + "' (see --help)");
     } else {
@@ -128,6 +143,8 @@ options:
   --remote FILE           headless: JSON object of key -> text that the remote server holds
   --remote-fetch KIND     headless: success | failure | throttled
   --analytics-deps KIND   headless: available | unavailable
+  --ad-network KEY=VALUE  headless: script the simulated ad network (repeatable; keys in
+                          docs/bot-protocol.md)
   --version               print the version
   -h, --help              print this help
 )";

@@ -26,6 +26,8 @@ struct AppOptions {
   std::filesystem::path remoteFile;          // --remote FILE: key -> text the server holds
   std::string remoteFetch = "success";       // --remote-fetch success|failure|throttled
   std::string analyticsDeps = "available";   // --analytics-deps available|unavailable
+  // --ad-network KEY=VALUE, in order (checked while parsing; docs/bot-protocol.md).
+  std::vector<std::pair<std::string, std::string>> adNetwork;
   std::vector<std::string> rest;             // sub-command and its arguments
   // The desktop window (--window WxH, each side kWindowMin..kWindowMax) and the text font.
   static constexpr int kWindowMin = 200, kWindowMax = 4096;

@@ -83,7 +83,10 @@ int RunDesktopGame(const AppOptions& options) {
   GameApp game(host.core(), options);
   // A player starts at the catalogue's start screen; headless runs go straight into play.
   game.context().startSceneOverride.clear();
+  game.context().windowed = true;
   game.Configure();
+  // Ad revenue goes to the second analytics service from the ad network the game is bound to.
+  desktop.services->secondAnalytics().SetAdSource(game.context().engine().services().ads);
   game.Start();
   std::unique_ptr<engine::PointerFeed> feed;
   if (const int fd = PointerFeedDescriptor(); fd >= 0)

@@ -15,6 +15,8 @@ GameApp::GameApp(engine::HostCore& core, const AppOptions& options,
 GameApp::GameApp(engine::HeadlessHost& host, const AppOptions& options)
     : GameApp(host.core(), options, &host.services) {}
 
+GameApp::~GameApp() { context_.engine().screens().UnloadAll(); }
+
 void GameApp::Configure() {
   // One batch: `--pref game_level=12 --pref current_level=3` is stored as a pair or not at all.
   std::vector<engine::Preferences::IntEntry> prefs;

@@ -16,6 +16,8 @@ class GameApp {
           engine::HeadlessServices* headless = nullptr);
   // A headless run: the host's core and its scripted services.
   GameApp(engine::HeadlessHost& host, const AppOptions& options);
+  // Unloads every screen first: components go while the services modules own still stand.
+  ~GameApp();
 
   AppContext& context() { return context_; }
   const std::vector<AppModule>& modules() const { return modules_; }

@@ -114,8 +114,9 @@ GameplayParts BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData>
   auto& caption = Element(hudRoot, "Caption", {0, 6.4f, 0}, {6, 1}).AddComponent<engine::Text>();
   caption.fontSize = 0.8f;
   hud.levelText = &caption;
-  auto& hint = MakeButton(hudRoot, "Hint", {0, -6, 0}, "button_hint");
-  auto& next = MakeButton(hudRoot, "Next", {0, -6, 0}, "button_next");
+  // Side by side, never on one spot: a double click on Next must not press the next level's Hint.
+  auto& hint = MakeButton(hudRoot, "Hint", {-2.4f, -6, 0}, "button_hint");
+  auto& next = MakeButton(hudRoot, "Next", {2.4f, -6, 0}, "button_next");
   hud.hintButton = &hint;
   hud.nextButton = &next;
   // Home, in the top-left corner beside the caption: clear of the toast that hangs from the

@@ -4,7 +4,8 @@
 //
 // Layout (world units): an orthographic camera of half height 8 on the portrait display
 // (9 x 16 units at 540 x 960); the pictures, about 8 x 8, centred on the point holder at the
-// origin; the caption and done icon above the board, Hint and Next below it.
+// origin; the caption and done icon above the board, Hint (left) and Next (right) below it,
+// clear of the banner strip along the bottom edge.
 //
 // Roots are created in dependency order (what is referenced before what references it), so
 // a screen unload, which destroys the last root first, takes every referrer down before the

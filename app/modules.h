@@ -12,6 +12,15 @@ class ShakeDetector;
 class ShareManager;
 class ToastMessage;
 class UrlManager;
+class AdsBreakManager;
+class DemoAd;
+namespace Ads {
+class AdsCustomSystem;
+class IronSourceAdsManager;
+}  // namespace Ads
+namespace engine {
+class Node;
+}  // namespace engine
 namespace SDK::Analytics {
 class AnalyticsManager;
 class FirebasePushNotification;
@@ -25,6 +34,7 @@ AppModule SettingsModule();   // settings, sound and haptics, shake detector
 AppModule WidgetsModule();    // toast and widgets, links and sharing, screen controller
 AppModule LobbyModule();      // the lobby screen and the loading display
 AppModule AnalyticsModule();  // analytics services and remote configuration
+AppModule AdsModule();        // ad system, pacing core, adapters, overlay, the simulated network
 AppModule GameplayModule();   // drawing input, board, level play, editor
 AppModule NotificationsModule();  // reminders scheduled while the player is away
 AppModule StoreModule();          // store review and update prompts, the review pre-prompt
@@ -50,6 +60,14 @@ struct AnalyticsParts {
   SDK::Analytics::GameAnalyticsSdk* gameAnalytics = nullptr;
   SDK::Analytics::FirebasePushNotification* push = nullptr;
   RemoteManager* remote = nullptr;
+};
+
+struct AdsParts {
+  Ads::AdsCustomSystem* system = nullptr;
+  Ads::IronSourceAdsManager* core = nullptr;
+  AdsBreakManager* overlay = nullptr;
+  DemoAd* demoAd = nullptr;
+  engine::Node* banner = nullptr;  // the "Demo banner" strip
 };
 
 }  // namespace app

@@ -7,6 +7,7 @@
 // Destruction requested during a step happens at the end of that step.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -103,6 +104,16 @@ class Engine {
   void SetPreferences(Preferences* prefs) { prefs_ = prefs; }
   void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
 
+  // Overlays that take the pointer from the game (an ad break, a full-screen ad) hold it here,
+  // once per owner; while any holds it, the game's own use of the pointer (the drawing input)
+  // ignores it. Buttons on the overlay still take presses through the pointer hit test.
+  void SetPointerCapture(const void* owner, bool captured) {
+    auto it = std::find(pointerCapturers_.begin(), pointerCapturers_.end(), owner);
+    if (captured && it == pointerCapturers_.end()) pointerCapturers_.push_back(owner);
+    if (!captured && it != pointerCapturers_.end()) pointerCapturers_.erase(it);
+  }
+  bool pointerCaptured() const { return !pointerCapturers_.empty(); }
+
   // App lifecycle, reaching every component's handlers in creation order. Pausing and
   // quitting then write the preferences that a failed save left unsaved
   // (Preferences::RetryUnsaved); failing again is logged as an error.
@@ -176,6 +187,7 @@ class Engine {
   std::vector<CircleCollider*> colliders_;
   std::vector<Invocation> invocations_;
   std::vector<Node*> pendingDestroy_;
+  std::vector<const void*> pointerCapturers_;
   int creationDepth_ = 0;
   int walking_ = 0;
   bool componentsDirty_ = false;

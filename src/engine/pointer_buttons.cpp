@@ -1,5 +1,6 @@
 #include "engine/pointer_buttons.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 #include <utility>
@@ -18,31 +19,56 @@ namespace {
 
 struct Hit {
   Button* button = nullptr;  // the topmost button, unless a panel is drawn over it
-  bool ui = false;           // a button or a panel is under the point
+  bool ui = false;           // a button, a panel or an overlay is under the point
 };
 
-// Depth first in drawing order; the last hit is the topmost.
-void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Hit& hit) {
+struct Deferred {
+  int order;
+  const Node* node;
+  NodePlacement parent;
+  bool hasParent;
+  bool blocked;
+};
+
+// Depth first in drawing order; the last hit is the topmost. A group that blocks raycasts
+// takes the point on its rectangle: what lies beneath it there is no longer hit, and a press
+// there is the UI's. Groups with a
+// sorting order are searched after the rest, in order, as the renderer draws them.
+void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Hit& hit,
+            std::vector<Deferred>* deferred) {
   if (!node.activeSelf()) return;
+  const auto* group = node.GetComponent<UIGroup>();
+  if (deferred && group && group->sortingOrder > 0) {
+    deferred->push_back({group->sortingOrder, &node, parent ? *parent : NodePlacement{},
+                         parent != nullptr, blocked});
+    return;
+  }
   const NodePlacement placement = NodePlacement::Of(node, parent);
-  if (const auto* group = node.GetComponent<UIGroup>(); group && !group->blocksRaycasts)
-    blocked = true;
+  if (group && !group->blocksRaycasts) blocked = true;
+  // A blocking group (an overlay) and a PointerTarget (a panel) are the UI's on their
+  // rectangle: no button beneath them there, and no stroke either.
   if (!blocked) {
     auto* button = node.GetComponent<Button>();
     if (button && button->destroyed()) button = nullptr;
     const auto* panel = node.GetComponent<PointerTarget>();
-    if ((button || (panel && !panel->destroyed())) &&
+    if ((button || group || (panel && !panel->destroyed())) &&
         placement.Rect(node, node.size()).Contains(world))
       hit = {button, true};
   }
-  for (const auto& child : node.children()) Search(*child, &placement, blocked, world, hit);
+  for (const auto& child : node.children())
+    Search(*child, &placement, blocked, world, hit, deferred);
 }
 
 Hit HitAt(Engine& engine, Vec2 screen) {
   const Vec2 world = SceneView::Of(engine).ScreenToWorld(screen);
   Hit hit;
+  std::vector<Deferred> deferred;
   for (const auto& s : engine.screens().loaded())
-    for (const auto& root : s->roots()) Search(*root, nullptr, false, world, hit);
+    for (const auto& root : s->roots()) Search(*root, nullptr, false, world, hit, &deferred);
+  std::stable_sort(deferred.begin(), deferred.end(),
+                   [](const Deferred& a, const Deferred& b) { return a.order < b.order; });
+  for (const Deferred& d : deferred)
+    Search(*d.node, d.hasParent ? &d.parent : nullptr, d.blocked, world, hit, nullptr);
   return hit;
 }
 

@@ -3,7 +3,9 @@
 // The button under the pointer is the topmost shown one whose rectangle (scene_layout.h, the
 // rectangle the renderer draws) holds the point, topmost in drawing order; buttons under a UI
 // group that does not block raycasts are passed over. Button::Click decides the rest (hidden,
-// not interactable, under a non-interactable group).
+// not interactable, under a non-interactable group). A UI group that blocks raycasts takes the
+// press on its rectangle from what lies beneath it; groups with a sorting order lie above the
+// rest, as the renderer draws them.
 //
 // The engine routes the pointer through here in the input step of every frame (frame step 2),
 // whatever the host, so a press in a headless run clicks exactly as a mouse does in the window.

@@ -29,21 +29,35 @@ void DrawManager::SetActive(bool active) {
 void DrawManager::Update() {
   if (!isActive) return;
   const engine::PointerState& pointer = engine().input().pointer;
+  if (engine().pointerCaptured()) {
+    if (drawing_) {
+      drawing_ = false;
+      drawCancel_.Raise();
+      EndStroke();
+    }
+    return;
+  }
   if (pointer.down) {
+    drawing_ = true;
     ShowCursor(true);
     if (lineObject_) lineObject_->SetActive(true);
     drawStart_.Raise();
     if (currentLine) currentLine->ResetLine();
     UpdateLine();
   }
-  if (pointer.up) {
+  if (pointer.up && drawing_) {
+    drawing_ = false;
     // Listeners may switch drawing off here; the stroke is still cleared below.
     drawEnd_.Raise();
-    if (currentLine) currentLine->ResetLine();
-    if (lineObject_) lineObject_->SetActive(false);
-    ShowCursor(false);
+    EndStroke();
   }
-  if (pointer.held) UpdateLine();
+  if (pointer.held && drawing_) UpdateLine();
+}
+
+void DrawManager::EndStroke() {
+  if (currentLine) currentLine->ResetLine();
+  if (lineObject_) lineObject_->SetActive(false);
+  ShowCursor(false);
 }
 
 void DrawManager::UpdateLine() {

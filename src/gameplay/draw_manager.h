@@ -9,6 +9,12 @@
 //      the line, hide the cursor;
 //   4. pointer held (also in the down frame, so UpdateLine() runs twice then): UpdateLine().
 // Contacts of the cursor arrive later in the frame, in the engine's contact step.
+// Up and held count only within a stroke that began here with a down.
+//
+// While an overlay holds the engine's pointer capture (an ad break) the pointer is ignored: a
+// stroke in progress when it comes ends there as if released, but raises cancel instead of end
+// (it solves nothing), and a press still held when the overlay goes draws nothing until the
+// next down.
 //
 // The cursor is referenced, not owned; it must be created before this component (so that a
 // screen unload destroys this one first and the unsubscription finds it alive). One line
@@ -31,6 +37,7 @@ class DrawManager : public engine::Component {
   engine::Event<engine::Node&> cursorEnter_;
   engine::Event<> drawStart_;
   engine::Event<> drawEnd_;
+  engine::Event<> drawCancel_;
 
  public:
   // Update follows the pointer only: frames need not keep running for it.
@@ -45,6 +52,7 @@ class DrawManager : public engine::Component {
   const engine::Sink<engine::Node&> OnCursorEnterEvent{cursorEnter_};  // the touched body's node
   const engine::Sink<> OnDrawStartEvent{drawStart_};
   const engine::Sink<> OnDrawEndEvent{drawEnd_};
+  const engine::Sink<> OnDrawCancelEvent{drawCancel_};  // a stroke taken away by an overlay
 
   bool isActive = false;  // while false the pointer is ignored entirely
 
@@ -64,6 +72,9 @@ class DrawManager : public engine::Component {
   void OnCursorEnter(engine::Node& target);
   void ShowCursor(bool shown);
 
+  void EndStroke();
+
   engine::Node* lineObject_ = nullptr;
+  bool drawing_ = false;  // a stroke began with a down and has not ended
   engine::Connection onContact_;
 };

@@ -52,6 +52,8 @@ void GameManager::Start() {
                                       Signal::Bind<&GameManager::OnDrawStart>(this));
     onDrawEnd_ = engine::Connection(drawManager->OnDrawEndEvent,
                                     Signal::Bind<&GameManager::OnDrawEnd>(this));
+    onDrawCancel_ = engine::Connection(drawManager->OnDrawCancelEvent,
+                                       Signal::Bind<&GameManager::ResetData>(this));
   }
   if (UIManager) {
     onHint_ = engine::Connection(UIManager->OnHintEvent,
@@ -133,6 +135,8 @@ void GameManager::RepairProgress(bool checkHalfSaved) {
 }
 
 void GameManager::LoadLevel() {
+  ++levelSerial_;
+  solved_ = false;
   pointCount = 0;
   if (replayIndex >= 0) {
     LoadReplay();
@@ -197,6 +201,8 @@ void GameManager::OnDrawEnd() {
 
 void GameManager::LevelComplete() {
   pointCount = 0;
+  solved_ = true;
+  if (UIManager) UIManager->LockHint();
   if (gameplayManager) {
     gameplayManager->DeactivateAllPoints();
     gameplayManager->ShowAnswerImage(true);
@@ -232,12 +238,17 @@ void GameManager::OnNextEvent() {
 void GameManager::OnHintEvent(const CompletionCallback& endCallback) {
   SystemManager::LogEvent("button", "show_hint");
   std::weak_ptr<GameManager*> weak = self_;
+  const std::uint64_t serial = levelSerial_;
   RewardedAdShow(
-      [weak, endCallback](bool isDone) {
+      [weak, endCallback, serial](bool isDone) {
         if (endCallback) endCallback(isDone);
         const auto self = weak.lock();
         if (!self || !*self || !isDone) return;  // refused, or the screen is gone
         GameManager& game = **self;
+        if (game.levelSerial_ != serial || game.solved_) {
+          engine::Log::Info("hint: the answer came after its level was solved or left; ignored");
+          return;
+        }
         if (game.gameplayManager) game.gameplayManager->ShowHint();
         SystemManager::LogEvent("hint_success:", std::to_string(game.GameLevel()));
       },

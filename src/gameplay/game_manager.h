@@ -27,6 +27,9 @@
 //   reported. Other pairs (a catalogue that changed length, a set-up by hand, a number
 //   stopped at the maximum) are left as they are. Once stored, the check is quiet.
 //
+// A hint's answer lands only on the level it was asked for: one that arrives after the level
+// was solved or the next one loaded does nothing.
+//
 // The drawing input and the HUD are referenced, not owned; they must be created before this
 // component so that a screen unload destroys it first and it can unsubscribe from them.
 #pragma once
@@ -123,7 +126,10 @@ class GameManager : public engine::Component {
 
   std::shared_ptr<GameManager*> self_;  // weak handle for late ad callbacks
   // On the drawing input's and the HUD's events, from start until destroyed.
-  engine::Connection onCursorEnter_, onDrawStart_, onDrawEnd_, onHint_, onNext_;
+  engine::Connection onCursorEnter_, onDrawStart_, onDrawEnd_, onDrawCancel_, onHint_, onNext_;
   bool levelLoaded_ = false;
+  // The level on the board: a hint answers only the load it was asked on, before the solve.
+  std::uint64_t levelSerial_ = 0;
+  bool solved_ = false;
   bool firstLoadDone_ = false;
 };

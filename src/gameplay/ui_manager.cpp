@@ -31,16 +31,24 @@ void UIManager::OnDestroy() {
 }
 
 void UIManager::Setup(int level) {
+  ++setupSerial_;
+  hintLocked_ = false;
   if (levelText) levelText->text = Caption(level);
   SetShown(confetti, false);
   SetShown(nextButton, false);
   if (doneIcon) doneIcon->SetActive(false);
   SetShown(hintButton, true);
+  if (hintButton) hintButton->interactable = true;  // never dead for the run
   if (nextButton) {
     engine::Node& next = nextButton->node();
     engine().tweens().Kill(&next);
     engine::Scale(next, 0, 0);
   }
+}
+
+void UIManager::LockHint() {
+  hintLocked_ = true;
+  if (hintButton) hintButton->interactable = false;
 }
 
 void UIManager::ShowCompleteMenu() {
@@ -75,15 +83,16 @@ void UIManager::OnNextClicked() {
 }
 
 void UIManager::OnHintClicked() {
-  if (!hintButton) return;
+  if (!hintButton || hintLocked_) return;
   hintButton->interactable = false;
   if (hint_.Empty()) return;
   std::weak_ptr<UIManager*> weak = self_;
-  hint_.Raise([weak](bool isDone) {
+  const std::uint64_t serial = setupSerial_;
+  hint_.Raise([weak, serial](bool isDone) {
     const auto self = weak.lock();
     if (!self || !*self) return;  // the HUD is gone
     UIManager& ui = **self;
-    if (!ui.hintButton) return;
+    if (!ui.hintButton || ui.setupSerial_ != serial || ui.hintLocked_) return;  // another level
     ui.hintButton->interactable = true;
     SetShown(ui.hintButton, !isDone);
   });

@@ -8,6 +8,7 @@
 // comes after the screen was unloaded does nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -49,8 +50,12 @@ class UIManager : public engine::Component {
   // "Level 07": at least two digits, zero-padded.
   static std::string Caption(int level);
 
-  // Resets the HUD for a level: caption, Hint shown, Next/done/confetti hidden, Next at scale 0.
+  // Resets the HUD for a level: caption, Hint shown and usable, Next/done/confetti hidden, Next
+  // at scale 0.
   void Setup(int level);
+  // The level is solved: Hint takes no press from now on, and a hint answer still on its way
+  // changes nothing; the next Setup gives the button back.
+  void LockHint();
   // The solved state: done icon and confetti, Next pops in after a delay and pulses.
   void ShowCompleteMenu();
 
@@ -63,4 +68,6 @@ class UIManager : public engine::Component {
   static void SetShown(engine::Component* element, bool shown);
 
   std::shared_ptr<UIManager*> self_;  // weak handle for late callbacks
+  std::uint64_t setupSerial_ = 0;     // a hint answer belongs to the Setup it was asked under
+  bool hintLocked_ = false;
 };

@@ -125,11 +125,13 @@ TEST(AnalyticsStartUp, PermanentScreenStartsInOrderAndTheFirstLevelReachesBothSe
                 "OnDefaultInitialized (worker)", "OnFirebaseInitialized (worker)",
                 "remote config SetDefaults 0 keys", "remote config Fetch " + std::to_string(0.0),
                 "remote config Activate ", "OnRemoteInitialized", "OnFetchCompleted",
-                "event level_start",  // the first level, from the game
+                "event interstitial_loaded",  // the ad network started: the first load
+                "event level_start",          // the first level, from the game
             }));
 
   ASSERT_TRUE(RemoteManager::Initialized());
-  const auto first = host.services.analytics.Events();
+  auto first = host.services.analytics.Events();
+  std::erase_if(first, [](const auto& e) { return e.name == "interstitial_loaded"; });
   ASSERT_EQ(first.size(), 1u) << "only the event after the check";
   EXPECT_EQ(first[0].name, "level_start");
   ASSERT_EQ(first[0].parameters.size(), 3u);

@@ -135,7 +135,8 @@ TEST_F(GameplayBotTest, SolvesThreeLevelsInARowAndTheNextRunResumes) {
 // ignores a second tap, which draws nothing either; and with a stroke holding the one pointer a
 // tap is refused.
 TEST_F(GameplayBotTest, ATapPressesTheButtonWhereItIsDrawnAndDrawsNothing) {
-  Bot bot(std::vector<std::string>{});
+  // No rewarded video: the ad system refuses the hint at once and no ad break covers the board.
+  Bot bot(std::vector<std::string>{"--ad-network", "rewarded=no_fill"});
   const Json before = bot.Send({{"cmd", "state"}});
   const Json tap = bot.Send({{"cmd", "tap"}, {"button", "hint"}});
   EXPECT_TRUE(tap["clicked"]);
@@ -147,11 +148,11 @@ TEST_F(GameplayBotTest, ATapPressesTheButtonWhereItIsDrawnAndDrawsNothing) {
   const Json after = bot.Send({{"cmd", "state"}});
   EXPECT_EQ(after["stroke"], before["stroke"]);
   EXPECT_EQ(after["markers"], before["markers"]);
-  EXPECT_FALSE(after["hud"]["hintInteractable"]);  // no ad system answers here
+  EXPECT_TRUE(after["hud"]["hintInteractable"]);  // refused at once: the button is back
   EXPECT_NEAR(after["clock"]["game"].get<double>() - before["clock"]["game"].get<double>(),
               2.0 / 60, 1e-4);
 
-  EXPECT_FALSE(bot.Send({{"cmd", "tap"}, {"button", "hint"}})["clicked"]);
+  EXPECT_TRUE(bot.Send({{"cmd", "tap"}, {"button", "hint"}})["clicked"]);
   EXPECT_EQ(bot.Send({{"cmd", "state"}})["stroke"], before["stroke"]);
 
   bot.Send({{"cmd", "down"}, {"x", 0}, {"y", -3}});

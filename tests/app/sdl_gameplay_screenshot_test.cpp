@@ -125,7 +125,7 @@ TEST_F(SdlGameplayScreenshot, QuestionHintStrokeThenAnswerWithNext) {
   // of the Hint button.
   for (std::size_t i = 0; i + 1 < points.size(); ++i)
     EXPECT_TRUE(Near(At(Midpoint(i)), kOutline, 30)) << "answer " << i << " " << At(Midpoint(i));
-  EXPECT_TRUE(Near(At({-1.2f, -6}), kNextFace, 8)) << "the Next button " << At({-1.2f, -6});
+  EXPECT_TRUE(Near(At({1.2f, -6}), kNextFace, 8)) << "the Next button " << At({1.2f, -6});
 }
 
 }  // namespace

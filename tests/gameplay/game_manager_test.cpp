@@ -457,7 +457,7 @@ TEST_F(GameplayGameTest, ARefusedHintGivesTheButtonBackAndShowsNothing) {
   EXPECT_EQ(std::count(hub.lines.begin(), hub.lines.end(), "log hint_success: 1"), 0);
 }
 
-TEST_F(GameplayGameTest, WithNoAdSystemTheHintButtonStaysDisabled) {
+TEST_F(GameplayGameTest, WithNoAdSystemTheHintButtonComesBackOnTheNextLevel) {
   Open({RowLevel("a", 2), RowLevel("b", 2)});
   g.hud->hintButton->Click();
   EXPECT_FALSE(g.hud->hintButton->interactable);
@@ -465,8 +465,17 @@ TEST_F(GameplayGameTest, WithNoAdSystemTheHintButtonStaysDisabled) {
   host.Seconds(1);
   g.hud->nextButton->Click();
   host.Frame();
-  EXPECT_TRUE(Shown(g.hud->hintButton));  // shown again, still not interactable
+  EXPECT_TRUE(Shown(g.hud->hintButton));  // never dead for the run
+  EXPECT_TRUE(g.hud->hintButton->interactable);
+}
+
+TEST_F(GameplayGameTest, TheHintTakesNoPressOnceTheLevelIsSolved) {
+  FakeAds ads;
+  Open({RowLevel("a", 2), RowLevel("b", 2)});
+  StrokeThrough(0, 2);  // solved; the complete menu comes 0.3 s later
   EXPECT_FALSE(g.hud->hintButton->interactable);
+  EXPECT_FALSE(g.hud->hintButton->Click());
+  EXPECT_EQ(std::count(hub.lines.begin(), hub.lines.end(), "log button show_hint"), 0);
 }
 
 TEST_F(GameplayGameTest, AHintAnsweredAfterTheScreenWentAwayDoesNothing) {
@@ -481,7 +490,7 @@ TEST_F(GameplayGameTest, AHintAnsweredAfterTheScreenWentAwayDoesNothing) {
   EXPECT_EQ(hub.lines, (std::vector<std::string>{"log ad_rewarded_shohint"}));
 }
 
-TEST_F(GameplayGameTest, AHintLandsOnTheLevelOnTheBoardWhenTheAdAnswers) {
+TEST_F(GameplayGameTest, AHintAnswerAfterTheLevelChangedDoesNothing) {
   FakeAds ads;
   host.prefs().SetInt("game_level", 4);
   Open({RowLevel("a", 2), RowLevel("b", 3)});
@@ -492,10 +501,13 @@ TEST_F(GameplayGameTest, AHintLandsOnTheLevelOnTheBoardWhenTheAdAnswers) {
   host.Frame();
   hub.lines.clear();
   ads.Answer(true);
-  EXPECT_EQ(hub.lines.front(), "log hint_success: 5");
+  EXPECT_EQ(std::count(hub.lines.begin(), hub.lines.end(), "log hint_success: 5"), 0);
   host.Seconds(0.1f);
   ASSERT_EQ(g.board->currentPoints.size(), 3u);
-  for (auto* m : g.board->currentPoints) EXPECT_EQ(m->alpha(), 1.0f);
+  for (auto* m : g.board->currentPoints) EXPECT_EQ(m->alpha(), 0.0f);
+  // The new level's Hint is untouched by the old answer: shown and usable.
+  EXPECT_TRUE(Shown(g.hud->hintButton));
+  EXPECT_TRUE(g.hud->hintButton->interactable);
 }
 
 TEST_F(GameplayGameTest, TheAuthoringOverrideAppliesOnlyInsideTheEditor) {

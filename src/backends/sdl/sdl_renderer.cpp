@@ -160,8 +160,16 @@ struct SdlSceneRenderer::Impl {
                         static_cast<float>(display.height)};
     SDL_RenderFillRectF(renderer, &all);
 
+    // Groups with a sorting order wait for the end, in order (stable: tree order among equals).
+    deferred.clear();
     for (const auto& screen : engine.screens().loaded())
       for (const auto& root : screen->roots()) DrawNode(*root, nullptr, 1);
+    std::stable_sort(deferred.begin(), deferred.end(),
+                     [](const Deferred& a, const Deferred& b) { return a.order < b.order; });
+    for (std::size_t i = 0; i < deferred.size(); ++i) {
+      const Deferred d = deferred[i];
+      DrawNode(*d.node, d.hasParent ? &d.parent : nullptr, d.alpha, true);
+    }
 
     pictures.EndFrame();
     if (frame % 60 == 0) TrimTexts();
@@ -255,8 +263,22 @@ struct SdlSceneRenderer::Impl {
     s.Add('^');  // the end of a subtree: the same nodes in another nesting differ
   }
 
-  void DrawNode(const Node& node, const NodePlacement* parent, float alpha) {
+  struct Deferred {
+    int order;
+    const Node* node;
+    NodePlacement parent;
+    bool hasParent;
+    float alpha;
+  };
+
+  void DrawNode(const Node& node, const NodePlacement* parent, float alpha, bool inOrder = false) {
     if (!node.activeSelf()) return;
+    if (!inOrder)
+      if (const auto* group = node.GetComponent<UIGroup>(); group && group->sortingOrder > 0) {
+        deferred.push_back({group->sortingOrder, &node, parent ? *parent : NodePlacement{},
+                            parent != nullptr, alpha});
+        return;
+      }
     const NodePlacement placement = NodePlacement::Of(node, parent);
     for (const auto& c : node.components())
       if (!c->destroyed())
@@ -542,6 +564,7 @@ struct SdlSceneRenderer::Impl {
   std::size_t textBytes = 0;
   std::map<std::string, std::filesystem::path, std::less<>> resolved;
   std::set<std::string, std::less<>> reported;
+  std::vector<Deferred> deferred;  // groups with a sorting order, drawn after the rest
   std::vector<SDL_Vertex> vertices;  // reused by every strip and burst
   std::vector<int> indices;
   std::vector<SDL_FPoint> points;
