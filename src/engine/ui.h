@@ -59,10 +59,9 @@ class PointerTarget : public Component {};
 
 // Opacity and input blocking for a subtree. A group that blocks raycasts takes presses on its
 // rectangle: buttons drawn beneath it there are not pressed, and the press starts no stroke. A
-// group with a sorting order above
-// 0 is drawn after, and hit before, everything of a lower order, on whatever screen it is, so an
-// overlay on the permanent screen covers the content screens loaded after it (order 0: drawn in
-// place, in tree order).
+// group with a sorting order above 0 is drawn after, and hit before, everything of a lower
+// order, on whatever screen it is, so an overlay on the permanent screen covers the content
+// screens loaded after it (order 0: drawn in place, in tree order).
 class UIGroup : public Component {
  public:
   float alpha = 1;
