@@ -50,6 +50,9 @@ struct AppContext {
   // modules keep their builders' parts here; the bot driver's sections, the ready
   // conditions and tests read them from here.
   PartsIndex parts;
+  // The gallery's request: the next gameplay screen replays this catalogue index (-1: the
+  // stored progress). The gameplay builder takes it, so a later Play resumes as usual.
+  int replayIndex = -1;
   engine::Engine& engine() { return core.engine(); }
 };
 

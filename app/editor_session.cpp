@@ -76,7 +76,9 @@ void EditorSession::ShowEditor(bool shown) {
 void EditorSession::PlayLevel(const LevelData& level) {
   if (playing_) return;
   *played_ = level;
-  ctx_.engine().prefs().SetInt(GameManager::kCurrentLevelKey, 0);
+  engine::Preferences& prefs = ctx_.engine().prefs();
+  if (!playedNumber_) playedNumber_ = prefs.GetInt(GameManager::kGameLevelKey, 1);
+  prefs.SetInts({{GameManager::kCurrentLevelKey, 0}, {GameManager::kGameLevelKey, *playedNumber_}});
   ShowEditor(false);
   ctx_.engine().screens().LoadAsync(kGameplayScreen, engine::LoadMode::Additive);
   playing_ = true;

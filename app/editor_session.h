@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app_module.h"
 #include "gameplay/level_data.h"
@@ -48,6 +49,9 @@ class EditorSession {
   std::shared_ptr<LevelData> level_;   // the asset being edited
   std::shared_ptr<LevelData> played_;  // the level the game plays
   bool playing_ = false;
+  // The level number the plays are captioned with, read at the first play: solving the
+  // played level moves the stored one on, and the next play would say "Level 02".
+  std::optional<int> playedNumber_;
 };
 
 }  // namespace app

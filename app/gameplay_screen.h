@@ -27,7 +27,9 @@ class DrawCursor;
 class DrawManager;
 class GameManager;
 class GameplayManager;
+class FirstLevelGuide;
 class LevelManager;
+class StrokeFeedback;
 class UIManager;
 
 namespace app {
@@ -67,6 +69,9 @@ struct GameplayParts {
   engine::Button* hint = nullptr;
   engine::Button* next = nullptr;
   GameManager* game = nullptr;
+  StrokeFeedback* feedback = nullptr;
+  FirstLevelGuide* guide = nullptr;
+  engine::Button* home = nullptr;  // back to the lobby
 };
 
 // Builds the gameplay screen with `levels` as its catalogue.

@@ -7,6 +7,7 @@
 #include "crosspromo/more_games_button.h"
 #include "engine/ui.h"
 #include "settings/types.h"
+#include "scenes/scene_controller.h"
 #include "ui/lobby_menu.h"
 #include "ui/setting_toggle.h"
 
@@ -61,6 +62,11 @@ LobbyParts BuildLobbyScreen(engine::Screen& screen) {
   playLabel.text = "Play";
   playLabel.fontSize = 0.7f;
   playLabel.color = {1, 1, 1, 1};
+
+  engine::Node& gallery = Element(root, "Gallery", {0, -6.3f, 0}, {4, 1.3f});
+  gallery.AddComponent<engine::Image>().sprite = {"button_gallery", 4, 1.3f};
+  parts.gallery = &gallery.AddComponent<engine::Button>();
+  parts.gallery->onClick.Subscribe([] { SceneController::LoadScene(SceneType::GALLERY); });
 
   parts.sound = &MakeToggle(root, "Sound", SettingType::SOUND, -1.5f);
   parts.music = &MakeToggle(root, "Music", SettingType::MUSIC, -3);

@@ -25,6 +25,7 @@ struct LobbyParts {
   engine::Camera* camera = nullptr;
   LobbyMenu* menu = nullptr;
   engine::Button* play = nullptr;
+  engine::Button* gallery = nullptr;  // the solved pictures
   SettingToggle* sound = nullptr;
   SettingToggle* music = nullptr;
   SettingToggle* vibration = nullptr;

@@ -3,6 +3,8 @@
 // the bot driver the camera, the HUD buttons and the state of board, stroke and HUD.
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "bot_driver.h"
 #include "editor_screen.h"
@@ -14,7 +16,10 @@
 #include "gameplay/level_manager.h"
 #include "gameplay/level_pack.h"
 #include "gameplay/ui_manager.h"
+#include "gallery_screen.h"
 #include "gameplay_screen.h"
+#include "scenes/back_navigation.h"
+#include "scenes/scene_controller.h"
 #include "modules.h"
 #include "engine/camera.h"
 #include "engine/collider.h"
@@ -32,6 +37,7 @@ constexpr engine::Color kFaultColor{1, 0.45f, 0.4f, 1};
 void ShowSaveFault(const std::string& text) { ToastMessage::Show(text, kFaultColor, 3.0f, 0.3f); }
 
 using Gameplay = ScreenParts<GameplayParts>;
+constexpr int kMaxBotTiles = 200;  // gallery tiles the bot can tap by level number
 
 Json LevelState(engine::Engine& e, const GameplayParts& g) {
   if (!g.game) return nullptr;
@@ -101,8 +107,31 @@ AppModule GameplayModule() {
     auto pack = std::make_shared<const LevelPack>(LoadLevelPack(ctx.options.levels()));
     auto& screens = ctx.engine().screens();
     const Gameplay gameplay = ctx.parts.Of<GameplayParts>();
-    screens.Register(kGameplayScreen, [pack, gameplay](engine::Screen& s) {
-      gameplay.Keep(s, BuildGameplayScreen(s, pack->levels));
+    AppContext* c = &ctx;
+    screens.Register(kGameplayScreen, [pack, gameplay, c](engine::Screen& s) {
+      GameplayParts parts = BuildGameplayScreen(s, pack->levels);
+      const int replay = std::exchange(c->replayIndex, -1);
+      if (replay >= 0 && parts.game) {
+        parts.game->replayIndex = replay;
+        parts.game->onReplayEnd = [] { SceneController::LoadScene(SceneType::GALLERY); };
+      }
+      // Home and the back key lead back where the level was opened from.
+      if (BackNavigation::Instance)
+        BackNavigation::Instance->homeScene = replay >= 0 ? SceneType::GALLERY : SceneType::LOBBY;
+      gameplay.Keep(s, std::move(parts));
+    });
+    const ScreenParts<GalleryParts> gallery = ctx.parts.Of<GalleryParts>();
+    screens.Register(kGalleryScreen, [pack, gallery, c](engine::Screen& s) {
+      const int level = c->engine().prefs().GetInt(GameManager::kGameLevelKey, 1);
+      const int solved = std::clamp(level - 1, 0, static_cast<int>(pack->levels.size()));
+      if (BackNavigation::Instance) BackNavigation::Instance->homeScene = SceneType::LOBBY;
+      gallery.Keep(s, BuildGalleryScreen(
+                          s, pack->levels, solved,
+                          [c](int index) {
+                            c->replayIndex = index;
+                            SceneController::LoadScene(SceneType::GAMEPLAY);
+                          },
+                          [] { SceneController::LoadScene(SceneType::LOBBY); }));
     });
 
     // The authoring screen edits the pack's first level in place.
@@ -134,11 +163,27 @@ AppModule GameplayModule() {
     bot.SetCamera([g] { return g.get().camera; });
     bot.AddButton("hint", [g] { return g.get().hint; });
     bot.AddButton("next", [g] { return g.get().next; });
+    bot.AddButton("home", [g] { return g.get().home; });
     bot.AddState("level", [&e, g] { return LevelState(e, g.get()); });
     bot.AddState("markers", [g] { return MarkerState(g.get()); });
     bot.AddState("stroke", [g] { return StrokeState(g.get()); });
     bot.AddState("hud", [g] { return HudState(g.get()); });
     bot.AddState("view", [g] { return ViewState(g.get()); });
+    const ScreenParts<GalleryParts> gallery = ctx.parts.Of<GalleryParts>();
+    bot.AddState("gallery", [gallery]() -> Json {
+      const GalleryParts& parts = gallery.get();
+      if (!parts.camera) return nullptr;
+      Json tiles = Json::array();
+      for (const GalleryTile& t : parts.tiles)
+        tiles.push_back({{"level", t.level}, {"solved", t.solved}});
+      return Json{{"tiles", tiles}};
+    });
+    bot.AddButton("gallery_back", [gallery] { return gallery.get().back; });
+    for (int n = 1; n <= kMaxBotTiles; ++n)
+      bot.AddButton("tile_" + std::to_string(n), [gallery, n]() -> engine::Button* {
+        const auto& tiles = gallery.get().tiles;
+        return n <= static_cast<int>(tiles.size()) ? tiles[n - 1].button : nullptr;
+      });
   };
   return module;
 }

@@ -36,6 +36,7 @@ LoadingBar& BuildLoadingBar(engine::Node& systemRoot) {
   engine::Node& holder = systemRoot.CreateChild("Loading");
   engine::Node& panel = Element(holder, "Panel", {}, {7, 2.4f});
   panel.AddComponent<engine::Image>().color = {0.1f, 0.1f, 0.1f, 0.85f};
+  panel.AddComponent<engine::PointerTarget>();  // a press on it starts no stroke
   auto& title = Element(panel, "Title", {0, 0.6f, 0}, {6, 0.8f}).AddComponent<engine::Text>();
   title.text = "Loading";
   title.fontSize = 0.5f;
@@ -92,6 +93,7 @@ AppModule LobbyModule() {
     engine::HeadlessHost& host = bot.host();
     const ScreenParts<LobbyParts> lobby = ctx.parts.Of<LobbyParts>();
     bot.AddButton("play", [lobby] { return lobby.get().play; });
+    bot.AddButton("gallery", [lobby] { return lobby.get().gallery; });
     auto toggle = [lobby](SettingToggle* LobbyParts::*which) {
       return [lobby, which]() -> engine::Button* {
         const SettingToggle* t = lobby.get().*which;
@@ -106,8 +108,10 @@ AppModule LobbyModule() {
     bot.AddCommand("screen", [&host](const Json& command, Json&) {
       const std::string name = BotDriver::String(command, "type");
       const auto type = ParseSceneType(name);
-      if (!type || (*type != SceneType::LOBBY && *type != SceneType::GAMEPLAY))
-        throw BotError("\"type\" must be \"LOBBY\" or \"GAMEPLAY\", not \"" + name + "\"");
+      if (!type || (*type != SceneType::LOBBY && *type != SceneType::GAMEPLAY &&
+                    *type != SceneType::GALLERY))
+        throw BotError("\"type\" must be \"LOBBY\", \"GAMEPLAY\" or \"GALLERY\", not \"" +
+                       name + "\"");
       if (!SceneController::Instance) throw BotError("no screen controller is running");
       SceneController::LoadScene(*type);
       host.Frame();

@@ -11,7 +11,9 @@
 #include "engine/engine.h"
 #include "engine/json_record.h"
 #include "engine/ui.h"
+#include "scenes/back_navigation.h"
 #include "scenes/scene_controller.h"
+#include "ui/button_effect.h"
 #include "ui/toast_message.h"
 #include "util/memory_check.h"
 #include "util/share_manager.h"
@@ -46,6 +48,31 @@ class MemoryCheckBinding : public engine::Component {
   }
 };
 
+// Every button of every screen gets the press feedback (it shrinks while held, and lifts under
+// a hovering mouse), unless its builder gave it one already, e.g. to scale only its face.
+void AddPressFeedback(engine::Node& node) {
+  if (node.GetComponent<engine::Button>() && !node.GetComponent<ButtonEffect>())
+    node.AddComponent<ButtonEffect>();
+  for (const auto& child : node.children()) AddPressFeedback(*child);
+}
+
+class PressFeedbackBinding : public engine::Component {
+ public:
+  void Awake() override {
+    onBuilt_ = engine::Connection(engine().screens().OnBuilt, [](engine::Screen& screen) {
+      for (const auto& root : screen.roots()) AddPressFeedback(*root);
+    });
+  }
+  // The permanent screen's own buttons, once every module has built its part of it.
+  void Start() override {
+    for (const auto& root : node().screen()->roots()) AddPressFeedback(*root);
+  }
+  void OnDestroy() override { onBuilt_.Reset(); }
+
+ private:
+  engine::Connection onBuilt_;
+};
+
 ToastMessage& BuildToast(engine::Node& systemRoot) {
   // A panel hanging from the top of the screen: pivot 0 puts it just above the edge, 1 just
   // below it.
@@ -59,7 +86,9 @@ ToastMessage& BuildToast(engine::Node& systemRoot) {
   group.sortingOrder = 300;  // over the ad break and the placeholder ad
   auto& background = panel.AddComponent<engine::Image>();
   background.color = {0.1f, 0.1f, 0.1f, 0.85f};
+  // The message's box: a long one wraps and shrinks inside the panel, never past the window.
   engine::Node& message = panel.CreateChild("Message");
+  message.SetSize({7.6f, 1.1f});
   auto& text = message.AddComponent<engine::Text>();
   text.fontSize = 0.45f;
   auto& toast = systemRoot.AddComponent<ToastMessage>();
@@ -118,6 +147,7 @@ AppModule WidgetsModule() {
 
   module.buildSystem = [assets](AppContext& ctx, engine::Node& systemRoot) {
     systemRoot.AddComponent<MemoryCheckBinding>();
+    systemRoot.AddComponent<PressFeedbackBinding>();
     WidgetsParts parts;
     parts.links = &systemRoot.AddComponent<UrlManager>();
     parts.links->OpenUrlDatas = assets->links.OpenUrlDatas;
@@ -126,6 +156,7 @@ AppModule WidgetsModule() {
     parts.toast = &BuildToast(systemRoot);
     parts.screens = &systemRoot.AddComponent<SceneController>();
     assets->scenes.ApplyTo(*parts.screens);
+    parts.back = &systemRoot.AddComponent<BackNavigation>();
     ctx.parts.Of<WidgetsParts>().Keep(*systemRoot.screen(), parts);
   };
 
@@ -151,6 +182,11 @@ AppModule WidgetsModule() {
       d->Emit({{"kind", "toast"}, {"text", text}});
     });
 
+    engine::HeadlessHost* host = &driver.host();
+    driver.AddCommand("back", [host](const Json&, Json&) {
+      host->input.Back();
+      host->Frame();
+    });
     driver.AddCommand("open_url", [hooks](const Json& command, Json&) {
       const std::string name = BotDriver::String(command, "type");
       const auto type = ParseUrlType(name);

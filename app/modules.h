@@ -5,6 +5,7 @@
 
 class LoadingBar;
 class RemoteManager;
+class BackNavigation;
 class SceneController;
 class SettingManager;
 class ShakeDetector;
@@ -50,6 +51,7 @@ struct WidgetsParts {
   ShareManager* share = nullptr;
   ToastMessage* toast = nullptr;
   SceneController* screens = nullptr;
+  BackNavigation* back = nullptr;  // the back key and the home button
 };
 struct LoadingParts {
   LoadingBar* bar = nullptr;

@@ -28,6 +28,7 @@ engine::Node& Element(engine::Node& parent, const std::string& name, engine::Vec
 ReviewPrompt& BuildReviewPrompt(engine::Node& hudRoot, UIManager& hud) {
   // Below Next, at the bottom of the view: the question, then the row of stars.
   engine::Node& panel = Element(hudRoot, "ReviewPanel", {0, -7.3f, 0}, {8, 1.4f});
+  panel.AddComponent<engine::PointerTarget>();  // a press on it is the UI's, not a stroke
   auto& caption = Element(panel, "Question", {0, 0.35f, 0}, {8, 0.6f}).AddComponent<engine::Text>();
   caption.fontSize = 0.42f;
   engine::Node& row = Element(panel, "Stars", {0, -0.3f, 0}, {5 * kStarGap, kStarSize});

@@ -69,9 +69,11 @@ void Engine::Frame(float realDelta) {
   const Vec3 accelerationWas = input_.acceleration;
   input_.pointer.down = false;
   input_.pointer.up = false;
+  input_.back = false;
   if (inputSource_) inputSource_->Poll(input_);
   const PointerState& pointer = input_.pointer;
-  bool worked = frameRequested_ || pointer.down || pointer.up || pointer.held != heldWas ||
+  bool worked = frameRequested_ || input_.back || pointer.down || pointer.up ||
+                pointer.held != heldWas ||
                 pointer.position.x != pointerWas.x || pointer.position.y != pointerWas.y ||
                 input_.acceleration.x != accelerationWas.x ||
                 input_.acceleration.y != accelerationWas.y ||

@@ -15,11 +15,15 @@ struct PointerState {
   bool held = false;
   bool up = false;
   Vec2 position;
+  // The position is a mouse's that shows where it is while no button is held (a desktop):
+  // buttons under it get the hover look. False for touches, which leave no pointer behind.
+  bool hovers = false;
 };
 
 struct Input {
   PointerState pointer;
   Vec3 acceleration{0, 0, -1};  // in g, device axes
+  bool back = false;  // the back key (Android's back, Escape on a desktop) went down this frame
   bool multiTouchEnabled = true;
 };
 

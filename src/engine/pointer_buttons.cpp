@@ -17,6 +17,11 @@ namespace engine {
 
 namespace {
 
+struct Hit {
+  Button* button = nullptr;  // the topmost button, unless a panel is drawn over it
+  bool ui = false;           // a button, a panel or an overlay is under the point
+};
+
 struct Deferred {
   int order;
   const Node* node;
@@ -26,9 +31,10 @@ struct Deferred {
 };
 
 // Depth first in drawing order; the last hit is the topmost. A group that blocks raycasts
-// takes the point on its rectangle: what lies beneath it there is no longer hit. Groups with a
+// takes the point on its rectangle: what lies beneath it there is no longer hit, and a press
+// there is the UI's. Groups with a
 // sorting order are searched after the rest, in order, as the renderer draws them.
-void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Button*& hit,
+void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 world, Hit& hit,
             std::vector<Deferred>* deferred) {
   if (!node.activeSelf()) return;
   const auto* group = node.GetComponent<UIGroup>();
@@ -39,19 +45,23 @@ void Search(const Node& node, const NodePlacement* parent, bool blocked, Vec2 wo
   }
   const NodePlacement placement = NodePlacement::Of(node, parent);
   if (group && !group->blocksRaycasts) blocked = true;
-  if (!blocked && group && placement.Rect(node, node.size()).Contains(world)) hit = nullptr;
-  if (!blocked)
-    if (auto* button = node.GetComponent<Button>(); button && !button->destroyed())
-      if (placement.Rect(node, node.size()).Contains(world)) hit = button;
+  // A blocking group (an overlay) and a PointerTarget (a panel) are the UI's on their
+  // rectangle: no button beneath them there, and no stroke either.
+  if (!blocked) {
+    auto* button = node.GetComponent<Button>();
+    if (button && button->destroyed()) button = nullptr;
+    const auto* panel = node.GetComponent<PointerTarget>();
+    if ((button || group || (panel && !panel->destroyed())) &&
+        placement.Rect(node, node.size()).Contains(world))
+      hit = {button, true};
+  }
   for (const auto& child : node.children())
     Search(*child, &placement, blocked, world, hit, deferred);
 }
 
-}  // namespace
-
-Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) {
+Hit HitAt(Engine& engine, Vec2 screen) {
   const Vec2 world = SceneView::Of(engine).ScreenToWorld(screen);
-  Button* hit = nullptr;
+  Hit hit;
   std::vector<Deferred> deferred;
   for (const auto& s : engine.screens().loaded())
     for (const auto& root : s->roots()) Search(*root, nullptr, false, world, hit, &deferred);
@@ -62,6 +72,30 @@ Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) {
   return hit;
 }
 
+template <void (PointerHandler::*Notify)()>
+void Tell(Button* button) {
+  if (!button || button->destroyed()) return;
+  // Copied first: a handler may add or remove components.
+  std::vector<PointerHandler*> handlers;
+  for (const auto& component : button->node().components())
+    if (auto* handler = dynamic_cast<PointerHandler*>(component.get())) handlers.push_back(handler);
+  for (PointerHandler* handler : handlers) {
+    try {
+      (handler->*Notify)();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("pointer notification: ") + e.what());
+    }
+  }
+}
+
+}  // namespace
+
+Button* PointerButtons::ButtonAt(Engine& engine, Vec2 screen) {
+  return HitAt(engine, screen).button;
+}
+
+bool PointerButtons::UiAt(Engine& engine, Vec2 screen) { return HitAt(engine, screen).ui; }
+
 std::optional<Vec2> PointerButtons::CentreOf(Engine& engine, const Button& button) {
   if (button.destroyed() || !button.node().activeInHierarchy()) return std::nullopt;
   const Node& node = button.node();
@@ -71,17 +105,47 @@ std::optional<Vec2> PointerButtons::CentreOf(Engine& engine, const Button& butto
 
 void PointerButtons::Route(Engine& engine, PointerState& pointer) {
   if (pointer.down) {
-    pressed_ = ButtonAt(engine, pointer.position);
-    captured_ = pressed_ != nullptr;
+    const Hit hit = HitAt(engine, pointer.position);
+    pressed_ = hit.button;
+    captured_ = hit.ui;  // a press on a panel is the UI's too, with no button to click
+    if (pressed_) {
+      if (hovered_ != pressed_) Tell<&PointerHandler::OnPointerExit>(hovered_);
+      hovered_ = nullptr;  // the press takes the hover
+      const Node& node = pressed_->node();
+      pressedRect_ = PlacementOf(node).Rect(node, node.size());
+      inside_ = true;
+      Tell<&PointerHandler::OnPointerDown>(pressed_);
+    }
   }
-  if (!captured_) return;
+  if (!captured_) {
+    Hover(engine, pointer);
+    return;
+  }
   const bool released = pointer.up;
   pointer.down = pointer.held = pointer.up = false;
+  const Vec2 world = SceneView::Of(engine).ScreenToWorld(pointer.position);
+  const bool over = pressed_ && pressedRect_.Contains(world);
+  if (pressed_ && inside_ != over) {
+    inside_ = over;  // sliding off looks released; coming back looks pressed again
+    if (over)
+      Tell<&PointerHandler::OnPointerDown>(pressed_);
+    else
+      Tell<&PointerHandler::OnPointerExit>(pressed_);
+  }
   if (!released) return;
   captured_ = false;
   Button* pressed = std::exchange(pressed_, nullptr);
-  Button* under = pressed ? ButtonAt(engine, pointer.position) : nullptr;
-  if (!under || under != pressed) return;
+  Tell<&PointerHandler::OnPointerUp>(pressed);
+  // Released within the rectangle the button had at the press (its press look may have
+  // shrunk it since), with no other button drawn over it there.
+  if (!pressed || !over) return;
+  Button* top = ButtonAt(engine, pointer.position);
+  if (top && top != pressed) return;
+  Button* under = pressed;
+  if (pointer.hovers) {
+    hovered_ = under;  // the mouse still rests on it
+    Tell<&PointerHandler::OnPointerEnter>(under);
+  }
   if (!under->CanClick()) return;
   clicking_ = under;  // Forget clears it when a listener takes the button's screen down
   try {
@@ -90,6 +154,14 @@ void PointerButtons::Route(Engine& engine, PointerState& pointer) {
     Log::Error(std::string("button click: ") + e.what());
   }
   if (Button* clicked = std::exchange(clicking_, nullptr)) clicked_.Raise(*clicked);
+}
+
+void PointerButtons::Hover(Engine& engine, const PointerState& pointer) {
+  Button* under = pointer.hovers && !pointer.held ? ButtonAt(engine, pointer.position) : nullptr;
+  if (under == hovered_) return;
+  Button* left = std::exchange(hovered_, under);
+  Tell<&PointerHandler::OnPointerExit>(left);
+  Tell<&PointerHandler::OnPointerEnter>(under);
 }
 
 }  // namespace engine

@@ -86,6 +86,7 @@ Screen& ScreenManager::Build(const std::string& name, LoadMode mode) {
   engine_.BeginCreation();
   try {
     builders_.find(name)->second(screen);
+    built_.Raise(screen);
   } catch (...) {
     engine_.EndCreation();
     throw;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/event.h"
+
 namespace engine {
 
 class Engine;
@@ -76,6 +78,10 @@ class ScreenManager {
   // Returns no operation (nullptr) for a name that is not loaded.
   std::shared_ptr<AsyncOperation> UnloadAsync(std::string_view name);
 
+  // Raised after a screen's builder ran, before its components wake: a composition root may
+  // add to every screen what every screen needs (the press feedback of its buttons).
+  Sink<Screen&> OnBuilt{built_};
+
   Screen* Find(std::string_view name) const;
   bool IsLoaded(std::string_view name) const { return Find(name) != nullptr; }
   const std::vector<std::unique_ptr<Screen>>& loaded() const { return loaded_; }
@@ -95,6 +101,7 @@ class ScreenManager {
   void Unload(Screen& screen);
 
   Engine& engine_;
+  Event<Screen&> built_;
   std::map<std::string, ScreenBuilder, std::less<>> builders_;
   std::vector<std::unique_ptr<Screen>> loaded_;
   std::vector<Pending> pending_;

@@ -52,11 +52,16 @@ class Button : public Component {
   void OnDestroy() override;  // no longer the pointer's pressed button
 };
 
+// A shown UI element that takes presses without being a button: a panel, an overlay. A press
+// that begins on its rectangle belongs to the UI (it clicks nothing and starts no stroke), and
+// buttons it is drawn over are out of reach, like under a topmost button.
+class PointerTarget : public Component {};
+
 // Opacity and input blocking for a subtree. A group that blocks raycasts takes presses on its
-// rectangle: buttons drawn beneath it there are not pressed. A group with a sorting order above
-// 0 is drawn after, and hit before, everything of a lower order, on whatever screen it is, so an
-// overlay on the permanent screen covers the content screens loaded after it (order 0: drawn in
-// place, in tree order).
+// rectangle: buttons drawn beneath it there are not pressed, and the press starts no stroke. A
+// group with a sorting order above 0 is drawn after, and hit before, everything of a lower
+// order, on whatever screen it is, so an overlay on the permanent screen covers the content
+// screens loaded after it (order 0: drawn in place, in tree order).
 class UIGroup : public Component {
  public:
   float alpha = 1;

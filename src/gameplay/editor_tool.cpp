@@ -98,7 +98,16 @@ void EditorTool::HideSelected() {
 void EditorTool::Reset() {
   selected_ = nullptr;
   dragging_ = false;
-  if (editor) editor->ResetData();
+  if (!editor) return;
+  editor->ResetData();
+  // The board keeps the level's own question picture, without markers; a level without one
+  // shows the placeholder card with the board's corners and size, not a bare square.
+  if (editor->questionImage) {
+    const bool own = editor->levelData && !editor->levelData->questionSprite.empty();
+    editor->questionImage->sprite =
+        own ? editor->levelData->questionSprite
+            : engine::Sprite{kPlaceholderPicture, 2 * boardHalfSize, 2 * boardHalfSize};
+  }
 }
 
 void EditorTool::Load() {

@@ -36,6 +36,8 @@ class EditorTool : public engine::Component {
   static inline EditorTool* Instance = nullptr;
 
   static constexpr const char* kNothingToSave = "Cannot save: the level has no shown markers";
+  // What Reset shows for a level that has no question picture of its own.
+  static constexpr const char* kPlaceholderPicture = "editor_placeholder";
   static constexpr const char* kNothingToPlay = "Cannot play: the level has no shown markers";
 
   // Scene data.

@@ -138,6 +138,10 @@ void GameManager::LoadLevel() {
   ++levelSerial_;
   solved_ = false;
   pointCount = 0;
+  if (replayIndex >= 0) {
+    LoadReplay();
+    return;
+  }
   // A half-saved level end can only come from the disk, so it is looked for in the first
   // level the screen loads; later loads follow this component's own batched writes.
   RepairProgress(!firstLoadDone_);
@@ -153,6 +157,21 @@ void GameManager::LoadLevel() {
   if (gameplayManager)
     gameplayManager->Setup(level.positions, level.questionSprite, level.answerSprite);
   if (UIManager) UIManager->Setup(GameLevel());
+  levelLoaded_ = true;
+}
+
+void GameManager::LoadReplay() {
+  LevelManager* levels = LevelManager::Instance;
+  if (!levels || replayIndex >= static_cast<int64_t>(levels->levelDatas.size())) {
+    engine::Log::Error("replay of catalogue entry " + std::to_string(replayIndex) +
+                       ": no such level");
+    return;
+  }
+  if (drawManager) drawManager->SetActive(true);
+  const LevelData& level = levels->GetLevelData(replayIndex);
+  if (gameplayManager)
+    gameplayManager->Setup(level.positions, level.questionSprite, level.answerSprite);
+  if (UIManager) UIManager->Setup(replayIndex + 1);  // its number on the first pass
   levelLoaded_ = true;
 }
 
@@ -174,7 +193,9 @@ void GameManager::OnDrawEnd() {
   if (pointCount > 0 && pointCount > total / 2) {
     LevelComplete();
   } else {
+    const int32_t touched = pointCount;
     ResetData();
+    strokeMissed_.Raise(touched, total);
   }
 }
 
@@ -193,6 +214,7 @@ void GameManager::LevelComplete() {
     engine().tweens().DelayedCall(
         ui, kCompleteMenuDelay, [ui] { ui->ShowCompleteMenu(); }, true);
   }
+  if (replayIndex >= 0) return;  // a replay is not a new level: nothing reported or stored
   SystemManager::Progress(ProgressType::Complete, GameLevel(), 0);
   // The number stops at the largest value the store holds rather than wrapping negative.
   const int32_t game = GameLevel();
@@ -205,7 +227,13 @@ void GameManager::LevelComplete() {
   SystemManager::LevelEndAdsShow(GameLevel());
 }
 
-void GameManager::OnNextEvent() { LoadLevel(); }
+void GameManager::OnNextEvent() {
+  if (replayIndex >= 0) {
+    if (onReplayEnd) onReplayEnd();
+    return;
+  }
+  LoadLevel();
+}
 
 void GameManager::OnHintEvent(const CompletionCallback& endCallback) {
   SystemManager::LogEvent("button", "show_hint");

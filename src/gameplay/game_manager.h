@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -53,6 +54,9 @@ class GameplayManager;
 class UIManager;
 
 class GameManager : public engine::Component {
+ private:
+  engine::Event<int32_t, int32_t> strokeMissed_;
+
  public:
   static constexpr std::string_view kGameLevelKey = "game_level";
   static constexpr std::string_view kCurrentLevelKey = "current_level";
@@ -73,6 +77,10 @@ class GameManager : public engine::Component {
 
   int32_t pointCount = 0;         // markers touched in the current stroke
   int32_t interstitialAdGap = 4;  // a setting no operation reads
+  // A replay of a solved level (from the gallery): the catalogue index to play, or -1 for the
+  // stored progress. A replay stores nothing and reports no progress; Next calls onReplayEnd.
+  int32_t replayIndex = -1;
+  std::function<void()> onReplayEnd;
   bool isDebug = false;           // authoring override: play debugLevel (in the editor only)
   int32_t debugLevel = 0;
 
@@ -90,6 +98,10 @@ class GameManager : public engine::Component {
   void RewardedAdShow(CompletionCallback action, AdsPlacement placement);
   void LogEvent(std::string_view key, std::string_view value);
 
+  // A stroke ended without solving: how many markers it touched, of how many. Raised before
+  // the markers come back (the feedback on the board listens).
+  const engine::Sink<int32_t, int32_t> OnStrokeMissed{strokeMissed_};
+
   // True once a level has been put on the board (the app's ready condition).
   bool levelLoaded() const { return levelLoaded_; }
 
@@ -106,6 +118,7 @@ class GameManager : public engine::Component {
   void OnNextEvent();
   void OnHintEvent(const CompletionCallback& endCallback);
   void LevelComplete();
+  void LoadReplay();
   // Writes progress keys as one batch; on failure tells the player and returns false.
   bool SaveProgress(std::initializer_list<engine::Preferences::IntEntry> entries);
   // The checks of a stored pair when a level loads (see the note at the top).

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::string_view kNames[] = {"NONE", "SYSTEM", "LOBBY", "GAMEPLAY"};
+constexpr std::string_view kNames[] = {"NONE", "SYSTEM", "LOBBY", "GAMEPLAY", "GALLERY"};
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-enum class SceneType : int32_t { NONE = 0, SYSTEM = 1, LOBBY = 2, GAMEPLAY = 3 };
+enum class SceneType : int32_t { NONE = 0, SYSTEM = 1, LOBBY = 2, GAMEPLAY = 3, GALLERY = 4 };
 
 // The member's name as written ("GAMEPLAY"); empty for a value without one.
 std::string_view EnumName(SceneType value);

@@ -17,7 +17,7 @@ constexpr NameTable<SettingType, 4> kSettingTypes{{
     {SettingType::VIBRATION, "VIBRATION"},
 }};
 
-constexpr NameTable<AudioType, 16> kAudioTypes{{
+constexpr NameTable<AudioType, 17> kAudioTypes{{
     {AudioType::NONE, "NONE"},
     {AudioType::WIN, "WIN"},
     {AudioType::LOSE, "LOSE"},
@@ -34,6 +34,7 @@ constexpr NameTable<AudioType, 16> kAudioTypes{{
     {AudioType::FIND, "FIND"},
     {AudioType::HIDE, "HIDE"},
     {AudioType::MILESTONE, "MILESTONE"},
+    {AudioType::STROKE_MISS, "STROKE_MISS"},
 }};
 
 using engine::HapticKind;

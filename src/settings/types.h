@@ -31,6 +31,7 @@ enum class AudioType : int32_t {
   FIND = 13,
   HIDE = 14,
   MILESTONE = 15,
+  STROKE_MISS = 16,  // the soft answer to a stroke that did not solve
 };
 
 // The member's name; empty for a value without one.

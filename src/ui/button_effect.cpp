@@ -7,10 +7,12 @@ void ButtonEffect::Start() {
   if (holder == nullptr) holder = &node();
 }
 
-void ButtonEffect::UpdateScale(bool active) {
+void ButtonEffect::UpdateScale(bool active) { ScaleTo(active ? downScale : upScale); }
+
+void ButtonEffect::ScaleTo(float scale) {
   engine::Node& target = holder ? *holder : node();  // a press before Start scales our node
   engine().tweens().Kill(&target);
   engine::TweenOptions options;
   options.ease = easing;
-  engine::Scale(target, active ? downScale : upScale, duration, options);
+  engine::Scale(target, scale, duration, options);
 }

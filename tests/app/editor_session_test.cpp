@@ -20,6 +20,8 @@
 #include "gameplay/editor_level_fixture.h"
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
+#include "gameplay/ui_manager.h"
+#include "engine/camera.h"
 
 namespace {
 
@@ -76,6 +78,66 @@ TEST(EditorSessionTest, PlayRunsTheEditedLevelInTheGameAndBackKeepsTheEdits) {
     EXPECT_EQ(parts.tool->ShownCount(), 0u);
     session.HandleKey(app::EditorKey::Load);
     EXPECT_EQ(parts.tool->ShownCount(), 1u);
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Reset leaves the level's own picture without markers (or, for a level without a picture,
+// the placeholder card); a second Play keeps the edited level's caption, although solving the
+// first play moved the stored level number on.
+TEST(EditorSessionTest, ResetKeepsThePictureAndRepeatedPlaysKeepTheCaption) {
+  const fs::path dir = TempDir("editor_session_reset");
+  const fs::path file = WriteLevel(dir);
+  {
+    engine::HeadlessHost host;
+    app::AppOptions options;
+    app::GameApp game(host, options);
+    game.context().startSceneOverride = "NONE";
+    app::EditorSession session(game.context(), file);
+    game.Configure();
+    session.RegisterScreens();
+    game.Start();
+    session.Open();
+    host.Frames(5);
+    app::EditorParts parts = game.context().parts.Get<app::EditorParts>();
+    ASSERT_NE(parts.tool, nullptr);
+    const engine::Sprite own = parts.editor->levelData->questionSprite;
+    session.HandleKey(app::EditorKey::Reset);
+    EXPECT_EQ(parts.tool->ShownCount(), 0u);
+    EXPECT_EQ(parts.editor->questionImage->sprite, own) << "the level's own picture";
+    parts.editor->levelData->questionSprite = {};  // a new level: no picture yet
+    session.HandleKey(app::EditorKey::Reset);
+    EXPECT_EQ(parts.editor->questionImage->sprite.name, EditorTool::kPlaceholderPicture);
+    parts.editor->levelData->questionSprite = own;
+    session.HandleKey(app::EditorKey::Load);
+    ASSERT_EQ(parts.tool->ShownCount(), 2u);
+
+    for (int play = 0; play < 2; ++play) {
+      SCOPED_TRACE("play " + std::to_string(play + 1));
+      session.HandleKey(app::EditorKey::Play);
+      host.Frames(2);
+      const app::GameplayParts g = game.context().parts.Get<app::GameplayParts>();
+      ASSERT_NE(g.hud, nullptr);
+      EXPECT_EQ(g.hud->levelText->text, "Level 01");
+      // Solve it: a stroke through both markers.
+      const auto screen = [&](engine::Vec3 w) {
+        const engine::Vec3 s = g.camera->WorldToScreenPoint(w);
+        return Vec2{s.x, s.y};
+      };
+      host.input.Down(screen(g.board->currentPoints[0]->node().WorldPosition()));
+      host.Frame();
+      host.input.Move(screen(g.board->currentPoints[1]->node().WorldPosition()));
+      host.Frame();
+      host.input.Up();
+      host.Frame();
+      EXPECT_TRUE(g.board->answerImage->node().activeSelf()) << "solved";
+      session.HandleKey(app::EditorKey::Back);
+      host.Frames(2);
+    }
   }
   fs::remove_all(dir);
 }

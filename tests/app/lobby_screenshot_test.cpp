@@ -11,12 +11,14 @@
 #include "app_options.h"
 #include "editor_screen.h"
 #include "editor_session.h"
+#include "gallery_screen.h"
 #include "game_app.h"
 #include "gameplay/editor_tool.h"
 #include "gameplay/level_editor_manager.h"
 #include "gameplay/level_pack.h"
 #include "lobby_screen.h"
 #include "engine/camera.h"
+#include "engine/pointer_buttons.h"
 #include "backends/sdl/sdl_renderer.h"
 #include "backends/sdl/sdl_test_util.h"
 #include "backends/headless/headless_host.h"
@@ -90,6 +92,72 @@ TEST_F(SdlLobbyScreenshot, PlayAndTheSwitchesThenTheLoadingBarAfterPlay) {
   canvas.Save(sdltest::ScreenshotDir() / "loading.png");
   EXPECT_TRUE(Near(canvas.At(fx, fy), kFill, 8)) << "the filled half " << canvas.At(fx, fy);
   EXPECT_TRUE(Near(canvas.At(tx, ty), kTrack, 8)) << "the half to go " << canvas.At(tx, ty);
+}
+
+// Play held down is drawn smaller than Play at rest (its edge shows the backdrop), springs
+// back when the press slides off, and a hovering mouse lifts it a little past its edge.
+TEST_F(SdlLobbyScreenshot, PlayHeldDownShrinksAndAHoveringMouseLiftsIt) {
+  host.Frame();
+  const app::LobbyParts lobby = game->context().parts.Get<app::LobbyParts>();
+  const auto centre = engine::PointerButtons::CentreOf(host.engine, *lobby.play);
+  ASSERT_TRUE(centre.has_value());
+  const Vec2 nearEdge{-1.9f, 1.5f}, pastEdge{-2.07f, 1.5f};
+  const Rgb backdrop = At({-3.5f, 1.5f});
+  EXPECT_TRUE(Near(At(nearEdge), kPlayFace, 8)) << "at rest " << At(nearEdge);
+  EXPECT_TRUE(Near(At(pastEdge), backdrop, 8)) << "at rest, past the edge " << At(pastEdge);
+
+  host.input.Down(*centre);
+  host.Seconds(0.3f);
+  canvas.Save(sdltest::ScreenshotDir() / "lobby_play_pressed.png");
+  EXPECT_TRUE(Near(At(nearEdge), backdrop, 8)) << "held down " << At(nearEdge);
+  EXPECT_TRUE(Near(At({0.6f, 1.9f}), kPlayFace, 8)) << "the face, smaller";
+
+  host.input.Move({centre->x, centre->y - 300});  // slid off: released look, no click
+  host.Seconds(0.3f);
+  EXPECT_TRUE(Near(At(nearEdge), kPlayFace, 8)) << "sprung back " << At(nearEdge);
+  host.input.Up();
+  host.Frame();
+  EXPECT_TRUE(lobby.play->interactable) << "no click";
+
+  host.input.Hover(*centre);
+  host.Seconds(0.3f);
+  canvas.Save(sdltest::ScreenshotDir() / "lobby_play_hover.png");
+  EXPECT_FALSE(Near(At(pastEdge), backdrop, 30)) << "hovered: the rim is there " << At(pastEdge);
+  host.input.Hover({centre->x, centre->y - 300});
+  host.Seconds(0.3f);
+  EXPECT_TRUE(Near(At(pastEdge), backdrop, 8)) << "left " << At(pastEdge);
+}
+
+// The gallery after two solved levels: their answer pictures in the first two tiles, the
+// padlock on the rest.
+TEST_F(SdlLobbyScreenshot, TheGalleryShowsSolvedPicturesAndLockedTiles) {
+  host.prefs().SetInt("game_level", 3);
+  host.Frame();
+  const app::LobbyParts lobby = game->context().parts.Get<app::LobbyParts>();
+  ASSERT_NE(lobby.gallery, nullptr);
+  ASSERT_TRUE(lobby.gallery->Click());
+  host.Seconds(2.5f);
+  const app::GalleryParts gallery = game->context().parts.Get<app::GalleryParts>();
+  ASSERT_GE(gallery.tiles.size(), 3u);
+  canvas.Save(sdltest::ScreenshotDir() / "gallery.png");
+  const engine::Camera& cam = *gallery.camera;
+  auto centreOf = [&](std::size_t i) {
+    const engine::Vec3 p = gallery.tiles[i].button->node().WorldPosition();
+    return Vec2{p.x, p.y};
+  };
+  const Rgb lockFace{61, 74, 92}, lockMetal{138, 151, 168};
+  for (std::size_t i : {0u, 1u}) {
+    const Vec2 c = centreOf(i);
+    // A picture's paper in the tile's corner area, not the locked card's slate.
+    EXPECT_FALSE(Near(canvas.AtWorld(cam, {c.x - 0.45f, c.y + 0.45f}), lockFace, 12)) << i;
+  }
+  for (std::size_t i : {2u, 3u, 10u}) {
+    const Vec2 c = centreOf(i);
+    EXPECT_TRUE(Near(canvas.AtWorld(cam, {c.x - 0.45f, c.y + 0.45f}), lockFace, 12))
+        << "locked " << i << " " << canvas.AtWorld(cam, {c.x - 0.45f, c.y + 0.45f});
+    EXPECT_TRUE(Near(canvas.AtWorld(cam, {c.x + 0.18f, c.y - 0.2f}), lockMetal, 16))
+        << "the padlock " << i << " " << canvas.AtWorld(cam, {c.x + 0.18f, c.y - 0.2f});
+  }
 }
 
 // The level editor as the window shows it: the question picture, the markers where the file

@@ -14,6 +14,7 @@
 #include "gameplay/ui_manager.h"
 #include "gameplay_screen.h"
 #include "engine/camera.h"
+#include "engine/pointer_buttons.h"
 #include "backends/sdl/sdl_renderer.h"
 #include "backends/sdl/sdl_test_util.h"
 #include "backends/headless/headless_host.h"
@@ -138,13 +139,135 @@ TEST_F(SdlGameplayScreenshot, AToastSlidesInFromTheTopEdgeOverTheGame) {
   ToastMessage::Show("Ads Break!", {1, 1, 1, 1}, 1.0f, 0.3f);
   host.Seconds(0.5f);
   canvas.Save(sdltest::ScreenshotDir() / "gameplay_toast.png");
-  // A dark panel 1.2 units (72 pixels) high under the edge, its text white on it.
-  const Rgb panel = canvas.At(60, 36);
+  // A dark panel 1.2 units (72 pixels) high under the edge, its text white on it (sampled on
+  // the right, clear of the home button in the top-left corner).
+  const Rgb panel = canvas.At(480, 36);
   EXPECT_LT(panel.r + panel.g + panel.b, before.r + before.g + before.b) << panel;
-  EXPECT_TRUE(Near(canvas.At(60, 90), before, 6)) << "below the panel, the game as it was";
+  EXPECT_TRUE(Near(canvas.At(480, 90), before, 6)) << "below the panel, the game as it was";
   EXPECT_GT(canvas.Count(150, 10, 390, 62, Rgb{255, 255, 255}, 60), 150) << "the message";
   host.Seconds(2.0f);
-  EXPECT_TRUE(Near(canvas.At(60, 36), canvas.At(60, 90), 6)) << "gone again";
+  EXPECT_TRUE(Near(canvas.At(480, 36), canvas.At(480, 90), 6)) << "gone again";
+}
+
+}  // namespace
+
+namespace {
+
+// The picture's pixels along one row across the board.
+std::vector<Rgb> BoardRow(const sdltest::Canvas& canvas, const engine::Camera& camera, float y) {
+  std::vector<Rgb> row;
+  for (float x = -4; x <= 4; x += 0.02f) row.push_back(canvas.AtWorld(camera, {x, y}));
+  return row;
+}
+
+int Differing(const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+  int n = 0;
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) n += !Near(a[i], b[i], 10);
+  return n;
+}
+
+// A stroke that touched two of the seven markers: a few frames after the release the whole
+// picture stands shifted sideways; a moment later it is back where it was.
+TEST_F(SdlGameplayScreenshot, AMissedStrokeShakesThePicture) {
+  host.Frame();
+  const std::vector<Rgb> rest = BoardRow(canvas, *parts.camera, 0.5f);
+  host.input.Down(Screen(points[0]));
+  host.Frame();
+  Drag(0, 1);
+  host.input.Up();
+  host.Frame();
+  host.Frames(2);
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_shake.png");
+  EXPECT_GT(Differing(rest, BoardRow(canvas, *parts.camera, 0.5f)), 10) << "the picture moved";
+  host.Seconds(0.5f);
+  EXPECT_EQ(Differing(rest, BoardRow(canvas, *parts.camera, 0.5f)), 0) << "back at rest";
+}
+
+}  // namespace
+
+namespace {
+
+// Light (lettering) pixels in the band under the picture where the new player's guide stands.
+int GuideInk(const sdltest::Canvas& canvas, const engine::Camera& camera) {
+  int n = 0;
+  for (float y = -4.8f; y <= -4.3f; y += 0.02f)
+    for (float x = -4.3f; x <= 4.3f; x += 0.02f) {
+      const Rgb c = canvas.AtWorld(camera, {x, y});
+      n += c.r + c.g + c.b > 500;  // the backdrop is dark navy
+    }
+  return n;
+}
+
+TEST_F(SdlGameplayScreenshot, TheGuideLineStandsUnderThePictureUntilTheFirstStroke) {
+  host.Frame();
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_guide.png");
+  EXPECT_GT(GuideInk(canvas, *parts.camera), 200) << "the guide's letters";
+  host.input.Down(Screen(points[0]));
+  host.Frame();
+  Drag(0, 1);
+  host.input.Up();
+  host.Frame();
+  host.Seconds(0.7f);
+  EXPECT_EQ(GuideInk(canvas, *parts.camera), 0) << "faded out after the stroke";
+}
+
+}  // namespace
+
+namespace {
+
+// The home button in the top-left corner: a light disc with a dark house on it, clear of the
+// caption; pressing it leaves the level for the lobby.
+TEST_F(SdlGameplayScreenshot, TheHomeButtonStandsInTheTopLeftCorner) {
+  host.Frame();
+  canvas.Save(sdltest::ScreenshotDir() / "gameplay_home.png");
+  const Rgb disc{244, 239, 228};
+  EXPECT_TRUE(Near(At({-3.7f - 0.33f, 6.2f}), disc, 12)) << At({-4.03f, 6.2f});
+  int ink = 0;
+  for (float x = -4.2f; x <= -3.2f; x += 0.02f)
+    for (float y = 5.7f; y <= 6.7f; y += 0.02f) ink += Near(At({x, y}), kOutline, 30);
+  EXPECT_GT(ink, 100) << "the house drawn on it";
+  ASSERT_NE(parts.home, nullptr);
+  const auto centre = engine::PointerButtons::CentreOf(host.engine, *parts.home);
+  ASSERT_TRUE(centre.has_value());
+  host.input.Down(*centre);
+  host.Frame();
+  host.input.Up();
+  host.Frame();
+  host.Seconds(2.5f);
+  EXPECT_NE(host.engine.screens().Find("Lobby"), nullptr);
+  EXPECT_EQ(host.engine.screens().Find(app::kGameplayScreen), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The longest notices the editor makes (a save naming a deep path, the refusal) stay inside
+// the toast panel: wrapped and shrunk, no letter beyond the panel's edges, none cut by the
+// window.
+TEST_F(SdlGameplayScreenshot, ALongToastWrapsAndShrinksInsideThePanel) {
+  const std::string deep =
+      "/home/someone/projects/onestroke/level-packs/spring-collection-2027/drafts/second-pass/"
+      "reviewed-by-design/levels/cup.json";
+  const std::string messages[] = {"Saved 32 markers to " + deep,
+                                  "Cannot save: the level has no shown markers"};
+  for (const std::string& message : messages) {
+    SCOPED_TRACE(message);
+    ToastMessage::Show(message, {1, 1, 1, 1}, 2.0f, 0.3f);
+    host.Seconds(0.6f);
+    if (message == messages[0]) canvas.Save(sdltest::ScreenshotDir() / "gameplay_toast_long.png");
+    // The panel spans x 30..510 and the top 72 rows; the text's box is 456 pixels wide.
+    int inside = 0, beyond = 0;
+    for (int y = 0; y < 72; ++y)
+      for (int x = 0; x < 540; ++x) {
+        const Rgb c = canvas.At(x, y);
+        if (c.r + c.g + c.b < 600) continue;  // not the white lettering
+        (x >= 38 && x <= 502 ? inside : beyond) += 1;
+      }
+    EXPECT_GT(inside, 200) << "the message is there";
+    EXPECT_EQ(beyond, 0) << "letters beyond the panel's inner edge";
+    host.Seconds(3.0f);
+  }
 }
 
 }  // namespace

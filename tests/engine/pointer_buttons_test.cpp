@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -157,6 +158,104 @@ TEST_F(PointerButtonsTest, AClickWhoseListenerTakesTheButtonAwayEndsCleanly) {
   Press({270, 120}, {270, 120});  // nothing left there: the press is the board's
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(probe->seen.size(), 3u);
+}
+
+// What the button's own components hear, as press feedback needs it.
+struct Notes : Component, PointerHandler {
+  std::vector<std::string> heard;
+  void OnPointerDown() override { heard.push_back("down"); }
+  void OnPointerUp() override { heard.push_back("up"); }
+  void OnPointerEnter() override { heard.push_back("enter"); }
+  void OnPointerExit() override { heard.push_back("exit"); }
+};
+
+TEST_F(PointerButtonsTest, TheButtonsComponentsHearDownExitAndUpAndAHoveringMouse) {
+  auto& notes = button->node().AddComponent<Notes>();
+  host.Frame();
+  using Heard = std::vector<std::string>;
+
+  Press({270, 120}, {270, 120});
+  EXPECT_EQ(notes.heard, (Heard{"down", "up"}));
+  EXPECT_EQ(clicks, 1);
+
+  notes.heard.clear();
+  host.input.Down({270, 120});
+  host.Frame();
+  host.input.Move({270, 300});  // off
+  host.Frame();
+  host.input.Move({270, 130});  // back on
+  host.Frame();
+  host.input.Up();
+  host.Frame();
+  EXPECT_EQ(notes.heard, (Heard{"down", "exit", "down", "up"}));
+  EXPECT_EQ(clicks, 2);
+
+  // A press shrinks the button (its look); a release near the old edge still clicks.
+  notes.heard.clear();
+  host.input.Down({185, 90});
+  host.Frame();
+  button->node().SetLocalScale(0.9f);
+  host.Frames(2);
+  host.input.Up();
+  host.Frame();
+  EXPECT_EQ(notes.heard, (Heard{"down", "up"}));
+  EXPECT_EQ(clicks, 3);
+  button->node().SetLocalScale(1);
+
+  // A hovering mouse: enter over it, exit off it; a touch press elsewhere hears nothing.
+  notes.heard.clear();
+  host.input.Hover({270, 300});
+  host.Frame();
+  host.input.Hover({270, 120});
+  host.Frame();
+  host.Frame();
+  EXPECT_EQ(host.engine.pointerButtons().hovered(), button);
+  host.input.Hover({270, 300});
+  host.Frame();
+  EXPECT_EQ(notes.heard, (Heard{"enter", "exit"}));
+  EXPECT_EQ(host.engine.pointerButtons().hovered(), nullptr);
+  notes.heard.clear();
+  Press({270, 400}, {270, 120});
+  EXPECT_TRUE(notes.heard.empty());
+}
+
+// A panel (PointerTarget) takes presses as a button does but clicks nothing: beside the
+// button it keeps the press from the board, drawn over the button it keeps the button out of
+// reach; hidden, or under a group that lets rays through, it takes nothing.
+TEST_F(PointerButtonsTest, APanelTakesThePressAndCoversTheButtonsUnderIt) {
+  Node& panel = host.engine.FindNode("s/Buttons")->CreateChild("Panel");
+  panel.SetLocalPosition({0, -5, 0});
+  panel.SetSize({8, 4});  // pixels 30..510 by 60..300, over the button
+  panel.AddComponent<PointerTarget>();
+  host.Frame();
+  const struct {
+    const char* what;
+    bool shown, passThrough;
+    int clicks;
+    std::size_t seen;
+  } cases[] = {{"over the button", true, false, 0, 0},
+               {"hidden", false, false, 1, 0},
+               {"letting rays through", true, true, 1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    panel.SetActive(c.shown);
+    if (c.passThrough) panel.AddComponent<UIGroup>().blocksRaycasts = false;
+    clicks = 0;
+    probe->seen.clear();
+    Press({270, 120}, {270, 120});  // where the button is
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_EQ(probe->seen.size(), c.seen);
+    EXPECT_EQ(PointerButtons::UiAt(host.engine, {270, 120}), true);
+  }
+  // Beside the button, on the panel only: the press is the UI's when the panel blocks.
+  panel.GetComponent<UIGroup>()->blocksRaycasts = true;
+  probe->seen.clear();
+  Press({60, 250}, {60, 250});
+  EXPECT_TRUE(probe->seen.empty()) << "no stroke from a panel";
+  EXPECT_FALSE(host.engine.pointerButtons().pressing());
+  panel.SetActive(false);
+  Press({60, 250}, {60, 250});
+  EXPECT_EQ(probe->seen.size(), 3u) << "the board's once the panel is gone";
 }
 
 }  // namespace

@@ -82,11 +82,17 @@ TEST_F(GameplayEditorTest, LoadThenSaveKeepsThePositionsAndMoreThanTheMarkersAre
   EXPECT_EQ(level->positions, before);
 }
 
+// The manager's reset clears the pictures and the markers; the Reset button then puts the
+// level's own question picture back, so the board shows it without markers.
 TEST_F(GameplayEditorTest, ResetClearsTheScreenAndLeavesTheAsset) {
   Open(4, {{1, 1}, {2, 2}});
   parts.editor->LoadData();
-  ASSERT_TRUE(parts.reset->Click());
+  parts.editor->ResetData();
   EXPECT_TRUE(parts.editor->questionImage->sprite.empty());
+  EXPECT_TRUE(parts.editor->answerImage->sprite.empty());
+  parts.editor->LoadData();
+  ASSERT_TRUE(parts.reset->Click());
+  EXPECT_EQ(parts.editor->questionImage->sprite.name, "q.svg");
   EXPECT_TRUE(parts.editor->answerImage->sprite.empty());
   for (const auto& m : Markers()) EXPECT_FALSE(m->activeSelf());
   EXPECT_EQ(level->positions, (std::vector<Vec2>{{1, 1}, {2, 2}}));

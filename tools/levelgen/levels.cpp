@@ -156,12 +156,17 @@ Drawing Kite() {
   return d;
 }
 
+// Wood outlined like every other picture: each rail and rung is laid in ink a little wider and
+// longer first, then in brown on top, so the joints read as one frame.
 Drawing Ladder() {
   Drawing d = Make("ladder", "ladder", "rung");
-  for (double y : {110, 190, 350, 430})
-    d.base.push_back(Line({186, y}, {326, y}, Stroke(kBrown, 12)));
-  d.base.push_back(Line({186, 56}, {186, 464}, Stroke(kBrown, 14)));
-  d.base.push_back(Line({326, 56}, {326, 464}, Stroke(kBrown, 14)));
+  const double rungs[] = {110, 190, 350, 430};
+  for (double y : rungs) d.base.push_back(Line({190, y}, {322, y}, Ink(20)));
+  for (double x : {186.0, 326.0}) d.base.push_back(Line({x, 52}, {x, 468}, Ink(22)));
+  for (double y : rungs) d.base.push_back(Line({186, y}, {326, y}, Stroke(kBrown, 12)));
+  for (double x : {186.0, 326.0}) d.base.push_back(Line({x, 56}, {x, 464}, Stroke(kBrown, 14)));
+  // The missing rung's outline is a filled ink band (no stroke: it carries no points).
+  d.missing.push_back(Polygon({{190, 260}, {322, 260}, {322, 280}, {190, 280}}, FillOnly(kInk)));
   d.missing.push_back(Line({186, 270}, {326, 270}, Stroke(kBrown, 12)));
   return d;
 }

@@ -141,6 +141,15 @@ Samples Wrong() {
   return s;
 }
 
+// The answer to a stroke that did not solve: two low, round notes falling a third, quiet and
+// short, so a player who tries again and again is not scolded.
+Samples Miss() {
+  Samples s = Silence(0.28);
+  AddTone(s, 0, 0.12, Note(64), 0.18, 12.0, 0.05);
+  AddTone(s, 0.1, 0.18, Note(60), 0.16, 10.0, 0.05);
+  return s;
+}
+
 std::string Wav(const Samples& samples) {
   std::string out;
   auto u32 = [&](std::uint32_t v) {
@@ -184,6 +193,7 @@ constexpr Sound kSounds[] = {
     {"hint.wav", Hint},
     {"correct.wav", Correct},
     {"wrong.wav", Wrong},
+    {"miss.wav", Miss},
 };
 
 bool Write(const std::filesystem::path& path, const std::string& bytes) {

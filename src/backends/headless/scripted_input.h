@@ -10,17 +10,25 @@ class ScriptedInput : public InputSource {
  public:
   // Screen coordinates in pixels, origin at the bottom left.
   void Down(Vec2 screen) {
+    hovers_ = false;
     down_ = true;
     holding_ = true;
     position_ = screen;
   }
   void Move(Vec2 screen) { position_ = screen; }
+  // A mouse moves there without a button held (a desktop's hover); a Down ends hovering.
+  void Hover(Vec2 screen) {
+    position_ = screen;
+    hovers_ = true;
+  }
   void Up() {
     if (!holding_ && !down_) return;
     up_ = true;
     holding_ = false;
   }
   void SetAcceleration(Vec3 g) { acceleration_ = g; }
+  // The back key (Escape, Android's back) goes down; the next frame sees it once.
+  void Back() { back_ = true; }
   bool holding() const { return holding_; }
 
   void Poll(Input& input) override {
@@ -29,12 +37,16 @@ class ScriptedInput : public InputSource {
     input.pointer.held = holding_;
     input.pointer.position = position_;
     input.acceleration = acceleration_;
-    down_ = up_ = false;
+    input.back = back_;
+    input.pointer.hovers = hovers_;
+    down_ = up_ = back_ = false;
   }
 
  private:
   bool down_ = false;
   bool up_ = false;
+  bool back_ = false;
+  bool hovers_ = false;
   bool holding_ = false;
   Vec2 position_;
   Vec3 acceleration_{0, 0, -1};

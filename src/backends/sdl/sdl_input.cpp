@@ -25,11 +25,15 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
       return true;
     case SDL_MOUSEMOTION:
       if (event.motion.which == SDL_TOUCH_MOUSEID) return false;
-      if (owner_ != Source::Touch) position_ = fromMouse(event.motion.x, event.motion.y);
+      if (owner_ != Source::Touch) {
+        position_ = fromMouse(event.motion.x, event.motion.y);
+        mouseHovers_ = true;
+      }
       return true;
     case SDL_FINGERDOWN:
       if (owner_ != Source::None) return true;
       finger_ = event.tfinger.fingerId;
+      mouseHovers_ = false;  // a finger leaves nothing hovering when it lifts
       Press(Source::Touch, fromFinger(event.tfinger.x, event.tfinger.y));
       return true;
     case SDL_FINGERMOTION:
@@ -39,6 +43,13 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
     case SDL_FINGERUP:
       if (owner_ == Source::Touch && event.tfinger.fingerId == finger_)
         Lift(fromFinger(event.tfinger.x, event.tfinger.y));
+      return true;
+    case SDL_KEYDOWN:
+      if (event.key.repeat != 0 || (event.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)))
+        return false;
+      if (event.key.keysym.sym != SDLK_ESCAPE && event.key.keysym.sym != SDLK_AC_BACK)
+        return false;
+      back_ = true;
       return true;
     default:
       return false;
@@ -68,7 +79,9 @@ void SdlInput::Poll(Input& input) {
   input.pointer.up = up_;
   input.pointer.held = holding_;
   input.pointer.position = position_;
-  down_ = up_ = false;
+  input.pointer.hovers = mouseHovers_ && owner_ != Source::Touch;
+  input.back = back_;
+  down_ = up_ = back_ = false;
 }
 
 }  // namespace engine

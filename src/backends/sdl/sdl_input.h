@@ -26,7 +26,8 @@ class SdlInput : public InputSource {
   // `display` is read at each event, so a changed display size takes effect at once.
   explicit SdlInput(const Display& display) : display_(display) {}
 
-  // Takes one SDL event; true when it was a pointer event this class used.
+  // Takes one SDL event; true when it was a pointer event this class used, or the back key
+  // (Escape, or the back key of a device, pressed without a modifier).
   bool HandleEvent(const SDL_Event& event);
   // The window lost focus: a held pointer is released, so no stroke stays stuck.
   void Release();
@@ -45,6 +46,8 @@ class SdlInput : public InputSource {
   std::int64_t finger_ = 0;
   bool down_ = false;
   bool up_ = false;
+  bool back_ = false;
+  bool mouseHovers_ = false;  // the last position came from the mouse  // Escape or the back key went down since the last poll
   bool holding_ = false;
   Vec2 position_;
 };

@@ -38,6 +38,9 @@ namespace {
 constexpr float kMinAlpha = 1.0f / 512;
 constexpr std::size_t kMaxTextBytes = 512;
 constexpr int kMaxFontPixels = 512;
+constexpr int kMinFitPixels = 9;
+constexpr float kFeatherPixels = 1.5f;  // output pixels over which a line's edge fades out
+constexpr float kLabelHeightCap = 1.6f;  // world units: labels of larger pictures stop growing  // a text shrunk to fit its box stays readable
 constexpr int kConfettiPieces = 60;
 constexpr int kJointSegments = 12;
 
@@ -113,6 +116,8 @@ struct SdlSceneRenderer::Impl {
     if (!font)
       Log::Error("font '" + options.fontFile.string() + "' cannot be opened: " + TTF_GetError() +
                  "; text is not drawn");
+    else
+      TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
   }
 
   ~Impl() {
@@ -286,8 +291,8 @@ struct SdlSceneRenderer::Impl {
       if (auto* image = dynamic_cast<Image*>(component)) {
         DrawImage(*image, placement, alpha);
       } else if (auto* text = dynamic_cast<Text*>(component)) {
-        DrawText(text->text, placement.rectCentre, text->fontSize * placement.scale, text->color,
-                 alpha);
+        DrawText(text->text, placement.Rect(node, node.size()), text->fontSize * placement.scale,
+                 text->color, alpha);
       } else if (auto* line = dynamic_cast<Polyline*>(component)) {
         DrawPolyline(*line, alpha);
       } else if (auto* effect = dynamic_cast<ParticleEffect*>(component)) {
@@ -331,7 +336,10 @@ struct SdlSceneRenderer::Impl {
         Log::Warning("picture '" + sprite.name + "' not drawn: " + *picture.error);
     }
     if (auto label = options.labels.find(sprite.name); label != options.labels.end())
-      DrawText(label->second, rect.centre(), 0.45f * rect.height(), options.labelColor, a);
+      // A button's caption fills about half its height; on a large card (the editor's
+      // placeholder) it stays at a caption's size.
+      DrawText(label->second, rect, 0.45f * std::min(rect.height(), kLabelHeightCap),
+               options.labelColor, a);
   }
 
   const std::filesystem::path& Resolve(const std::string& name) {
@@ -358,14 +366,41 @@ struct SdlSceneRenderer::Impl {
     SDL_RenderDrawLineF(renderer, dst.x + dst.w, dst.y, dst.x, dst.y + dst.h);
   }
 
-  void DrawText(const std::string& text, Vec2 centre, float worldSize, Color color, float alpha) {
+  // Text is centred on its box and never drawn wider than the box or the display: a line too
+  // long for it wraps at the box's width, and the size shrinks until the lines fit the box's
+  // height (a box without a height takes what the lines need, within the display).
+  void DrawText(const std::string& text, const WorldRect& box, float worldSize, Color color,
+                float alpha) {
     const float a = color.a * alpha;
     if (!font || text.empty() || a < kMinAlpha) return;
-    const int px = static_cast<int>(std::lround(worldSize * view.ppu * view.outScale));
+    int px = std::min(static_cast<int>(std::lround(worldSize * view.ppu * view.outScale)),
+                      kMaxFontPixels);
     if (px < 2) return;
-    TextEntry* entry = TextTexture(text, std::min(px, kMaxFontPixels));
+    const float out = view.ppu * view.outScale;  // output pixels per world unit
+    const float displayWidth = view.scene.displayWidth * view.outScale;
+    const float displayHeight = view.scene.displayHeight * view.outScale;
+    const float boxWidth = box.width() > 0 ? box.width() * out : displayWidth;
+    const int maxWidth = std::max(1, static_cast<int>(std::min(boxWidth, displayWidth)));
+    const int maxHeight = static_cast<int>(box.height() > 0 ? box.height() * out : displayHeight);
+    int wrap = 0;  // 0: one line
+    const std::string shown = text.substr(0, kMaxTextBytes);
+    for (;;) {
+      TTF_SetFontSize(font, px);
+      int w = 0, h = 0;
+      if (TTF_SizeUTF8(font, shown.c_str(), &w, &h) != 0) break;
+      if (w <= maxWidth) {
+        wrap = 0;
+        break;
+      }
+      // Wrapped at the box's width: lines of about the text's height each.
+      wrap = maxWidth;
+      const int lines = (w + maxWidth - 1) / maxWidth + 1;  // a word break may waste a line
+      if (lines * TTF_FontLineSkip(font) <= std::max(maxHeight, h) || px <= kMinFitPixels) break;
+      px = std::max(kMinFitPixels, px * 9 / 10);
+    }
+    TextEntry* entry = TextTexture(shown, px, wrap);
     if (!entry) return;
-    const SDL_FPoint c = view.ToScreen(centre);
+    const SDL_FPoint c = view.ToScreen(box.centre());
     const float w = entry->width / view.outScale, h = entry->height / view.outScale;
     const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
     const SDL_Color tint = ToSdl(color, alpha);
@@ -374,15 +409,20 @@ struct SdlSceneRenderer::Impl {
     SDL_RenderCopyF(renderer, entry->texture, nullptr, &dst);
   }
 
-  TextEntry* TextTexture(const std::string& text, int px) {
+  TextEntry* TextTexture(const std::string& text, int px, int wrap) {
     std::string key = std::to_string(px);
+    key += ' ';
+    key += std::to_string(wrap);
     key += '\n';
     key.append(text, 0, kMaxTextBytes);
     auto it = texts.find(key);
     if (it == texts.end()) {
       TTF_SetFontSize(font, px);
       const std::string shown = key.substr(key.find('\n') + 1);
-      SDL_Surface* surface = TTF_RenderUTF8_Blended(font, shown.c_str(), {255, 255, 255, 255});
+      const SDL_Color white{255, 255, 255, 255};
+      SDL_Surface* surface =
+          wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, wrap)
+                   : TTF_RenderUTF8_Blended(font, shown.c_str(), white);
       TextEntry entry;
       if (surface) {
         entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
@@ -418,41 +458,57 @@ struct SdlSceneRenderer::Impl {
 
   void AddVertex(SDL_FPoint p, SDL_Color c) { vertices.push_back({p, c, {0, 0}}); }
 
+  // The stroke is drawn anti-aliased alike on the accelerated and the software renderer: a
+  // solid core and, around it, a feather about a pixel wide whose vertices fade to nothing,
+  // so the edge pixels take colours between the line's and what lies under it.
   void DrawPolyline(const Polyline& line, float alpha) {
     const auto& positions = line.positions();
-    const float half = line.width * view.ppu / 2;
-    if (positions.empty() || half <= 0) return;
+    const float width = line.width * view.ppu;
+    if (positions.empty() || width <= 0) return;
     const SDL_Color c = ToSdl(line.color, alpha);
     if (c.a == 0) return;
+    const SDL_Color clear{c.r, c.g, c.b, 0};
+    const float feather = std::min(kFeatherPixels / view.outScale, width / 2);
+    const float core = width / 2 - feather / 2, outer = width / 2 + feather / 2;
     vertices.clear();
     indices.clear();
     points.clear();
     for (const Vec3& p : positions) points.push_back(view.ToScreen(Vec2{p.x, p.y}));
+    auto quad = [this](SDL_FPoint p0, SDL_FPoint p1, SDL_FPoint p2, SDL_FPoint p3, SDL_Color c01,
+                       SDL_Color c23) {
+      const int base = static_cast<int>(vertices.size());
+      AddVertex(p0, c01);
+      AddVertex(p1, c01);
+      AddVertex(p2, c23);
+      AddVertex(p3, c23);
+      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+    };
     for (std::size_t i = 0; i + 1 < points.size(); ++i) {
       const SDL_FPoint a = points[i], b = points[i + 1];
       const float dx = b.x - a.x, dy = b.y - a.y;
       const float length = std::hypot(dx, dy);
       if (length < 1e-4f) continue;
-      const float nx = -dy / length * half, ny = dx / length * half;
-      const int base = static_cast<int>(vertices.size());
-      AddVertex({a.x + nx, a.y + ny}, c);
-      AddVertex({a.x - nx, a.y - ny}, c);
-      AddVertex({b.x - nx, b.y - ny}, c);
-      AddVertex({b.x + nx, b.y + ny}, c);
-      for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
+      const float ux = -dy / length, uy = dx / length;  // unit normal
+      auto at = [&](SDL_FPoint p, float d) { return SDL_FPoint{p.x + ux * d, p.y + uy * d}; };
+      quad(at(a, core), at(a, -core), at(b, -core), at(b, core), c, c);
+      // The feathers: from the core's edge (full colour) out to nothing, on both sides.
+      quad(at(a, core), at(b, core), at(b, outer), at(a, outer), c, clear);
+      quad(at(a, -core), at(b, -core), at(b, -outer), at(a, -outer), c, clear);
     }
-    // Round joints and ends, so turns have no notches and a single point shows as a dot.
+    // Round joints and ends, so turns have no notches and a single point shows as a dot; each
+    // with its feathered ring.
     for (const SDL_FPoint& p : points) {
       const int centre = static_cast<int>(vertices.size());
       AddVertex(p, c);
       for (int k = 0; k < kJointSegments; ++k) {
         const float t = 2 * static_cast<float>(M_PI) * k / kJointSegments;
-        AddVertex({p.x + half * std::cos(t), p.y + half * std::sin(t)}, c);
+        AddVertex({p.x + core * std::cos(t), p.y + core * std::sin(t)}, c);
+        AddVertex({p.x + outer * std::cos(t), p.y + outer * std::sin(t)}, clear);
       }
       for (int k = 0; k < kJointSegments; ++k) {
-        indices.push_back(centre);
-        indices.push_back(centre + 1 + k);
-        indices.push_back(centre + 1 + (k + 1) % kJointSegments);
+        const int in0 = centre + 1 + 2 * k, out0 = in0 + 1;
+        const int in1 = centre + 1 + 2 * ((k + 1) % kJointSegments), out1 = in1 + 1;
+        for (int v : {centre, in0, in1, in0, out0, out1, in0, out1, in1}) indices.push_back(v);
       }
     }
     SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),

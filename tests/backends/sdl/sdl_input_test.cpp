@@ -143,3 +143,37 @@ TEST_F(SdlInputTest, ReleaseEndsAHeldPointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Escape and a device's back key are the back key, once per press; with a modifier, a key
+// repeat or any other key they are not.
+TEST_F(SdlInputTest, EscapeAndTheBackKeyAreTheBackKeyOncePerPress) {
+  struct Case {
+    SDL_Keycode key;
+    Uint16 mod;
+    Uint8 repeat;
+    bool back;
+  };
+  const Case cases[] = {{SDLK_ESCAPE, KMOD_NONE, 0, true}, {SDLK_AC_BACK, KMOD_NONE, 0, true},
+                        {SDLK_ESCAPE, KMOD_NONE, 1, false}, {SDLK_ESCAPE, KMOD_LCTRL, 0, false},
+                        {SDLK_q, KMOD_NONE, 0, false}};
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.keysym.sym = c.key;
+    e.key.keysym.mod = c.mod;
+    e.key.repeat = c.repeat;
+    SDL_PushEvent(&e);
+    SDL_Event got;
+    while (SDL_PollEvent(&got)) input.HandleEvent(got);
+    engine::Input in;
+    input.Poll(in);
+    EXPECT_EQ(in.back, c.back) << SDL_GetKeyName(c.key) << " mod " << c.mod;
+    input.Poll(in);
+    EXPECT_FALSE(in.back) << "seen once";
+  }
+}
+
+}  // namespace

@@ -284,3 +284,34 @@ TEST(SdlRendererLabels, ALabelsFileMustBeAnObjectOfTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slanting stroke, black on white: across its edge the pixels step through greys (the
+// feather) instead of jumping from ink to paper, and its core stays full ink.
+TEST_F(SdlRendererTest, TheStrokeIsAntiAliasedItsEdgePixelsTakeIntermediateColours) {
+  Fill(Root("Paper"), {9, 16}, {1, 1, 1, 1});
+  auto& line = Root("Line").AddComponent<engine::Polyline>();
+  line.width = 0.12f;  // the game's stroke
+  line.color = {0, 0, 0, 1};
+  line.SetPositionCount(3);
+  line.SetPosition(0, {-3.3f, -2.1f, 0});
+  line.SetPosition(1, {3.1f, 1.7f, 0});
+  line.SetPosition(2, {2.2f, 4.4f, 0});
+  Draw();
+  canvas.Save(dir.path() / "stroke_aa.png");
+  int ink = 0, between = 0;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) {
+      const Rgb c = canvas.At(x, y);
+      if (c.r < 16) ++ink;
+      else if (c.r < 240) ++between;
+    }
+  EXPECT_GT(ink, 300) << "the core";
+  // A jagged line has no grey at all; a feathered one grays its whole outline.
+  EXPECT_GT(between, ink / 4) << "edge pixels with intermediate colours";
+  const Rgb centre = At({-0.1f, -0.2f});  // on the first segment
+  EXPECT_LT(centre.r, 16) << centre;
+}
+
+}  // namespace

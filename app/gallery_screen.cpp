@@ -1,0 +1,73 @@
+#include "gallery_screen.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "engine/camera.h"
+#include "engine/ui.h"
+#include "gameplay_screen.h"
+
+namespace app {
+
+namespace {
+
+constexpr int kColumns = 6;
+constexpr float kTile = 1.3f, kGap = 0.12f;
+
+engine::Node& Element(engine::Node& parent, const std::string& name, engine::Vec3 at,
+                      engine::Vec2 size) {
+  engine::Node& node = parent.CreateChild(name);
+  node.SetLocalPosition(at);
+  node.SetSize(size);
+  return node;
+}
+
+}  // namespace
+
+GalleryParts BuildGalleryScreen(engine::Screen& screen, const std::vector<LevelData>& levels,
+                                int solvedCount, std::function<void(int)> onReplay,
+                                std::function<void()> onBack) {
+  GalleryParts parts;
+  parts.camera =
+      &screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
+  engine::Node& root = screen.CreateRoot("Gallery");
+  auto& title = Element(root, "Title", {0, 6.6f, 0}, {8, 1.2f}).AddComponent<engine::Text>();
+  title.text = "Gallery";
+  title.fontSize = 0.9f;
+
+  auto replay = std::make_shared<std::function<void(int)>>(std::move(onReplay));
+  const float step = kTile + kGap;
+  const float left = -step * (kColumns - 1) / 2;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const int column = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
+    const bool solved = static_cast<int>(i) < solvedCount;
+    engine::Node& tile = Element(root, "Tile" + std::to_string(i + 1),
+                                 {left + column * step, 5.0f - row * step, 0}, {kTile, kTile});
+    auto& picture = tile.AddComponent<engine::Image>();
+    if (solved) {
+      picture.sprite = levels[i].answerSprite;
+      picture.sprite.width = picture.sprite.height = kTile;
+    } else {
+      picture.sprite = {"tile_locked", kTile, kTile};
+    }
+    auto& button = tile.AddComponent<engine::Button>();
+    button.interactable = solved;  // a locked tile takes the press and does nothing
+    const int index = static_cast<int>(i);
+    button.onClick.Subscribe([replay, index] {
+      if (*replay) (*replay)(index);
+    });
+    parts.tiles.push_back({index + 1, solved, &button});
+  }
+
+  engine::Node& back = Element(root, "Back", {0, -6.6f, 0}, {3, 1.2f});
+  back.AddComponent<engine::Image>().sprite = {"button_back", 3, 1.2f};
+  parts.back = &back.AddComponent<engine::Button>();
+  auto leave = std::make_shared<std::function<void()>>(std::move(onBack));
+  parts.back->onClick.Subscribe([leave] {
+    if (*leave) (*leave)();
+  });
+  return parts;
+}
+
+}  // namespace app

@@ -1,0 +1,42 @@
+// The gallery: the answer pictures of the levels solved so far, the first pass of the
+// catalogue in order, as thumbnails; levels not solved yet show a locked tile. A solved tile
+// replays its level (nothing stored, no progress reported); Back returns to the lobby.
+//
+// Layout (world units, 9 x 16 visible): the title at the top, a grid of six columns, Back at
+// the bottom.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "engine/engine.h"
+#include "gameplay/level_data.h"
+
+namespace engine {
+class Button;
+class Camera;
+}  // namespace engine
+
+namespace app {
+
+inline constexpr const char* kGalleryScreen = "Gallery";
+
+struct GalleryTile {
+  int level = 0;  // 1-based: its number on the first pass
+  bool solved = false;
+  engine::Button* button = nullptr;
+};
+
+struct GalleryParts {
+  engine::Camera* camera = nullptr;
+  std::vector<GalleryTile> tiles;
+  engine::Button* back = nullptr;
+};
+
+// `solvedCount`: how many levels of the first pass are solved (the stored level number − 1).
+// `onReplay(index)` runs for a solved tile's click with its catalogue index; `onBack` for Back.
+GalleryParts BuildGalleryScreen(engine::Screen& screen, const std::vector<LevelData>& levels,
+                                int solvedCount, std::function<void(int)> onReplay,
+                                std::function<void()> onBack);
+
+}  // namespace app
