@@ -62,7 +62,7 @@ void BuildPanel(engine::Node& systemRoot) {
   canvas.blocksRaycasts = false;
   canvas.sortingOrder = 80;  // over the content screens and the banner, under the ad break
   panel.AddComponent<engine::Image>().color = {0.06f, 0.08f, 0.12f, 0.94f};
-  panel.AddComponent<engine::Button>();  // the backdrop takes the taps meant for what it covers
+  panel.AddComponent<engine::PointerTarget>();  // the backdrop takes the presses meant for what it covers
   auto& title = Element(panel, "Title", {0, 6, 0}, {8, 1.2f}).AddComponent<engine::Text>();
   title.text = "More games";
   title.fontSize = 0.9f;
