@@ -7,18 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "bot_lines.h"
 #include "bot_session.h"
 
 namespace {
 
 using app::Json;
 
-std::vector<Json> Lines(const std::string& text) {
-  std::vector<Json> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
-  return out;
-}
+using bottest::Lines;
 
 // Progress reports and preference writes in a reply: what a replay must not make.
 int ProgressOrWrites(const Json& reply) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bot_lines.h"
 #include "bot_session.h"
 #include "game_app.h"
 #include "scenes/scene_controller.h"
@@ -43,12 +44,7 @@ TEST(WidgetsModuleTest, ThePermanentScreenHoldsTheServicesAndTheControllerBrings
   EXPECT_EQ(MemoryCheck::bound(), &host.engine.services());
 }
 
-std::vector<Json> Lines(const std::string& text) {
-  std::vector<Json> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(Json::parse(line));
-  return out;
-}
+using bottest::Lines;
 
 std::vector<Json> EventsOfKind(const Json& reply, const char* kind) {
   std::vector<Json> out;
