@@ -7,26 +7,14 @@
 
 #include "backends/desktop/desktop_test_util.h"
 #include "backends/desktop/event_store.h"
+#include "command_run.h"
 
 namespace {
 
-struct CommandRun {
-  int status = -1;
-  std::string out, err;
-};
+using commandtest::CommandRun;
 
 CommandRun Events(const std::filesystem::path& dataDir, std::vector<std::string> args) {
-  std::vector<std::string> argv = {"onestroke", "--data-dir", dataDir.string(), "events"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<const char*> raw;
-  for (const auto& a : argv) raw.push_back(a.c_str());
-  const app::AppOptions options = app::ParseOptions(static_cast<int>(raw.size()), raw.data());
-  std::ostringstream out, err;
-  CommandRun run;
-  run.status = app::RunEventsCommand(options, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
+  return commandtest::RunCommand(app::RunEventsCommand, dataDir, "events", args);
 }
 
 class DesktopEventsCommandTest : public ::testing::Test {

@@ -12,26 +12,14 @@
 #include "backends/desktop/reminder_schedule.h"
 #include "engine/log.h"
 #include "local_time_text.h"
+#include "command_run.h"
 
 namespace {
 
-struct CommandRun {
-  int status = -1;
-  std::string out, err;
-};
+using commandtest::CommandRun;
 
 CommandRun Reminders(const std::filesystem::path& dataDir, std::vector<std::string> args) {
-  std::vector<std::string> argv = {"onestroke", "--data-dir", dataDir.string(), "reminders"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<const char*> raw;
-  for (const auto& a : argv) raw.push_back(a.c_str());
-  const app::AppOptions options = app::ParseOptions(static_cast<int>(raw.size()), raw.data());
-  std::ostringstream out, err;
-  CommandRun run;
-  run.status = app::RunRemindersCommand(options, out, err);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
+  return commandtest::RunCommand(app::RunRemindersCommand, dataDir, "reminders", args);
 }
 
 engine::ScheduledReminder Entry(int id, const char* title, const char* local, bool shown) {
