@@ -113,7 +113,15 @@ Task<HttpResponse> LazyHttpClient::Get(const std::string& url, const HttpRequest
     }
     case State::Idle:
       state_ = State::Loading;
-      loader_ = std::thread([this] { Load(); });
+      // The dynamic loader's work would slow the frame that asked (and the first present)
+      // even on another thread, so it starts from the dispatcher's drain of the frame after:
+      // a step posted from a drain runs in the next one.
+      dispatcher_.Post([this, alive = std::weak_ptr<void>(alive_)] {
+        if (alive.expired()) return;
+        dispatcher_.Post([this, alive] {
+          if (!alive.expired()) StartLoader();
+        });
+      });
       break;
     case State::Loading:
       break;
@@ -139,6 +147,11 @@ void LazyHttpClient::Forward(Pending& request) {
       });
 }
 
+void LazyHttpClient::StartLoader() {
+  std::lock_guard lock(mutex_);
+  if (state_ == State::Loading && !loader_.joinable()) loader_ = std::thread([this] { Load(); });
+}
+
 void LazyHttpClient::Load() {
   const HttpModuleLoad& module = LoadHttpModule(modulePath_);
   HttpClient* client = nullptr;
@@ -162,11 +175,14 @@ void LazyHttpClient::Load() {
 }
 
 void LazyHttpClient::Shutdown() {
+  std::thread loader;
   {
     std::lock_guard lock(mutex_);
     state_ = State::ShutDown;
+    alive_.reset();  // a start of the loader still in the dispatcher does nothing
+    loader = std::move(loader_);
   }
-  if (loader_.joinable()) loader_.join();
+  if (loader.joinable()) loader.join();
   HttpClient* client = nullptr;
   {
     std::lock_guard lock(mutex_);

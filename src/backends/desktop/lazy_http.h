@@ -4,9 +4,12 @@
 // same directory as the executable (found through /proc/self/exe). LazyHttpClient is the
 // game's HttpClient: the first Get starts a loader thread that maps the module (libcurl and
 // its TLS libraries come with it) and makes the real client, so neither the start nor the
-// main thread waits on the dynamic loader. Requests made while it loads wait in order and are
-// handed to the real client once it exists; later ones go straight to it. Every task still
-// completes on the main thread, in the dispatcher's drain.
+// main thread waits on the dynamic loader. The loader starts from the dispatcher's drain of
+// the frame after the one that asked (a step posted from a drain runs in the next), because
+// mapping some thirty libraries slows the main thread even from another thread (a fifth of
+// the first present under Xvfb): the first frame is on the screen before it begins. Requests
+// made until the client exists wait in order and are handed to it then; later ones go
+// straight to it. Every task still completes on the main thread, in the dispatcher's drain.
 //
 // A module that is missing, broken or from another build is reported once, as an error
 // naming its path; every request then ends as ConnectionError carrying that reason. The game
@@ -17,6 +20,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -76,7 +80,8 @@ class LazyHttpClient : public HttpClient {
     HttpRequestOptions options;
     TaskSource<HttpResponse> source;
   };
-  void Load();  // the loader thread
+  void StartLoader();  // main thread, from the dispatcher
+  void Load();         // the loader thread
   void Forward(Pending& request);  // under mutex_, once the outcome is known
   void Refuse(TaskSource<HttpResponse> source, std::string why);
 
@@ -89,7 +94,8 @@ class LazyHttpClient : public HttpClient {
   std::string failure_;               // guarded by mutex_; why there is no client
   const HttpModuleApi* api_ = nullptr;  // set with client_
   HttpClient* client_ = nullptr;        // guarded by mutex_ until Ready, then fixed
-  std::thread loader_;
+  std::thread loader_;                            // started and joined on the main thread
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);  // reset by Shutdown
 };
 
 }  // namespace engine

@@ -88,19 +88,26 @@ TEST(DesktopLazyHttp, AMissingOrForeignModuleFailsEachRequestAndIsLoggedOnceByIt
   }
 }
 
-TEST(DesktopLazyHttp, ShutdownWhileTheModuleLoadsLeavesNothingRunning) {
+TEST(DesktopLazyHttp, ShutdownBeforeOrWhileTheModuleLoadsLeavesNothingRunning) {
   testhttp::TestHttpServer server;
   server.Route("/", testhttp::Hang());
-  engine::Dispatcher dispatcher;
-  {
-    engine::LazyHttpClient client(dispatcher);
-    auto task = client.Get(server.Url("/"), {});
-    // Waits for the loader; the request is dropped, or aborted if it already went out.
-    client.Shutdown();
-    EXPECT_EQ(client.Get(server.Url("/"), {}).Result().result, HttpResult::ConnectionError);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(dispatcher.Empty());  // nothing is posted after Shutdown
-    EXPECT_FALSE(task.IsCompleted());
+  // The loader starts from the second drain after the first request: shut down before it is
+  // asked to start, and once it has started (loading, or with the request in flight).
+  for (const int drains : {0, 1, 2}) {
+    SCOPED_TRACE(drains);
+    engine::Dispatcher dispatcher;
+    {
+      engine::LazyHttpClient client(dispatcher);
+      auto task = client.Get(server.Url("/"), {});
+      for (int i = 0; i < drains; ++i) dispatcher.Drain();
+      client.Shutdown();  // the request is dropped, or aborted if it already went out
+      EXPECT_EQ(client.Get(server.Url("/"), {}).Result().result, HttpResult::ConnectionError);
+      for (int i = 0; i < 2; ++i) dispatcher.Drain();  // steps left from before run harmlessly
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      EXPECT_TRUE(dispatcher.Empty());  // nothing is posted after Shutdown
+      EXPECT_FALSE(task.IsCompleted());
+    }
+    dispatcher.Drain();
   }
 }
 
