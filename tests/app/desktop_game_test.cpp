@@ -121,7 +121,8 @@ TEST(DesktopGameCommand, LibcurlIsMappedOnlyOnceTheGameMakesARequest) {
         << R"({"checkIntervalTime": 3600, "requestUris": )" << c.probes << "}";
     ChildProcess game({ONESTROKE_BINARY, "--assets", assets.string(), "--data-dir",
                        (dir.path() / "data").string()},
-                      EnvironmentWith({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}));
+                      EnvironmentWith({{"SDL_VIDEODRIVER", "dummy"},
+                                       {"SDL_AUDIODRIVER", "dummy"}}));
     ASSERT_TRUE(game.WaitFor(30, [&] {
       return game.err().find("first frame presented") != std::string::npos;
     })) << game.err();

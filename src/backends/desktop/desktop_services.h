@@ -1,8 +1,8 @@
 // The desktop back end's service set, one desktop implementation of every outside service:
-// HTTP over libcurl (loaded at the first request, lazy_http.h), remote configuration, the analytics platform and both analytics
-// services over the local event store, the system's link opener, the machine's device
-// queries, the reminders (kept in the data directory, shown through the desktop's
-// notification service), the store a desktop has not got (a review thanks the player in the
+// HTTP over libcurl (its module loaded at the first request, lazy_http.h), remote
+// configuration, the analytics platform and both analytics services over the local event
+// store, the system's link opener, the machine's device queries, the reminders (kept in the
+// data directory, shown through the desktop's notification service), the store a desktop has not got (a review thanks the player in the
 // window, an update check is not successful), and stand-ins that say once they are not
 // available for what a desktop lacks (ad network, push, picture downloads, haptics, the
 // Android bridge; sound until a sound system is bound with SetAudio). The desktop game runs this one set;

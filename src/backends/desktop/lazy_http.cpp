@@ -49,8 +49,10 @@ std::filesystem::path HttpModuleNextToExecutable(std::string& error) {
   std::error_code failed;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
   if (failed || self.empty()) {
-    error = "the HTTP module cannot be found: the game's own path (/proc/self/exe) cannot be "
-            "read: " + failed.message();
+    error =
+        "the HTTP module cannot be found: the game's own path (/proc/self/exe) cannot be "
+        "read: " +
+        failed.message();
     return {};
   }
   return self.parent_path() / kHttpModuleFile;

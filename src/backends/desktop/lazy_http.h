@@ -80,8 +80,8 @@ class LazyHttpClient : public HttpClient {
     HttpRequestOptions options;
     TaskSource<HttpResponse> source;
   };
-  void StartLoader();  // main thread, from the dispatcher
-  void Load();         // the loader thread
+  void StartLoader();              // main thread, from the dispatcher
+  void Load();                     // the loader thread
   void Forward(Pending& request);  // under mutex_, once the outcome is known
   void Refuse(TaskSource<HttpResponse> source, std::string why);
 
@@ -89,12 +89,12 @@ class LazyHttpClient : public HttpClient {
   const CurlHttpOptions options_;
   const std::filesystem::path modulePath_;
   mutable std::mutex mutex_;
-  State state_ = State::Idle;         // guarded by mutex_
-  std::vector<Pending> pending_;      // guarded by mutex_; requests made while loading
-  std::string failure_;               // guarded by mutex_; why there is no client
+  State state_ = State::Idle;           // guarded by mutex_
+  std::vector<Pending> pending_;        // guarded by mutex_; requests made while loading
+  std::string failure_;                 // guarded by mutex_; why there is no client
   const HttpModuleApi* api_ = nullptr;  // set with client_
   HttpClient* client_ = nullptr;        // guarded by mutex_ until Ready, then fixed
-  std::thread loader_;                            // started and joined on the main thread
+  std::thread loader_;                  // started and joined on the main thread
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);  // reset by Shutdown
 };
 
