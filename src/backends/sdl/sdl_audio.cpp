@@ -68,6 +68,34 @@ std::string Bytes(std::size_t n) {
   return n >= (1 << 20) ? std::to_string(n >> 20) + " MiB" : std::to_string(n) + " bytes";
 }
 
+std::uint32_t U32(std::string_view b, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<std::size_t>(i)]);
+  return v;
+}
+
+// SDL's WAV loader allocates a chunk's declared size before it reads the chunk: a few bytes
+// declaring 4 GiB would ask for 4 GiB. So every chunk must lie within the file first (all of
+// them to the file's end: the loader reads on past a RIFF size that is too small).
+// Returns what is wrong, or nothing.
+std::string ChunksOutsideTheFile(std::string_view bytes) {
+  if (bytes.size() < 12 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WAVE")
+    return "not a RIFF/WAVE file";
+  const std::uint64_t end = bytes.size();
+  if (std::uint64_t{U32(bytes, 4)} + 8 > end) return "the RIFF size runs past the end of the file";
+  for (std::uint64_t at = 12; at + 8 <= end;) {
+    const std::uint32_t size = U32(bytes, static_cast<std::size_t>(at + 4));
+    if (at + 8 + size > end) {
+      std::string id(bytes.substr(static_cast<std::size_t>(at), 4));
+      for (char& c : id)
+        if (c < 0x20 || c > 0x7e) c = '?';
+      return "chunk \"" + id + "\" runs past the end of the file";
+    }
+    at += 8 + std::uint64_t{size} + (size & 1);  // chunks are padded to even sizes
+  }
+  return {};
+}
+
 int Gain(float volume) { return static_cast<int>(std::lround(volume * MixVoice::kUnityGain)); }
 
 // Adds `frames` frames of the voice into `mix` (interleaved stereo) and advances it.
@@ -132,6 +160,7 @@ MixSamples DecodeWavClip(std::string_view bytes, std::string_view name,
   };
   if (bytes.empty()) throw fail("the file is empty");
   if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw fail("the file is too large");
+  if (const std::string wrong = ChunksOutsideTheFile(bytes); !wrong.empty()) throw fail(wrong);
   SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!source) throw fail(SDL_GetError());
   SDL_AudioSpec spec;

@@ -200,6 +200,9 @@ TEST_F(SdlAudioTest, AClipThatCannotBePlayedIsAnErrorNamingItAndNothingElseChang
   const std::string good = ReadAll(Asset("click.wav"));
   std::string badFormat = good;
   badFormat[20] = 0x77;  // format tag: an unknown codec
+  std::string huge = good;  // the data chunk declares 4 GiB
+  const std::size_t dataSize = good.find("data") + 4;
+  for (int i = 0; i < 4; ++i) huge[dataSize + static_cast<std::size_t>(i)] = '\xff';
   std::string badRate = good;
   for (int i = 24; i < 28; ++i) badRate[static_cast<std::size_t>(i)] = 0;  // sample rate 0
   struct Case {
@@ -214,6 +217,8 @@ TEST_F(SdlAudioTest, AClipThatCannotBePlayedIsAnErrorNamingItAndNothingElseChang
       {"header_only.wav", good.substr(0, 30)},
       {"unknown_codec.wav", badFormat},
       {"rate_zero.wav", badRate},
+      {"data_past_the_end.wav", huge},
+      {"truncated.wav", good.substr(0, good.size() - 100)},
   };
   const std::size_t bytesBefore = audio->decodedBytes();
   for (const Case& c : cases) {
