@@ -355,6 +355,17 @@ TEST(SdlAudioThreaded, ChannelsChangeWhileTheAudioThreadMixes) {
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   EXPECT_GT(played, 0);
+  // Only asking, while the audio thread ends every cue: each answer must be the audio
+  // thread's, never a torn or stale read.
+  audio->SetAppPaused(false);
+  for (auto& channel : channels) {
+    channel->SetClip(clips[0]);
+    channel->SetLoop(false);
+    channel->Play();
+  }
+  EXPECT_TRUE(Within(2, [&] {
+    return std::none_of(channels.begin(), channels.end(), [](auto& c) { return c->IsPlaying(); });
+  })) << "every cue ends";
   channels.clear();
   EXPECT_EQ(audio->mixerChannels(), engine::SdlAudioSystem::kChannels)
       << "a channel made again takes the voice the old one freed";
