@@ -48,7 +48,8 @@ struct MixSamples {
 
 // Decodes a WAV file's bytes (any format SDL's WAV loader reads: PCM, float, ADPCM, A-law,
 // mu-law) into the mix's format. Throws std::runtime_error naming `name` when the bytes are
-// not such a file or decode to more than `maxDecodedBytes`.
+// not such a file, when a chunk runs past the end of the file (a truncated file too), or when
+// they decode to more than `maxDecodedBytes`.
 MixSamples DecodeWavClip(std::string_view bytes, std::string_view name,
                          std::size_t maxDecodedBytes = std::size_t{128} << 20);
 
