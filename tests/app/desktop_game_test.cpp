@@ -144,4 +144,29 @@ TEST(DesktopGameCommand, LibcurlIsMappedOnlyOnceTheGameMakesARequest) {
   }
 }
 
+// SDL_image and its decoders' libraries are not linked either: the first screen draws no
+// picture, so they are mapped only when the picture worker decodes the lobby's buttons.
+TEST(DesktopGameCommand, SdlImageIsMappedOnlyOnceAPictureIsDecoded) {
+  auto mapsHold = [](pid_t pid, const std::string& name) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find(name) != std::string::npos;
+  };
+  desktoptest::TempDir dir;
+  ChildProcess game({ONESTROKE_BINARY, "--data-dir", (dir.path() / "data").string()},
+                    EnvironmentWith({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}));
+  ASSERT_TRUE(game.WaitFor(30, [&] {
+    return game.err().find("first frame presented") != std::string::npos;
+  })) << game.err();
+  EXPECT_FALSE(mapsHold(game.pid(), "/libSDL2_image")) << "mapped before any picture";
+  EXPECT_FALSE(mapsHold(game.pid(), "/libtiff")) << "mapped before any picture";
+  EXPECT_TRUE(game.WaitFor(30, [&] { return mapsHold(game.pid(), "/libSDL2_image"); }))
+      << "the lobby's pictures never loaded SDL_image: " << game.err();
+  game.Signal(SIGTERM);
+  ASSERT_TRUE(game.Wait(20)) << "did not quit";
+  EXPECT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 0) << game.err();
+  EXPECT_EQ(game.err().find("cannot be decoded"), std::string::npos) << game.err();
+}
+
 }  // namespace

@@ -1,15 +1,13 @@
 #include "backends/sdl/picture_decoder.h"
 
-#include "engine/outside_data.h"
-
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <cstdint>
 #include <stdexcept>
 
 #include "engine/outside_data.h"
 #include "engine/picture_header.h"
+#include "backends/sdl/sdl_image_library.h"
 
 namespace engine {
 
@@ -36,8 +34,17 @@ bool LooksLikeSvg(std::string_view bytes) {
          bytes.find("<svg") != std::string_view::npos;
 }
 
+// SDL_image, loaded by the first decode (sdl_image_library.h); without it no picture decodes.
+const SdlImageFunctions& Decoders(std::string_view name) {
+  try {
+    return SdlImage();
+  } catch (const std::runtime_error& e) {
+    Refuse(name, std::string("cannot be decoded: ") + e.what());
+  }
+}
+
 SurfacePtr ToRgba(SDL_Surface* decoded, std::string_view name) {
-  if (!decoded) Refuse(name, std::string("cannot be decoded: ") + IMG_GetError());
+  if (!decoded) Refuse(name, std::string("cannot be decoded: ") + SDL_GetError());
   SurfacePtr owned(decoded);
   if (decoded->format->format == SDL_PIXELFORMAT_RGBA32) return owned;
   SDL_Surface* converted = SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0);
@@ -68,8 +75,9 @@ SurfacePtr DecodePicture(std::string_view bytes, std::string_view name, int widt
       Refuse(name, "PNG of " + std::to_string(w) + "x" + std::to_string(h) +
                        " pixels is outside 1.." + std::to_string(limits.maxSide) + " per side");
     // The stream is closed before the result is checked: a refusal throws.
+    const auto decode = Decoders(name).loadPng;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = IMG_LoadPNG_RW(rw);
+    SDL_Surface* decoded = decode(rw);
     SDL_RWclose(rw);
     return ToRgba(decoded, name);
   }
@@ -80,8 +88,9 @@ SurfacePtr DecodePicture(std::string_view bytes, std::string_view name, int widt
       Refuse(name, "JPEG of " + std::to_string(header->width) + "x" +
                        std::to_string(header->height) + " pixels is outside 1.." +
                        std::to_string(limits.maxSide) + " per side");
+    const auto decode = Decoders(name).loadJpg;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = IMG_LoadJPG_RW(rw);
+    SDL_Surface* decoded = decode(rw);
     SDL_RWclose(rw);
     return ToRgba(decoded, name);
   }
@@ -89,8 +98,9 @@ SurfacePtr DecodePicture(std::string_view bytes, std::string_view name, int widt
     if (width < 1 || height < 1 || width > limits.maxSide || height > limits.maxSide)
       Refuse(name, "SVG asked for at " + std::to_string(width) + "x" + std::to_string(height) +
                        " pixels, outside 1.." + std::to_string(limits.maxSide) + " per side");
+    const auto decode = Decoders(name).loadSizedSvg;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_Surface* decoded = decode(rw, width, height);
     SDL_RWclose(rw);
     return ToRgba(decoded, name);
   }

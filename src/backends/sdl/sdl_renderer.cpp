@@ -1,7 +1,6 @@
 #include "backends/sdl/sdl_renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -104,9 +103,6 @@ struct SdlSceneRenderer::Impl {
 
   Impl(SDL_Renderer* r, SdlRendererOptions o)
       : renderer(r), options(std::move(o)), pictures(r, options.limits, options.decodeOnWorker) {
-    // Loaders that SDL_image brings up lazily are brought up here, on the rendering thread,
-    // before the worker may need them.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     if (TTF_Init() != 0) {
       Log::Error(std::string("text rendering unavailable: ") + TTF_GetError());
       return;
