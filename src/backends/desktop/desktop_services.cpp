@@ -32,7 +32,8 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem:
   http_ = std::make_unique<LazyHttpClient>(dispatcher, options.http);
   if (!dataDir_.empty()) {
     try {
-      store_ = EventStore::OpenOrSetAside(dataDir_ / "events.db");
+      // Opened by the store's own thread: the first frame does not wait on SQLite.
+      store_ = EventStore::OpenInBackground(dataDir_ / "events.db");
     } catch (const std::exception& e) {
       Log::Error(std::string(e.what()) + "; analytics events are not kept in this run");
     }

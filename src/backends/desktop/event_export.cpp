@@ -75,6 +75,9 @@ void EventExporter::Run() {
     std::vector<StoredEvent> rows;
     try {
       rows = store_.Unexported(std::max<std::size_t>(options_.batchSize, 1));
+    } catch (const EventStoreUnavailable& e) {
+      Log::Error("event export to \"" + options_.address + "\" is off: " + e.what());
+      return;
     } catch (const std::exception& e) {
       Log::Error(std::string("event export: ") + e.what());
       if (!Sleep(options_.maxBackoffSeconds)) return;

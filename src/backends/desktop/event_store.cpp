@@ -167,6 +167,40 @@ std::vector<EventParam> DecodeEventParams(std::string_view text) {
 }
 
 EventStore::EventStore(std::filesystem::path file, Access access) : file_(std::move(file)) {
+  Open(access);
+}
+
+EventStore::EventStore(std::filesystem::path file, Background) : file_(std::move(file)) {
+  writing_ = true;  // the open counts as a write in progress: Flush and every read wait for it
+  writer_ = std::thread([this] {
+    std::string error;
+    try {
+      try {
+        Open(Access::ReadWrite);
+      } catch (const EventStoreDamaged& e) {
+        SetAside(file_, e);
+        Open(Access::ReadWrite);
+      }
+    } catch (const std::exception& e) {
+      error = e.what();
+      Log::Error(error + "; analytics events are not kept in this run");
+    }
+    {
+      std::lock_guard lock(queueMutex_);
+      openError_ = std::move(error);
+      writing_ = false;
+      if (queue_.empty()) queueIdle_.notify_all();
+    }
+    WriterLoop();
+  });
+}
+
+std::unique_ptr<EventStore> EventStore::OpenInBackground(const std::filesystem::path& file) {
+  return std::unique_ptr<EventStore>(new EventStore(file, Background{}));
+}
+
+void EventStore::Open(Access access) {
+  opening_ = true;
   // An absolute path never reads as a "file:" URI, whose parameters could pick another VFS.
   std::error_code error;
   const std::filesystem::path absolute = std::filesystem::absolute(file_, error);
@@ -261,6 +295,7 @@ void EventStore::WriterLoop() {
     batch.swap(queue_);
     writing_ = true;
     lock.unlock();
+    if (!openError_.empty()) batch.clear();  // the open failed and said so: nothing is kept
     for (const Queued& e : batch) {
       try {
         AppendAt(e.time, e.service, e.name, e.params);
@@ -289,21 +324,31 @@ std::unique_ptr<EventStore> EventStore::OpenOrSetAside(const std::filesystem::pa
   try {
     return std::make_unique<EventStore>(file);
   } catch (const EventStoreDamaged& e) {
-    std::filesystem::path aside = file;
-    aside += ".bad";
-    std::filesystem::path wal = file, walAside = file, shm = file;
-    wal += "-wal";
-    walAside += ".bad-wal";
-    shm += "-shm";
-    std::error_code error;
-    std::filesystem::rename(file, aside, error);
-    if (error) throw;  // cannot move it: the original error says what is wrong
-    if (std::filesystem::exists(wal, error)) std::filesystem::rename(wal, walAside, error);
-    std::filesystem::remove(shm, error);
-    Log::Warning(std::string(e.what()) + "; kept as " + Quoted(aside.string()) +
-                 ", starting an empty event store");
+    SetAside(file, e);
     return std::make_unique<EventStore>(file);
   }
+}
+
+void EventStore::SetAside(const std::filesystem::path& file, const EventStoreDamaged& e) {
+  std::filesystem::path aside = file;
+  aside += ".bad";
+  std::filesystem::path wal = file, walAside = file, shm = file;
+  wal += "-wal";
+  walAside += ".bad-wal";
+  shm += "-shm";
+  std::error_code error;
+  std::filesystem::rename(file, aside, error);
+  if (error) throw e;  // cannot move it: the original error says what is wrong
+  if (std::filesystem::exists(wal, error)) std::filesystem::rename(wal, walAside, error);
+  std::filesystem::remove(shm, error);
+  Log::Warning(std::string(e.what()) + "; kept as " + Quoted(aside.string()) +
+               ", starting an empty event store");
+}
+
+void EventStore::CheckOpen() const {
+  Flush();  // a store opened in the background is open, or has failed, once this returns
+  std::lock_guard lock(queueMutex_);
+  if (!openError_.empty()) throw EventStoreUnavailable(openError_);
 }
 
 std::string EventStore::Cause(int code) const {
@@ -421,7 +466,7 @@ double EventStore::Now() {
 
 void EventStore::Append(std::string_view service, std::string_view name,
                         const std::vector<EventParam>& params) {
-  Flush();  // after what was enqueued before it
+  CheckOpen();  // and after what was enqueued before it
   AppendAt(Now(), service, name, params);
 }
 
@@ -486,30 +531,31 @@ std::int64_t EventStore::Scalar(sqlite3_stmt* statement) const {
 }
 
 std::vector<StoredEvent> EventStore::Last(std::size_t count) const {
-  Flush();
+  CheckOpen();
   std::lock_guard lock(mutex_);
   return Select(last_, static_cast<std::int64_t>(std::min<std::size_t>(count, INT64_MAX)));
 }
 
 std::int64_t EventStore::Count() const {
-  Flush();
+  CheckOpen();
   std::lock_guard lock(mutex_);
   return Scalar(count_);
 }
 
 std::vector<StoredEvent> EventStore::Unexported(std::size_t limit) const {
-  Flush();
+  CheckOpen();
   std::lock_guard lock(mutex_);
   return Select(unexported_, static_cast<std::int64_t>(std::min<std::size_t>(limit, INT64_MAX)));
 }
 
 std::int64_t EventStore::UnexportedCount() const {
-  Flush();
+  CheckOpen();
   std::lock_guard lock(mutex_);
   return Scalar(unexportedCount_);
 }
 
 void EventStore::MarkExported(const std::vector<std::int64_t>& ids) {
+  CheckOpen();
   std::lock_guard lock(mutex_);
   if (markExported_ == nullptr)
     throw std::runtime_error("event store " + Quoted(file_.string()) + " is open read-only");

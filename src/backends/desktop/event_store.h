@@ -31,6 +31,12 @@
 // writes out the queue before closing. What a kill (SIGKILL, a crash) can lose: the events
 // still in the queue, those of the last few milliseconds that the writer had not yet
 // appended; never an event older than that, and never a preference (another store).
+//
+// Opening in the background (OpenInBackground, the desktop game's way): the writer thread
+// opens the file, setting a damaged one aside as OpenOrSetAside does, so the start of the
+// game never waits on SQLite; events enqueued meanwhile are written once it is open. Every
+// read and Flush wait for the open; when it failed (logged once as an error naming the file)
+// they throw EventStoreUnavailable with that message, and enqueued events are dropped.
 #pragma once
 
 #include <condition_variable>
@@ -63,6 +69,11 @@ const char* EventValueKind(const EventValue& value);
 struct EventStoreDamaged : std::runtime_error {
   using std::runtime_error::runtime_error;
 };  // "none", "text", "int32", ...
+
+// A store opened in the background whose open failed; what() is the open's error.
+struct EventStoreUnavailable : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 struct EventParam {
   std::string name;
@@ -106,6 +117,8 @@ class EventStore {
   // Opens `file`; a damaged file is logged with a warning, moved aside as `<file>.bad` (its
   // log as `<file>.bad-wal`) and replaced by an empty store. Other failures throw.
   static std::unique_ptr<EventStore> OpenOrSetAside(const std::filesystem::path& file);
+  // The same, done by the store's writer thread: returns at once (see the top of this file).
+  static std::unique_ptr<EventStore> OpenInBackground(const std::filesystem::path& file);
 
   const std::filesystem::path& File() const { return file_; }
 
@@ -133,6 +146,16 @@ class EventStore {
   static double Now();  // wall clock, seconds since the Unix epoch
 
  private:
+  struct Background {};
+  EventStore(std::filesystem::path file, Background);
+  void Open(Access access);  // throws as the constructor does, leaving the store closed
+  // Moves a damaged file (and its log) aside, logged as a warning; rethrows `damage` when the
+  // file cannot be moved.
+  static void SetAside(const std::filesystem::path& file, const EventStoreDamaged& damage);
+  // Waits for what was enqueued (and a background open); throws EventStoreUnavailable when
+  // the background open failed.
+  void CheckOpen() const;
+
   // The cause of a failed call in a few words (the system's reason where there is one), and
   // the message "event store "F" <what>: <cause> (<SQLite's message>)", or "... is not a
   // valid database: ..." for a damaged file.
@@ -174,6 +197,7 @@ class EventStore {
   std::deque<Queued> queue_;
   bool writing_ = false;  // the writer holds events taken from the queue
   bool stopWriter_ = false;
+  std::string openError_;  // set by a failed background open, under queueMutex_
   std::thread writer_;
 };
 

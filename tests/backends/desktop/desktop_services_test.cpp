@@ -95,10 +95,10 @@ TEST(DesktopServicesTest, RefusesAddressesAndSetsADamagedEventStoreAside) {
   { std::ofstream(dir.path() / "events.db") << "not a database"; }
   engine::LogCapture log;
   DesktopServices desktop(dir.path(), ONESTROKE_ASSETS_DIR, dispatcher);
+  ASSERT_NE(desktop.eventStore(), nullptr);
+  EXPECT_EQ(desktop.eventStore()->Count(), 0);  // a read waits for the store's own opening
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, (dir.path() / "events.db").string()));
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "events.db.bad"));
-  ASSERT_NE(desktop.eventStore(), nullptr);
-  EXPECT_EQ(desktop.eventStore()->Count(), 0);
 }
 
 // What the desktop lacks answers as a platform without it: no fill, no store, no

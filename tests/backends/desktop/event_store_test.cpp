@@ -291,4 +291,53 @@ TEST(EventStoreQueueThreaded, AnAppendAndAFlushComeAfterWhatWasQueued) {
   EXPECT_EQ(std::get<std::int32_t>(events[49].params[0].value), 49);
 }
 
+// The desktop game's store opens on its writer thread: what is queued while it opens is kept in
+// order, a damaged file is set aside as OpenOrSetAside does, and a store that cannot be opened
+// says so once, then fails every read with that error while queued events are dropped.
+TEST(EventStoreQueueThreaded, AStoreOpenedInTheBackgroundKeepsWhatWasQueuedWhileItOpened) {
+  desktoptest::TempDir dir;
+  const auto file = dir.path() / "events.db";
+  const std::string note = "not a database: a note that must survive\n";
+  { std::ofstream(file) << note; }
+  engine::LogCapture log;
+  auto store = EventStore::OpenInBackground(file);
+  for (int i = 0; i < 20; ++i) store->Enqueue("first", "queued", {{"i", std::int32_t{i}}});
+  store->Append("first", "direct", {});
+  const auto events = store->Last(100);
+  ASSERT_EQ(events.size(), 21u);
+  EXPECT_EQ(std::get<std::int32_t>(events[19].params[0].value), 19);
+  EXPECT_EQ(events.back().name, "direct");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, file.string()));
+  std::filesystem::path aside = file;
+  aside += ".bad";
+  EXPECT_EQ(ReadFile(aside), note);
+}
+
+TEST(EventStoreQueueThreaded, AStoreThatCannotOpenInTheBackgroundSaysSoOnceAndFailsItsReads) {
+  desktoptest::TempDir dir;
+  fs_faults::ReadOnlyFolder readOnly(dir.path());
+  if (!readOnly.ok()) GTEST_SKIP() << "no read-only folder: " << readOnly.why();
+  const auto file = dir.path() / "events.db";
+  engine::LogCapture log;
+  {
+    auto store = EventStore::OpenInBackground(file);
+    for (int i = 0; i < 5; ++i) store->Enqueue("first", "dropped", {});
+    store->Flush();
+    try {
+      store->Count();
+      ADD_FAILURE() << "read a store that did not open";
+    } catch (const engine::EventStoreUnavailable& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find(file.string()), std::string::npos) << message;
+      EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
+    }
+    EXPECT_THROW(store->Append("first", "direct", {}), engine::EventStoreUnavailable);
+    store->Enqueue("first", "dropped", {});
+  }
+  int errors = 0;
+  for (const auto& line : log.Lines()) errors += line.level == engine::LogLevel::Error;
+  EXPECT_EQ(errors, 1) << "the failed open is logged once, the dropped events not at all";
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 }  // namespace
