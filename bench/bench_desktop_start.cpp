@@ -11,11 +11,16 @@
 // memory within 1.25 x the empty program's plus the decoded size of the assets it loaded.
 // The summary after the benchmark table prints both figures side by side and the ratios, the
 // shared objects each process has mapped when its first frame is up, and the floor that the
-// game binary's shared libraries alone make (it links SQLite, sd-bus, and SDL_image and
-// SDL_ttf with their decoders; the cues are mixed on SDL2's own audio device; libcurl and its
-// TLS stack are not linked: they come with the HTTP module, libonestroke_http.so, when the
-// first request is made, which on the default assets is the connectivity monitor's first
-// probe as the first screen starts, so they are in the peak memory but not in the floor).
+// game binary's shared libraries alone make (it links SDL2, SDL_ttf with FreeType and
+// HarfBuzz, SQLite and sd-bus, and carries its own copy of the C++ runtime; the cues are mixed
+// on SDL2's own audio device). Not linked, loaded later off the main thread: SDL_image and its
+// decoders, by the picture worker at the first picture (the lobby's, about two seconds in, so
+// not in these figures); libcurl and its TLS stack with the HTTP module,
+// libonestroke_http.so, at the first request, which on the default assets is the connectivity
+// monitor's first probe as the first screen starts, so they are in the peak memory (about
+// 8 MiB of it) but not in the floor. The event store is opened by its own writer thread.
+// docs/engine.md ("What the desktop start does before the first frame") lists what is left
+// before the first present.
 //
 // The third figure of the desktop game's speed, input to screen (the line's newest point drawn
 // in the frame that received the pointer position), is a property of the frame order and is
