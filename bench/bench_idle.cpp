@@ -5,7 +5,9 @@
 //
 // One run of the game goes through three screens and measures each over kMeasureSeconds: the
 // lobby, a level after Play (nothing moving), and the solved screen after a stroke through the
-// first level's points (confetti over, the Next button pulsing for ever). The pointer is fed
+// first level's points (confetti over, the Next button pulsing for ever: an endless tween,
+// which the game samples at its ambient rate of 24 frames a second while its peer draws all 60;
+// DesktopHostOptions::ambientFrameRate). The pointer is fed
 // through ONESTROKE_POINTER_FD (backends/sdl/pointer_feed.h), since no outside tool moves a
 // mouse on the dummy driver; positions come from the screens' own builders and camera. CPU
 // time is the sum over the process's threads of /proc/PID/task/*/schedstat (nanoseconds).
@@ -162,7 +164,8 @@ Run RunOnce(const std::vector<std::string>& env, const fs::path& data) {
     game.WaitFor(3, [&] { return has("level_complete"); });
   }
   if (!has("level_complete")) throw std::runtime_error("the stroke solved nothing: " + game.err());
-  game.WaitFor(2.1, [] { return false; });  // the confetti ends; Next pulses
+  // The confetti starts 0.3 s after the level's end and plays 2 s; then only Next pulses.
+  game.WaitFor(3.0, [] { return false; });
   run.percent["solved"] = MeasureCpu(game);
 
   game.Signal(SIGTERM);
