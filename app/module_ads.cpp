@@ -85,18 +85,24 @@ class AdClockPump : public engine::Component {
   }
 
  private:
+  // The call may end a hair before the step is due (its time is a float): the frame it ends
+  // in works, so the next one runs and places it again.
   void Schedule() {
     const double due = clock_.SecondsUntilDue();
+    const bool standing = engine().tweens().IsTweening(this);
+    if (!std::isfinite(due)) {
+      if (standing) engine().tweens().Kill(this);
+      return;
+    }
     const double at = engine().clock().realTime + due;
-    if (at == wakeAt_ || std::abs(at - wakeAt_) < 1e-6) return;
+    if (standing && std::abs(at - wakeAt_) < 1e-6) return;
     engine().tweens().Kill(this);
     wakeAt_ = at;
-    if (std::isfinite(due))
-      engine().tweens().DelayedCall(this, static_cast<float>(due), [] {}, /*ignoreTimeScale=*/true);
+    engine().tweens().DelayedCall(this, static_cast<float>(due), [] {}, /*ignoreTimeScale=*/true);
   }
 
   engine::SteppedAdClock& clock_;
-  double wakeAt_ = -1;  // real time of the delayed call that stands; infinity: none
+  double wakeAt_ = 0;  // real time of the delayed call that stands
 };
 
 struct AdsModuleState {
