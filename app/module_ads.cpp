@@ -98,7 +98,8 @@ class AdClockPump : public engine::Component {
     if (standing && std::abs(at - wakeAt_) < 1e-6) return;
     engine().tweens().Kill(this);
     wakeAt_ = at;
-    engine().tweens().DelayedCall(this, static_cast<float>(due), [] {}, /*ignoreTimeScale=*/true);
+    engine().tweens().DelayedCall(
+        this, static_cast<float>(due), [] {}, /*ignoreTimeScale=*/true);
   }
 
   engine::SteppedAdClock& clock_;

@@ -1,9 +1,9 @@
 #include "backends/adsim/simulated_ad_network.h"
 
 #include <algorithm>
-#include <limits>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 

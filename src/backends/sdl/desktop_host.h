@@ -28,12 +28,12 @@
 // one ambient period after the last began rather than at the frame rate, so the loop runs,
 // draws and presents 2 frames in 5; a tween's value depends on its clock alone, so what each
 // frame shows is what it would show at 60 a second, and Next's edges move under a pixel a
-// frame (its 10 % pulse on 180 pixels), which looks as smooth. Anything else (input, a start, a routine or
-// delayed call due, a finite tween, a posted step, a component that updates every frame) ends
-// the wait or keeps frames at the full rate, and input is drawn in the frame it arrives. The renderer
-// draws a frame only when what it would draw changed (sdl_renderer.h), and the host presents
-// only frames that were drawn. redrawEveryFrame restores the old loop: a frame, a drawing and a
-// present at the frame rate whatever happens (the peer of the idle benchmark).
+// frame (its 10 % pulse on 180 pixels), which looks as smooth. Anything else (input, a start, a
+// routine or delayed call due, a finite tween, a posted step, a component that updates every frame)
+// ends the wait or keeps frames at the full rate, and input is drawn in the frame it arrives. The
+// renderer draws a frame only when what it would draw changed (sdl_renderer.h), and the host
+// presents only frames that were drawn. redrawEveryFrame restores the old loop: a frame, a drawing
+// and a present at the frame rate whatever happens (the peer of the idle benchmark).
 //
 // App lifecycle: losing focus or being minimised pauses the app (engine.SetPaused(true), its
 // components' OnApplicationPause(true), playing sound silenced) and no frames run while it is

@@ -8,16 +8,16 @@
 #include <charconv>
 #include <cmath>
 #include <set>
-#include <type_traits>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
-#include "engine/camera.h"
 #include "backends/sdl/picture_cache.h"
-#include "engine/scene_layout.h"
+#include "engine/camera.h"
 #include "engine/log.h"
-#include "engine/outside_data.h"
 #include "engine/node.h"
+#include "engine/outside_data.h"
+#include "engine/scene_layout.h"
 #include "engine/screens.h"
 #include "engine/ui.h"
 
@@ -157,8 +157,7 @@ struct SdlSceneRenderer::Impl {
     const SDL_Color bg = ToSdl(options.background, 1);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
-    if (static_cast<long long>(ow) * display.height ==
-        static_cast<long long>(oh) * display.width) {
+    if (static_cast<long long>(ow) * display.height == static_cast<long long>(oh) * display.width) {
       // The display fills the output: no bars, and a clear is far cheaper than a fill.
       SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
       SDL_RenderClear(renderer);
@@ -411,8 +410,7 @@ struct SdlSceneRenderer::Impl {
         // Wrapped at the box's width: lines of about the text's height each.
         wrap = maxWidth;
         const int lines = (w + maxWidth - 1) / maxWidth + 1;  // a word break may waste a line
-        if (lines * TTF_FontLineSkip(font) <= std::max(maxHeight, h) || px <= kMinFitPixels)
-          break;
+        if (lines * TTF_FontLineSkip(font) <= std::max(maxHeight, h) || px <= kMinFitPixels) break;
         px = std::max(kMinFitPixels, px * 9 / 10);
       }
       fit = fits.emplace(key, Fit{px, wrap}).first;
@@ -617,7 +615,7 @@ struct SdlSceneRenderer::Impl {
     std::uint64_t lastUsed = 0;
   };
   std::map<std::string, Fit, std::less<>> fits;  // text and box -> its size and wrap width
-  std::string key;  // room for the lookups' keys, reused every frame
+  std::string key;                               // room for the lookups' keys, reused every frame
   std::size_t textBytes = 0;
   std::map<std::string, std::filesystem::path, std::less<>> resolved;
   std::set<std::string, std::less<>> reported;

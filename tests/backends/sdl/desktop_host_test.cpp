@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/camera.h"
 #include "backends/sdl/sdl_test_util.h"
+#include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "engine/ui.h"
@@ -358,8 +358,8 @@ TEST(DesktopHostAmbient, AnEndlessPulseAloneRunsAtTheAmbientRateAndInputAtOnce) 
   const double gameStart = host.engine().time();
   clicks->Invoke("quit", 2.2f, [&] {
     quitAt = host.engine().time() - gameStart;
-    realAtQuit = std::chrono::duration<double>(std::chrono::steady_clock::now() - clicks->start)
-                     .count();
+    realAtQuit =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - clicks->start).count();
     host.engine().Quit();
   });
   // A click 1.1 s in, from another thread as the window system's events come.
