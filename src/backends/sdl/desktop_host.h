@@ -1,4 +1,4 @@
-// The desktop host: a window, the scene renderer, mouse and touch input and SDL_mixer audio
+// The desktop host: a window, the scene renderer, mouse and touch input and the cue mixer
 // around the host core (src/engine/host_core.h), driven with real time. It is the headless
 // host's sibling: both stand on the same core, which owns the engine and the preferences
 // store and advances one bound service set before each engine frame.
@@ -109,7 +109,7 @@ class DesktopHost {
   double firstPresentSeconds() const { return firstPresent_; }  // since the host was made
   std::size_t decodedAssetBytes() const;  // pictures, text and sound held decoded
   bool audioDevice() const { return audio_ != nullptr; }
-  // The SDL_mixer sound system; null when none was opened (options.audio off, or no device).
+  // The cue mixer on SDL2's audio device; null when none was opened (options.audio off, or no device).
   SdlAudioSystem* audio() const { return audio_.get(); }
 
   SDL_Window* window() const { return window_; }
