@@ -109,7 +109,8 @@ class DesktopHost {
   double firstPresentSeconds() const { return firstPresent_; }  // since the host was made
   std::size_t decodedAssetBytes() const;  // pictures, text and sound held decoded
   bool audioDevice() const { return audio_ != nullptr; }
-  // The cue mixer on SDL2's audio device; null when none was opened (options.audio off, or no device).
+  // The cue mixer on SDL2's audio device; null when none was opened (options.audio off, or no
+  // device).
   SdlAudioSystem* audio() const { return audio_.get(); }
 
   SDL_Window* window() const { return window_; }
