@@ -4,8 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
 #include <string_view>
+#include <unordered_set>
 
 #include "engine/json_record.h"
 #include "engine/outside_data.h"
@@ -240,6 +240,8 @@ void WriteAtomically(const fs::path& file, const std::string& text) {
   }
 }
 
+std::string CatalogueEntry(std::size_t index) { return "catalogue entry " + std::to_string(index); }
+
 LevelData LoadLevel(const fs::path& folder, const fs::path& file) {
   const LevelFile root = ReadPackRecord<LevelFile>(folder, file);
   const fs::path pictures = fs::absolute(file).parent_path();
@@ -294,30 +296,49 @@ void SaveLevelFile(const fs::path& file, const LevelData& level) {
   WriteAtomically(file, text);
 }
 
-LevelPack LoadLevelPack(const fs::path& dir) {
+LevelCatalogue LoadLevelCatalogue(const fs::path& dir) {
   fs::path catalogue = dir / "catalogue.json";
   const CatalogueFile root = ReadPackRecord<CatalogueFile>(dir, catalogue);
   if (!root.levels) throw LevelPackError(catalogue, "missing \"levels\"");
   if (root.levels->empty()) throw LevelPackError(catalogue, "empty catalogue: it lists no levels");
 
-  LevelPack pack;
-  pack.dir = dir;
-  std::set<fs::path> seen;
+  LevelCatalogue result;
+  result.dir = dir;
+  result.files.reserve(root.levels->size());
+  // Normalised entries as text: hashing strings is much cheaper than ordering paths, and a
+  // catalogue of thousands of levels is read at every start.
+  std::unordered_set<std::string> seen;
+  seen.reserve(root.levels->size());
   for (std::size_t i = 0; i < root.levels->size(); ++i) {
-    std::string where = "catalogue entry " + std::to_string(i);
-    fs::path rel =
-        fs::path(CheckRelativeName(catalogue, (*root.levels)[i], where)).lexically_normal();
-    if (!seen.insert(rel).second) {
-      throw LevelPackError(catalogue, where + ": duplicate entry " + Quote(rel.generic_string()));
+    const std::string& entry = (*root.levels)[i];
+    fs::path rel = fs::path(CheckRelativeName(catalogue, entry, CatalogueEntry(i))).lexically_normal();
+    if (!seen.insert(rel.generic_string()).second) {
+      throw LevelPackError(catalogue, CatalogueEntry(i) + ": duplicate entry " +
+                                          Quote(rel.generic_string()));
     }
-    fs::path file = dir / rel;
-    try {
-      // Every level stays inside the pack, symlinked files and sub-folders included.
-      pack.levels.push_back(LoadLevel(dir, file));
-    } catch (const LevelPackError& e) {
-      throw LevelPackError(e.file(), e.fault() + " (" + where + " of " + catalogue.string() + ")");
-    }
-    pack.files.push_back(file);
+    result.files.push_back(dir / rel);
   }
+  return result;
+}
+
+LevelData LoadCatalogueLevel(const LevelCatalogue& catalogue, std::size_t index) {
+  const fs::path& file = catalogue.files.at(index);
+  try {
+    // Every level stays inside the pack, symlinked files and sub-folders included.
+    return LoadLevel(catalogue.dir, file);
+  } catch (const LevelPackError& e) {
+    throw LevelPackError(e.file(), e.fault() + " (" + CatalogueEntry(index) + " of " +
+                                       (catalogue.dir / "catalogue.json").string() + ")");
+  }
+}
+
+LevelPack LoadLevelPack(const fs::path& dir) {
+  LevelCatalogue catalogue = LoadLevelCatalogue(dir);
+  LevelPack pack;
+  pack.levels.reserve(catalogue.files.size());
+  for (std::size_t i = 0; i < catalogue.files.size(); ++i)
+    pack.levels.push_back(LoadCatalogueLevel(catalogue, i));
+  pack.dir = std::move(catalogue.dir);
+  pack.files = std::move(catalogue.files);
   return pack;
 }
