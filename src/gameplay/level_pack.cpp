@@ -1,11 +1,12 @@
 #include "gameplay/level_pack.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 
 #include "engine/json_record.h"
 #include "engine/outside_data.h"
@@ -296,33 +297,136 @@ void SaveLevelFile(const fs::path& file, const LevelData& level) {
   WriteAtomically(file, text);
 }
 
+namespace {
+
+// True for an entry that is already a normalised relative path: components that are neither
+// empty nor "." nor "..", so no root, no doubled or trailing slash. Nearly every catalogue
+// entry is one, and needs no path arithmetic.
+bool IsPlainRelative(std::string_view entry) {
+  if (entry.empty()) return false;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = std::min(entry.find('/', begin), entry.size());
+    const std::string_view part = entry.substr(begin, end - begin);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (end == entry.size()) return true;
+    begin = end + 1;
+  }
+}
+
+// The catalogue's entries straight from its text when it has the usual form: one "levels"
+// list of printable ASCII names without escapes, and nothing else. Anything else (other keys,
+// escapes, other characters, a fault) gives nullopt, and the general reader takes over, with
+// its error messages. Catalogues of thousands of levels are read at every start, and this is
+// many times faster than building the JSON document.
+std::optional<std::vector<std::string_view>> ScanPlainCatalogue(std::string_view text) {
+  std::size_t at = 0;
+  auto space = [&] {
+    while (at < text.size() &&
+           (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
+      ++at;
+  };
+  auto take = [&](std::string_view token) {
+    space();
+    if (text.substr(at, token.size()) != token) return false;
+    at += token.size();
+    return true;
+  };
+  if (!take("{") || !take("\"levels\"") || !take(":") || !take("[")) return std::nullopt;
+  std::vector<std::string_view> entries;
+  if (!take("]")) {
+    for (;;) {
+      if (!take("\"")) return std::nullopt;
+      const std::size_t begin = at;
+      while (at < text.size() && text[at] != '"') {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c < 0x20 || c >= 0x7F || c == '\\') return std::nullopt;
+        ++at;
+      }
+      if (at == text.size()) return std::nullopt;
+      entries.push_back(text.substr(begin, at - begin));
+      ++at;
+      if (take("]")) break;
+      if (!take(",")) return std::nullopt;
+    }
+  }
+  if (!take("}")) return std::nullopt;
+  space();
+  if (at != text.size()) return std::nullopt;
+  return entries;
+}
+
+// Entry indexes by name, for the duplicate check: open addressing over a power of two.
+class EntrySet {
+ public:
+  // Room for `count` entries of `entries`, which grows up to them as they are inserted.
+  EntrySet(const std::vector<std::string>& entries, std::size_t count) : entries_(entries) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * count) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+  }
+  // Adds entries_[index]; false when an equal entry is there already.
+  bool Insert(std::size_t index) {
+    const std::string& name = entries_[index];
+    std::size_t slot = std::hash<std::string_view>()(name) & (slots_.size() - 1);
+    while (slots_[slot] != kEmpty) {
+      if (entries_[slots_[slot]] == name) return false;
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+    slots_[slot] = index;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+  const std::vector<std::string>& entries_;
+  std::vector<std::size_t> slots_;
+};
+
+}  // namespace
+
 LevelCatalogue LoadLevelCatalogue(const fs::path& dir) {
   fs::path catalogue = dir / "catalogue.json";
-  const CatalogueFile root = ReadPackRecord<CatalogueFile>(dir, catalogue);
-  if (!root.levels) throw LevelPackError(catalogue, "missing \"levels\"");
-  if (root.levels->empty()) throw LevelPackError(catalogue, "empty catalogue: it lists no levels");
+  const std::string text = ReadPackFile(dir, catalogue, kMaxLevelFileBytes);
+  std::vector<std::string> names;
+  if (auto plain = ScanPlainCatalogue(text)) {
+    names.assign(plain->begin(), plain->end());
+  } else {
+    CatalogueFile root{};
+    try {
+      engine::DecodeRecord(engine::ParseJson(text, "", {static_cast<std::size_t>(kMaxLevelFileBytes),
+                                                        kMaxJsonDepth}),
+                           root);
+    } catch (const engine::DataError& e) {
+      throw LevelPackError(catalogue, e.what());
+    }
+    if (!root.levels) throw LevelPackError(catalogue, "missing \"levels\"");
+    names = std::move(*root.levels);
+  }
+  if (names.empty()) throw LevelPackError(catalogue, "empty catalogue: it lists no levels");
 
   LevelCatalogue result;
   result.dir = dir;
-  result.files.reserve(root.levels->size());
-  // Normalised entries as text: hashing strings is much cheaper than ordering paths, and a
-  // catalogue of thousands of levels is read at every start.
-  std::unordered_set<std::string> seen;
-  seen.reserve(root.levels->size());
-  for (std::size_t i = 0; i < root.levels->size(); ++i) {
-    const std::string& entry = (*root.levels)[i];
-    fs::path rel = fs::path(CheckRelativeName(catalogue, entry, CatalogueEntry(i))).lexically_normal();
-    if (!seen.insert(rel.generic_string()).second) {
-      throw LevelPackError(catalogue, CatalogueEntry(i) + ": duplicate entry " +
-                                          Quote(rel.generic_string()));
+  result.entries.reserve(names.size());
+  EntrySet seen(result.entries, names.size());  // indexes into result.entries, which never reallocates
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string& name = names[i];
+    if (IsPlainRelative(name) && name.find('\0') == std::string::npos) {
+      result.entries.push_back(std::move(name));
+    } else {
+      const fs::path rel = fs::path(CheckRelativeName(catalogue, name, CatalogueEntry(i)));
+      result.entries.push_back(rel.lexically_normal().generic_string());
     }
-    result.files.push_back(dir / rel);
+    if (!seen.Insert(i)) {
+      throw LevelPackError(catalogue, CatalogueEntry(i) + ": duplicate entry " +
+                                          Quote(result.entries[i]));
+    }
   }
   return result;
 }
 
 LevelData LoadCatalogueLevel(const LevelCatalogue& catalogue, std::size_t index) {
-  const fs::path& file = catalogue.files.at(index);
+  const fs::path file = catalogue.File(index);
   try {
     // Every level stays inside the pack, symlinked files and sub-folders included.
     return LoadLevel(catalogue.dir, file);
@@ -335,10 +439,12 @@ LevelData LoadCatalogueLevel(const LevelCatalogue& catalogue, std::size_t index)
 LevelPack LoadLevelPack(const fs::path& dir) {
   LevelCatalogue catalogue = LoadLevelCatalogue(dir);
   LevelPack pack;
-  pack.levels.reserve(catalogue.files.size());
-  for (std::size_t i = 0; i < catalogue.files.size(); ++i)
+  pack.dir = catalogue.dir;
+  pack.levels.reserve(catalogue.size());
+  pack.files.reserve(catalogue.size());
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
     pack.levels.push_back(LoadCatalogueLevel(catalogue, i));
-  pack.dir = std::move(catalogue.dir);
-  pack.files = std::move(catalogue.files);
+    pack.files.push_back(catalogue.File(i));
+  }
   return pack;
 }

@@ -61,7 +61,10 @@ void SaveLevelFile(const std::filesystem::path& file, const LevelData& level);
 // The catalogue: the pack's folder and its level files, checked but not read.
 struct LevelCatalogue {
   std::filesystem::path dir;
-  std::vector<std::filesystem::path> files;  // dir / entry, in catalogue order
+  std::vector<std::string> entries;  // normalised, relative to dir, in catalogue order
+
+  std::size_t size() const { return entries.size(); }
+  std::filesystem::path File(std::size_t index) const { return dir / entries.at(index); }
 };
 
 // Reads dir/catalogue.json. An empty catalogue, a duplicate entry or an entry outside the

@@ -75,7 +75,7 @@ LevelStore::LevelStore(std::vector<LevelData> levels) : LevelStore() {
 }
 
 LevelStore::LevelStore(LevelCatalogue catalogue) : LevelStore() {
-  state_->count = catalogue.files.size();
+  state_->count = catalogue.size();
   state_->levels.resize(state_->count);
   state_->catalogue = std::move(catalogue);
 }
@@ -120,6 +120,6 @@ bool LevelStore::IsLoaded(std::size_t index) const {
 }
 
 std::filesystem::path LevelStore::FileOf(std::size_t index) const {
-  const auto& files = state_->catalogue.files;
-  return index < files.size() ? files[index] : std::filesystem::path();
+  const LevelCatalogue& catalogue = state_->catalogue;
+  return index < catalogue.size() ? catalogue.File(index) : std::filesystem::path();
 }
