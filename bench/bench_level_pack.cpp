@@ -3,9 +3,11 @@
 // new names (each copy with its own two pictures, so a big pack is as many files as a real
 // one). The files are fresh, so every run reads from the page cache.
 //
+//   - desktop start: the game binary on SDL's dummy video driver, from spawning the process to
+//     its "first frame presented" line (the lobby), as bench_desktop_start measures it;
 //   - composed start: the whole game as the bot session starts it (every module's set-up,
 //     the permanent screen, the gameplay screen, frames until the first level is on the
-//     board), on the pack;
+//     board), in this process;
 //   - pack start: what start-up does with the pack alone: the catalogue read and checked, the
 //     stored level read, the gameplay screen built on it and its first frame;
 //   - the peer, the eager loader: the same with every level file and picture read and
@@ -13,7 +15,9 @@
 //
 // Goal: start-up flat in the pack's size, 1,000 and 10,000 levels within 5 % of 36.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +29,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../tests/backends/sdl/child_process.h"
 #include "app_options.h"
 #include "backends/headless/headless_host.h"
 #include "bench_support.h"
@@ -98,6 +103,37 @@ class Packs {
 
 const Packs* packs = nullptr;
 
+// The desktop game's start on the pack: spawn to the first frame on screen.
+void BM_DesktopStart(benchmark::State& state) {
+  const fs::path dir = packs->Dir(static_cast<int>(state.range(0)));
+  const fs::path data = dir.parent_path() / ("data" + std::to_string(state.range(0)));
+  const std::vector<std::string> argv{ONESTROKE_BINARY, "--levels", dir.string(), "--data-dir",
+                                      data.string()};
+  const auto env = sdltest::EnvironmentWith({{"SDL_VIDEODRIVER", "dummy"},
+                                             {"SDL_AUDIODRIVER", "dummy"},
+                                             {"DISPLAY", std::nullopt},
+                                             {"WAYLAND_DISPLAY", std::nullopt},
+                                             {"XDG_DATA_HOME", data.string()}});
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    sdltest::ChildProcess child(argv, env);
+    if (!child.WaitFor(60, [&] {
+          return child.exited() || child.err().find("first frame presented") != std::string::npos;
+        }) ||
+        child.exited()) {
+      state.SkipWithError(("no first frame: " + child.err()).c_str());
+      break;
+    }
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    child.Signal(SIGTERM);
+    if (!child.Wait(20)) {
+      state.SkipWithError("the game did not quit on SIGTERM");
+      break;
+    }
+  }
+}
+
 // The whole game's start, as the bot session makes it, until the first level is on the board.
 void BM_ComposedStart(benchmark::State& state) {
   app::AppOptions options;
@@ -156,6 +192,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
   for (int size : kSizes) b->Arg(size);
   b->Repetitions(7)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
 }
+void DesktopSizes(benchmark::internal::Benchmark* b) {
+  for (int size : kSizes) b->Arg(size);
+  b->Repetitions(9)->Iterations(3)->UseManualTime()->ReportAggregatesOnly(true)->Unit(
+      benchmark::kMillisecond);
+}
+BENCHMARK(BM_DesktopStart)->Apply(DesktopSizes);
 BENCHMARK(BM_ComposedStart)->Apply(Sizes);
 BENCHMARK(BM_PackStart)->Apply(Sizes);
 BENCHMARK(BM_PackStartEager)->Apply(Sizes);
@@ -175,26 +217,28 @@ int main(int argc, char** argv) {
   bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
+  // The reporter keeps each benchmark's time in its own unit.
   auto us = [&reporter](const char* name, int size) {
-    return reporter.Find(std::string(name) + "/" + std::to_string(size) + "/") / 1000;
+    const double t = reporter.Find(std::string(name) + "/" + std::to_string(size) + "/");
+    return std::string(name) == "BM_DesktopStart" ? t * 1000 : t;
   };
   std::printf("\nstart-up against the pack size (medians, us; goal: flat within 5 %%)\n");
-  std::printf("%-34s %10s %10s %10s %12s %12s\n", "", "36", "1,000", "10,000", "1,000/36",
-              "10,000/36");
-  for (const char* name : {"BM_ComposedStart", "BM_PackStart", "BM_PackStartEager"}) {
+  std::printf("%-20s %10s %10s %10s %10s %10s  %s\n", "", "36", "1,000", "10,000", "1,000/36",
+              "10,000/36", "goal");
+  for (const char* name :
+       {"BM_DesktopStart", "BM_ComposedStart", "BM_PackStart", "BM_PackStartEager"}) {
     const double a = us(name, 36), b = us(name, 1000), c = us(name, 10000);
-    std::printf("%-34s %10.1f %10.1f %10.1f %12.3f %12.3f\n", name, a, b, c, a > 0 ? b / a : 0,
-                a > 0 ? c / a : 0);
-  }
-  for (const char* name : {"BM_ComposedStart", "BM_PackStart"}) {
-    const double a = us(name, 36), c = us(name, 10000), b = us(name, 1000);
+    const bool peer = std::string(name) == "BM_PackStartEager";
     const bool met = a > 0 && b / a <= 1.05 && c / a <= 1.05;
-    std::printf("goal, %s: %s\n", name, met ? "met" : "NOT met");
+    std::printf("%-20s %10.1f %10.1f %10.1f %10.3f %10.3f  %s\n", name + 3, a, b, c,
+                a > 0 ? b / a : 0, a > 0 ? c / a : 0,
+                peer ? "(the peer: every level read at start)" : met ? "met" : "NOT met");
   }
-  std::printf("the eager loader at 10,000 levels takes %.1fx the lazy pack start\n",
-              us("BM_PackStart", 10000) > 0
-                  ? us("BM_PackStartEager", 10000) / us("BM_PackStart", 10000)
-                  : 0.0);
+  for (int size : kSizes) {
+    const double lazy = us("BM_PackStart", size), eager = us("BM_PackStartEager", size);
+    std::printf("pack start at %5d levels: eager %.1f us, lazy %.1f us (eager / lazy %.1f)\n",
+                size, eager, lazy, lazy > 0 ? eager / lazy : 0);
+  }
   benchmark::Shutdown();
   return 0;
 }

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
@@ -326,31 +325,36 @@ std::optional<std::vector<std::string_view>> ScanPlainCatalogue(std::string_view
            (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
       ++at;
   };
-  auto take = [&](std::string_view token) {
+  auto take = [&](char token) {
     space();
-    if (text.substr(at, token.size()) != token) return false;
-    at += token.size();
+    if (at == text.size() || text[at] != token) return false;
+    ++at;
     return true;
   };
-  if (!take("{") || !take("\"levels\"") || !take(":") || !take("[")) return std::nullopt;
+  constexpr std::string_view kKey = "\"levels\"";
+  if (!take('{')) return std::nullopt;
+  space();
+  if (text.substr(at, kKey.size()) != kKey) return std::nullopt;
+  at += kKey.size();
+  if (!take(':') || !take('[')) return std::nullopt;
   std::vector<std::string_view> entries;
-  if (!take("]")) {
+  if (!take(']')) {
     for (;;) {
-      if (!take("\"")) return std::nullopt;
+      if (!take('"')) return std::nullopt;
       const std::size_t begin = at;
-      while (at < text.size() && text[at] != '"') {
-        const unsigned char c = static_cast<unsigned char>(text[at]);
+      const std::size_t end = text.find('"', begin);
+      if (end == std::string_view::npos) return std::nullopt;
+      for (std::size_t i = begin; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x20 || c >= 0x7F || c == '\\') return std::nullopt;
-        ++at;
       }
-      if (at == text.size()) return std::nullopt;
-      entries.push_back(text.substr(begin, at - begin));
-      ++at;
-      if (take("]")) break;
-      if (!take(",")) return std::nullopt;
+      entries.push_back(text.substr(begin, end - begin));
+      at = end + 1;
+      if (take(']')) break;
+      if (!take(',')) return std::nullopt;
     }
   }
-  if (!take("}")) return std::nullopt;
+  if (!take('}')) return std::nullopt;
   space();
   if (at != text.size()) return std::nullopt;
   return entries;
@@ -368,7 +372,7 @@ class EntrySet {
   // Adds entries_[index]; false when an equal entry is there already.
   bool Insert(std::size_t index) {
     const std::string& name = entries_[index];
-    std::size_t slot = std::hash<std::string_view>()(name) & (slots_.size() - 1);
+    std::size_t slot = Hash(name) & (slots_.size() - 1);
     while (slots_[slot] != kEmpty) {
       if (entries_[slots_[slot]] == name) return false;
       slot = (slot + 1) & (slots_.size() - 1);
@@ -379,6 +383,12 @@ class EntrySet {
 
  private:
   static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+  // FNV-1a, folded: cheap for short names, and the table's low bits get the high ones too.
+  static std::size_t Hash(std::string_view name) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
   const std::vector<std::string>& entries_;
   std::vector<std::size_t> slots_;
 };
@@ -388,9 +398,10 @@ class EntrySet {
 LevelCatalogue LoadLevelCatalogue(const fs::path& dir) {
   fs::path catalogue = dir / "catalogue.json";
   const std::string text = ReadPackFile(dir, catalogue, kMaxLevelFileBytes);
-  std::vector<std::string> names;
+  std::vector<std::string_view> names;  // into `text`, or into `decoded`
+  std::vector<std::string> decoded;
   if (auto plain = ScanPlainCatalogue(text)) {
-    names.assign(plain->begin(), plain->end());
+    names = std::move(*plain);
   } else {
     CatalogueFile root{};
     try {
@@ -401,7 +412,8 @@ LevelCatalogue LoadLevelCatalogue(const fs::path& dir) {
       throw LevelPackError(catalogue, e.what());
     }
     if (!root.levels) throw LevelPackError(catalogue, "missing \"levels\"");
-    names = std::move(*root.levels);
+    decoded = std::move(*root.levels);
+    names.assign(decoded.begin(), decoded.end());
   }
   if (names.empty()) throw LevelPackError(catalogue, "empty catalogue: it lists no levels");
 
@@ -410,11 +422,12 @@ LevelCatalogue LoadLevelCatalogue(const fs::path& dir) {
   result.entries.reserve(names.size());
   EntrySet seen(result.entries, names.size());  // indexes into result.entries, which never reallocates
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string& name = names[i];
-    if (IsPlainRelative(name) && name.find('\0') == std::string::npos) {
-      result.entries.push_back(std::move(name));
+    const std::string_view name = names[i];
+    if (IsPlainRelative(name) && name.find('\0') == std::string_view::npos) {
+      result.entries.emplace_back(name);
     } else {
-      const fs::path rel = fs::path(CheckRelativeName(catalogue, name, CatalogueEntry(i)));
+      const fs::path rel =
+          fs::path(CheckRelativeName(catalogue, std::string(name), CatalogueEntry(i)));
       result.entries.push_back(rel.lexically_normal().generic_string());
     }
     if (!seen.Insert(i)) {
