@@ -184,7 +184,8 @@ AppModule GameplayModule() {
         EditorTarget first;
         first.level = std::make_shared<LevelData>(levels.Get(0));
         first.file = levels.FileOf(0);
-        first.markerCount = static_cast<int>(std::max<std::size_t>(32, first.level->positions.size()));
+        first.markerCount =
+            static_cast<int>(std::max<std::size_t>(32, first.level->positions.size()));
         *target = std::move(first);
       }
       editor.Keep(s, BuildEditorScreen(s, **target));
@@ -192,12 +193,11 @@ AppModule GameplayModule() {
 
     // A progress save that failed is told to the player by the toast; a level file that
     // could not be read, too, and the game leaves the level.
-    *notices = engine::Connection(
-        GameManager::OnProgressNotSaved,
-        engine::Event<const std::string&>::Listener::Bind<&ShowFault>());
-    *levelFaults = engine::Connection(
-        GameManager::OnLevelNotLoaded,
-        engine::Event<const std::string&>::Listener::Bind<&LeaveBrokenLevel>());
+    *notices = engine::Connection(GameManager::OnProgressNotSaved,
+                                  engine::Event<const std::string&>::Listener::Bind<&ShowFault>());
+    *levelFaults =
+        engine::Connection(GameManager::OnLevelNotLoaded,
+                           engine::Event<const std::string&>::Listener::Bind<&LeaveBrokenLevel>());
 
     ctx.startScreen = kGameplayScreen;
     ctx.ready = [gameplay] {

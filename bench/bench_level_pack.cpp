@@ -16,6 +16,7 @@
 // Goal: start-up flat in the pack's size, 1,000 and 10,000 levels within 5 % of 36.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,7 +27,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "../tests/backends/sdl/child_process.h"
@@ -68,7 +68,8 @@ std::string Replace(std::string text, const std::string& from, const std::string
 // The generated packs, removed at exit.
 class Packs {
  public:
-  Packs() : root_(fs::temp_directory_path() / ("onestroke-bench-packs-" + std::to_string(getpid()))) {
+  Packs()
+      : root_(fs::temp_directory_path() / ("onestroke-bench-packs-" + std::to_string(getpid()))) {
     const fs::path bundled = fs::path(ONESTROKE_ASSETS_DIR) / "levels";
     const LevelPack source = LoadLevelPack(bundled);
     for (int size : kSizes) {
@@ -80,10 +81,12 @@ class Packs {
         const std::string id = source.files[k].stem().string();
         char name[32];
         std::snprintf(name, sizeof name, "l%05d", i);
-        fs::copy_file(bundled / (id + "_question.svg"), dir / (std::string(name) + "_question.svg"));
+        fs::copy_file(bundled / (id + "_question.svg"),
+                      dir / (std::string(name) + "_question.svg"));
         fs::copy_file(bundled / (id + "_answer.svg"), dir / (std::string(name) + "_answer.svg"));
-        WriteText(dir / (std::string(name) + ".json"),
-                  Replace(ReadText(source.files[k]), "\"" + id + "_", std::string("\"") + name + "_"));
+        WriteText(
+            dir / (std::string(name) + ".json"),
+            Replace(ReadText(source.files[k]), "\"" + id + "_", std::string("\"") + name + "_"));
         catalogue += (i ? ", \"" : "\"") + std::string(name) + ".json\"";
       }
       WriteText(dir / "catalogue.json", catalogue + "]}\n");
@@ -117,9 +120,11 @@ void BM_DesktopStart(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     sdltest::ChildProcess child(argv, env);
-    if (!child.WaitFor(60, [&] {
-          return child.exited() || child.err().find("first frame presented") != std::string::npos;
-        }) ||
+    if (!child.WaitFor(60,
+                       [&] {
+                         return child.exited() ||
+                                child.err().find("first frame presented") != std::string::npos;
+                       }) ||
         child.exited()) {
       state.SkipWithError(("no first frame: " + child.err()).c_str());
       break;
@@ -160,9 +165,8 @@ void BM_PackStart(benchmark::State& state) {
     auto host = std::make_unique<engine::HeadlessHost>();
     LevelStore store(LoadLevelCatalogue(dir));
     store.Get(0);
-    host->engine.screens().Register(app::kGameplayScreen, [store](engine::Screen& s) {
-      app::BuildGameplayScreen(s, store);
-    });
+    host->engine.screens().Register(
+        app::kGameplayScreen, [store](engine::Screen& s) { app::BuildGameplayScreen(s, store); });
     host->engine.screens().LoadNow(app::kGameplayScreen);
     host->Frame();
     state.PauseTiming();
@@ -232,12 +236,14 @@ int main(int argc, char** argv) {
     const bool met = a > 0 && b / a <= 1.05 && c / a <= 1.05;
     std::printf("%-20s %10.1f %10.1f %10.1f %10.3f %10.3f  %s\n", name + 3, a, b, c,
                 a > 0 ? b / a : 0, a > 0 ? c / a : 0,
-                peer ? "(the peer: every level read at start)" : met ? "met" : "NOT met");
+                peer  ? "(the peer: every level read at start)"
+                : met ? "met"
+                      : "NOT met");
   }
   for (int size : kSizes) {
     const double lazy = us("BM_PackStart", size), eager = us("BM_PackStartEager", size);
-    std::printf("pack start at %5d levels: eager %.1f us, lazy %.1f us (eager / lazy %.1f)\n",
-                size, eager, lazy, lazy > 0 ? eager / lazy : 0);
+    std::printf("pack start at %5d levels: eager %.1f us, lazy %.1f us (eager / lazy %.1f)\n", size,
+                eager, lazy, lazy > 0 ? eager / lazy : 0);
   }
   benchmark::Shutdown();
   return 0;

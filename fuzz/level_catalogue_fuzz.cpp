@@ -56,9 +56,9 @@ ONESTROKE_FUZZ_TARGET(level_catalogue) {
     const std::string& entry = catalogue.entries[i];
     fuzz::Check(entry == fs::path(levels[i].get<std::string>()).lexically_normal().generic_string(),
                 "an entry differs from the document's");
-    fuzz::Check(!entry.empty() && entry.find('\0') == std::string::npos &&
-                    !fs::path(entry).has_root_path(),
-                "an entry outside the folder was accepted");
+    fuzz::Check(
+        !entry.empty() && entry.find('\0') == std::string::npos && !fs::path(entry).has_root_path(),
+        "an entry outside the folder was accepted");
     for (const fs::path& part : fs::path(entry))
       fuzz::Check(part != "..", "an entry climbing out was accepted");
     fuzz::Check(seen.insert(entry).second, "a duplicate entry was accepted");

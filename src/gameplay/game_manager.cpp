@@ -197,8 +197,7 @@ std::string GameManager::LevelNotLoadedNotice(int32_t number, const std::filesys
   return ::UIManager::Caption(number) + " could not be loaded: " + name;
 }
 
-const LevelData* GameManager::ReadLevel(const LevelManager& levels, int32_t index,
-                                        int32_t number) {
+const LevelData* GameManager::ReadLevel(const LevelManager& levels, int32_t index, int32_t number) {
   try {
     return &levels.GetLevelData(index);
   } catch (const LevelPackError& error) {

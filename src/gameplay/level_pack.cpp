@@ -405,9 +405,10 @@ LevelCatalogue LoadLevelCatalogue(const fs::path& dir) {
   } else {
     CatalogueFile root{};
     try {
-      engine::DecodeRecord(engine::ParseJson(text, "", {static_cast<std::size_t>(kMaxLevelFileBytes),
-                                                        kMaxJsonDepth}),
-                           root);
+      engine::DecodeRecord(
+          engine::ParseJson(text, "",
+                            {static_cast<std::size_t>(kMaxLevelFileBytes), kMaxJsonDepth}),
+          root);
     } catch (const engine::DataError& e) {
       throw LevelPackError(catalogue, e.what());
     }
@@ -420,7 +421,8 @@ LevelCatalogue LoadLevelCatalogue(const fs::path& dir) {
   LevelCatalogue result;
   result.dir = dir;
   result.entries.reserve(names.size());
-  EntrySet seen(result.entries, names.size());  // indexes into result.entries, which never reallocates
+  // Indexes into result.entries, which never reallocates (reserved above).
+  EntrySet seen(result.entries, names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string_view name = names[i];
     if (IsPlainRelative(name) && name.find('\0') == std::string_view::npos) {
@@ -431,8 +433,8 @@ LevelCatalogue LoadLevelCatalogue(const fs::path& dir) {
       result.entries.push_back(rel.lexically_normal().generic_string());
     }
     if (!seen.Insert(i)) {
-      throw LevelPackError(catalogue, CatalogueEntry(i) + ": duplicate entry " +
-                                          Quote(result.entries[i]));
+      throw LevelPackError(catalogue,
+                           CatalogueEntry(i) + ": duplicate entry " + Quote(result.entries[i]));
     }
   }
   return result;

@@ -57,7 +57,9 @@ struct SmallPack {
     std::error_code ignored;
     fs::remove_all(dir, ignored);
   }
-  void Break(const char* id) { std::ofstream(dir / (id + std::string(".json"))) << "{\"positions\": []}"; }
+  void Break(const char* id) {
+    std::ofstream(dir / (id + std::string(".json"))) << "{\"positions\": []}";
+  }
   void Mend(const char* id) {
     fs::copy_file(kBundled / (id + std::string(".json")), dir / (id + std::string(".json")),
                   fs::copy_options::overwrite_existing);
@@ -88,7 +90,8 @@ struct LevelPackPlayTest : ::testing::Test {
     const app::GameplayParts g = Gameplay();
     ASSERT_NE(g.board, nullptr);
     std::vector<engine::Vec3> points;
-    for (engine::Image* marker : g.board->currentPoints) points.push_back(marker->node().localPosition());
+    for (engine::Image* marker : g.board->currentPoints)
+      points.push_back(marker->node().localPosition());
     ASSERT_FALSE(points.empty());
     host.input.Down(ToScreen(g, points.front()));
     host.Frame();
@@ -116,8 +119,9 @@ struct LevelPackPlayTest : ::testing::Test {
   engine::Connection onProgress{
       CustomSystem::SystemManager::OnProgressEvent,
       CustomSystem::SystemManager::ProgressEventListener::Bind<&LevelPackPlayTest::Progress>(this)};
-  engine::Connection onToast{ToastMessage::OnShown,
-                             engine::Event<const std::string&>::Listener::Bind<&LevelPackPlayTest::Toast>(this)};
+  engine::Connection onToast{
+      ToastMessage::OnShown,
+      engine::Event<const std::string&>::Listener::Bind<&LevelPackPlayTest::Toast>(this)};
 };
 
 TEST_F(LevelPackPlayTest, ABrokenLevelIsToldByNameAndLeftWithTheProgressKeptUntilMended) {
@@ -160,7 +164,7 @@ TEST_F(LevelPackPlayTest, StartUpReadsTheCatalogueAndTheStoredLevelOnly) {
   struct Case {
     const char* name;
     int storedIndex;
-    const char* broken;  // level file broken, or "catalogue"
+    const char* broken;         // level file broken, or "catalogue"
     const char* refusedNaming;  // nullptr: starts
   };
   const Case cases[] = {
@@ -205,7 +209,9 @@ TEST_F(LevelPackPlayTest, TheGalleryShowsABrokenSolvedLevelLockedAndSaysWhich) {
   host.Seconds(3);
   const app::GalleryParts gallery = game.context().parts.Get<app::GalleryParts>();
   ASSERT_EQ(gallery.tiles.size(), 3u);
-  auto picture = [&](int i) { return gallery.tiles[i].button->node().GetComponent<engine::Image>()->sprite.name; };
+  auto picture = [&](int i) {
+    return gallery.tiles[i].button->node().GetComponent<engine::Image>()->sprite.name;
+  };
   EXPECT_TRUE(gallery.tiles[0].solved && gallery.tiles[0].button->interactable);
   EXPECT_EQ(fs::path(picture(0)).filename(), "cup_answer.svg");
   EXPECT_TRUE(gallery.tiles[1].solved);
@@ -227,7 +233,8 @@ TEST_F(LevelPackPlayTest, ThreadedTheNextLevelIsReadAheadAndNeedsItsFileNoMore) 
   SolveAndTapNext();
   EXPECT_TRUE(toasts.empty());
   EXPECT_EQ(Gameplay().hud->levelText->text, "Level 02");
-  EXPECT_EQ(Gameplay().board->currentPoints.size(), LoadLevelFile(kBundled / "balloon.json").positions.size());
+  EXPECT_EQ(Gameplay().board->currentPoints.size(),
+            LoadLevelFile(kBundled / "balloon.json").positions.size());
 }
 
 }  // namespace

@@ -389,8 +389,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "catalogue entry 1: duplicate entry \"sub/a.json\""},
         FaultCase{"EntryWithNul", Catalogue("{\"levels\": [\"level.json\\u0000\"]}"),
                   "catalogue.json", "NUL"},
-        FaultCase{"EntryEmpty", Catalogue("{\"levels\": [\"\"]}"), "catalogue.json",
-                  "empty name"},
+        FaultCase{"EntryEmpty", Catalogue("{\"levels\": [\"\"]}"), "catalogue.json", "empty name"},
         FaultCase{"EntryClimbsOut", Catalogue("{\"levels\": [\"../level.json\"]}"),
                   "catalogue.json", "escapes the pack folder"},
         FaultCase{"EntryIsAbsolute", Catalogue("{\"levels\": [\"/etc/hostname\"]}"),
@@ -538,9 +537,9 @@ TEST(LevelPackCatalogue, EverySpellingGivesTheSameEntries) {
       "{\"levels\": [\"level.json\", \"sub/two.json\"]}",
       "\n{ \"levels\" :\t[ \"level.json\" ,\r\n\"sub/two.json\" ] }\n",
       "{\"levels\": [\"./level.json\", \"sub/./two.json\"]}",
-      "{\"levels\": [\"\\u006cevel.json\", \"sub\\/two.json\"]}",  // escapes
+      "{\"levels\": [\"\\u006cevel.json\", \"sub\\/two.json\"]}",             // escapes
       "{\"title\": \"x\", \"levels\": [\"level.json\", \"sub//two.json\"]}",  // another key
-      "\xEF\xBB\xBF{\"levels\": [\"level.json\", \"sub/two.json\"]}",  // byte-order mark
+      "\xEF\xBB\xBF{\"levels\": [\"level.json\", \"sub/two.json\"]}",         // byte-order mark
   };
   TempDir dir;
   for (const char* text : texts) {

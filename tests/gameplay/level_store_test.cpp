@@ -109,7 +109,7 @@ TEST(LevelStoreThreaded, ALevelReadAheadIsHandedOverAndNeedsItsFileNoMore) {
   fs::remove(pack.dir / Name(1));
   ExpectLevel(store.Get(1), 1);
   const LevelData* first = &store.Get(1);
-  store.Prefetch(1);  // in memory: nothing to do
+  store.Prefetch(1);                // in memory: nothing to do
   EXPECT_EQ(&store.Get(1), first);  // the same level, kept
 }
 
