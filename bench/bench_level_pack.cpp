@@ -11,7 +11,9 @@
 //   - pack start: what start-up does with the pack alone: the catalogue read and checked, the
 //     stored level read, the gameplay screen built on it and its first frame;
 //   - the peer, the eager loader: the same with every level file and picture read and
-//     checked first (LoadLevelPack, as start-up did before levels were read when played).
+//     checked first (LoadLevelPack, as start-up did before levels were read when played);
+//   - with ONESTROKE_PEER_BINARY set, the desktop start of that build of the game too (one
+//     from before levels were read when played reads every level at start).
 //
 // Goal: start-up flat in the pack's size, 1,000 and 10,000 levels within 5 % of 36.
 #include <benchmark/benchmark.h>
@@ -20,6 +22,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -107,10 +110,10 @@ class Packs {
 const Packs* packs = nullptr;
 
 // The desktop game's start on the pack: spawn to the first frame on screen.
-void BM_DesktopStart(benchmark::State& state) {
+void DesktopStart(benchmark::State& state, const std::string& binary, const std::string& tag) {
   const fs::path dir = packs->Dir(static_cast<int>(state.range(0)));
-  const fs::path data = dir.parent_path() / ("data" + std::to_string(state.range(0)));
-  const std::vector<std::string> argv{ONESTROKE_BINARY, "--levels", dir.string(), "--data-dir",
+  const fs::path data = dir.parent_path() / ("data-" + tag + std::to_string(state.range(0)));
+  const std::vector<std::string> argv{binary, "--levels", dir.string(), "--data-dir",
                                       data.string()};
   const auto env = sdltest::EnvironmentWith({{"SDL_VIDEODRIVER", "dummy"},
                                              {"SDL_AUDIODRIVER", "dummy"},
@@ -198,10 +201,9 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 void DesktopSizes(benchmark::internal::Benchmark* b) {
   for (int size : kSizes) b->Arg(size);
-  b->Repetitions(9)->Iterations(3)->UseManualTime()->ReportAggregatesOnly(true)->Unit(
+  b->Repetitions(9)->Iterations(5)->UseManualTime()->ReportAggregatesOnly(true)->Unit(
       benchmark::kMillisecond);
 }
-BENCHMARK(BM_DesktopStart)->Apply(DesktopSizes);
 BENCHMARK(BM_ComposedStart)->Apply(Sizes);
 BENCHMARK(BM_PackStart)->Apply(Sizes);
 BENCHMARK(BM_PackStartEager)->Apply(Sizes);
@@ -216,6 +218,16 @@ int main(int argc, char** argv) {
   args.push_back(interleave.data());
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
+  benchmark::RegisterBenchmark("BM_DesktopStart", DesktopStart, std::string(ONESTROKE_BINARY),
+                               std::string("game"))
+      ->Apply(DesktopSizes);
+  // ONESTROKE_PEER_BINARY: another build of the game started beside this one on the same
+  // packs, e.g. one from before levels were read when played.
+  const char* peer = std::getenv("ONESTROKE_PEER_BINARY");
+  if (peer && *peer)
+    benchmark::RegisterBenchmark("BM_DesktopStartPeer", DesktopStart, std::string(peer),
+                                 std::string("peer"))
+        ->Apply(DesktopSizes);
   Packs generated;
   packs = &generated;
   bench::TimesReporter reporter;
@@ -224,21 +236,23 @@ int main(int argc, char** argv) {
   // The reporter keeps each benchmark's time in its own unit.
   auto us = [&reporter](const char* name, int size) {
     const double t = reporter.Find(std::string(name) + "/" + std::to_string(size) + "/");
-    return std::string(name) == "BM_DesktopStart" ? t * 1000 : t;
+    return std::string(name).starts_with("BM_DesktopStart") ? t * 1000 : t;
   };
   std::printf("\nstart-up against the pack size (medians, us; goal: flat within 5 %%)\n");
   std::printf("%-20s %10s %10s %10s %10s %10s  %s\n", "", "36", "1,000", "10,000", "1,000/36",
               "10,000/36", "goal");
-  for (const char* name :
-       {"BM_DesktopStart", "BM_ComposedStart", "BM_PackStart", "BM_PackStartEager"}) {
+  for (const char* name : {"BM_DesktopStart", "BM_DesktopStartPeer", "BM_ComposedStart",
+                           "BM_PackStart", "BM_PackStartEager"}) {
     const double a = us(name, 36), b = us(name, 1000), c = us(name, 10000);
+    if (a == 0) continue;  // not run
     const bool peer = std::string(name) == "BM_PackStartEager";
     const bool met = a > 0 && b / a <= 1.05 && c / a <= 1.05;
     std::printf("%-20s %10.1f %10.1f %10.1f %10.3f %10.3f  %s\n", name + 3, a, b, c,
                 a > 0 ? b / a : 0, a > 0 ? c / a : 0,
-                peer  ? "(the peer: every level read at start)"
-                : met ? "met"
-                      : "NOT met");
+                peer ? "(the peer: every level read at start)"
+                : std::string(name) == "BM_DesktopStartPeer" ? "(the peer binary)"
+                : met                                        ? "met"
+                                                             : "NOT met");
   }
   for (int size : kSizes) {
     const double lazy = us("BM_PackStart", size), eager = us("BM_PackStartEager", size);

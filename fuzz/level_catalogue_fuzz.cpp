@@ -46,14 +46,14 @@ ONESTROKE_FUZZ_TARGET(level_catalogue) {
     fuzz::Check(e.file().filename() == "catalogue.json", "a catalogue error names another file");
     return 0;
   }
-  fuzz::Check(!catalogue.entries.empty(), "an empty catalogue was accepted");
+  fuzz::Check(!(catalogue.size() == 0), "an empty catalogue was accepted");
   // Accepted, so it is JSON of at most 32 levels of nesting: safe to read again here.
   const nlohmann::json document = nlohmann::json::parse(text);
   const nlohmann::json& levels = document.at("levels");
-  fuzz::Check(levels.size() == catalogue.entries.size(), "entries lost or made up");
+  fuzz::Check(levels.size() == catalogue.size(), "entries lost or made up");
   std::set<std::string> seen;
-  for (std::size_t i = 0; i < catalogue.entries.size(); ++i) {
-    const std::string& entry = catalogue.entries[i];
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    const std::string entry(catalogue.Entry(i));
     fuzz::Check(entry == fs::path(levels[i].get<std::string>()).lexically_normal().generic_string(),
                 "an entry differs from the document's");
     fuzz::Check(

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string_view>
 
 #include "engine/json_record.h"
@@ -315,10 +316,14 @@ bool IsPlainRelative(std::string_view entry) {
 
 // The catalogue's entries straight from its text when it has the usual form: one "levels"
 // list of printable ASCII names without escapes, and nothing else. Anything else (other keys,
-// escapes, other characters, a fault) gives nullopt, and the general reader takes over, with
+// escapes, other characters, a fault) gives false, and the general reader takes over, with
 // its error messages. Catalogues of thousands of levels are read at every start, and this is
-// many times faster than building the JSON document.
-std::optional<std::vector<std::string_view>> ScanPlainCatalogue(std::string_view text) {
+// many times faster than building the JSON document. `names` gets where each name lies in
+// the text.
+struct Span {
+  std::uint32_t begin, size;
+};
+bool ScanPlainCatalogue(std::string_view text, std::vector<Span>& names) {
   std::size_t at = 0;
   auto space = [&] {
     while (at < text.size() &&
@@ -332,49 +337,48 @@ std::optional<std::vector<std::string_view>> ScanPlainCatalogue(std::string_view
     return true;
   };
   constexpr std::string_view kKey = "\"levels\"";
-  if (!take('{')) return std::nullopt;
+  if (!take('{')) return false;
   space();
-  if (text.substr(at, kKey.size()) != kKey) return std::nullopt;
+  if (text.substr(at, kKey.size()) != kKey) return false;
   at += kKey.size();
-  if (!take(':') || !take('[')) return std::nullopt;
-  std::vector<std::string_view> entries;
+  if (!take(':') || !take('[')) return false;
+  names.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '"')) / 2);
   if (!take(']')) {
     for (;;) {
-      if (!take('"')) return std::nullopt;
+      if (!take('"')) return false;
       const std::size_t begin = at;
       const std::size_t end = text.find('"', begin);
-      if (end == std::string_view::npos) return std::nullopt;
+      if (end == std::string_view::npos) return false;
       for (std::size_t i = begin; i < end; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c >= 0x7F || c == '\\') return std::nullopt;
+        if (c < 0x20 || c >= 0x7F || c == '\\') return false;
       }
-      entries.push_back(text.substr(begin, end - begin));
+      names.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin)});
       at = end + 1;
       if (take(']')) break;
-      if (!take(',')) return std::nullopt;
+      if (!take(',')) return false;
     }
   }
-  if (!take('}')) return std::nullopt;
+  if (!take('}')) return false;
   space();
-  if (at != text.size()) return std::nullopt;
-  return entries;
+  return at == text.size();
 }
 
 // Entry indexes by name, for the duplicate check: open addressing over a power of two.
 class EntrySet {
  public:
-  // Room for `count` entries of `entries`, which grows up to them as they are inserted.
-  EntrySet(const std::vector<std::string>& entries, std::size_t count) : entries_(entries) {
+  // Room for `count` entries of `catalogue`, which grows up to them as they are inserted.
+  EntrySet(const LevelCatalogue& catalogue, std::size_t count) : catalogue_(catalogue) {
     std::size_t capacity = 16;
     while (capacity < 2 * count) capacity *= 2;
     slots_.assign(capacity, kEmpty);
   }
-  // Adds entries_[index]; false when an equal entry is there already.
-  bool Insert(std::size_t index) {
-    const std::string& name = entries_[index];
+  // Adds entry `index`; false when an equal entry is there already.
+  bool Insert(std::uint32_t index) {
+    const std::string_view name = catalogue_.Entry(index);
     std::size_t slot = Hash(name) & (slots_.size() - 1);
     while (slots_[slot] != kEmpty) {
-      if (entries_[slots_[slot]] == name) return false;
+      if (catalogue_.Entry(slots_[slot]) == name) return false;
       slot = (slot + 1) & (slots_.size() - 1);
     }
     slots_[slot] = index;
@@ -382,27 +386,33 @@ class EntrySet {
   }
 
  private:
-  static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
+  static constexpr std::uint32_t kEmpty = static_cast<std::uint32_t>(-1);
   // FNV-1a, folded: cheap for short names, and the table's low bits get the high ones too.
   static std::size_t Hash(std::string_view name) {
     std::uint64_t h = 1469598103934665603ull;
     for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     return static_cast<std::size_t>(h ^ (h >> 29));
   }
-  const std::vector<std::string>& entries_;
-  std::vector<std::size_t> slots_;
+  const LevelCatalogue& catalogue_;
+  std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace
 
+std::string_view LevelCatalogue::Entry(std::size_t index) const {
+  if (index >= size())
+    throw std::out_of_range("catalogue entry " + std::to_string(index) + " of " +
+                            std::to_string(size()));
+  return std::string_view(names).substr(offsets[index], offsets[index + 1] - offsets[index]);
+}
+
 LevelCatalogue LoadLevelCatalogue(const fs::path& dir) {
   fs::path catalogue = dir / "catalogue.json";
   const std::string text = ReadPackFile(dir, catalogue, kMaxLevelFileBytes);
-  std::vector<std::string_view> names;  // into `text`, or into `decoded`
-  std::vector<std::string> decoded;
-  if (auto plain = ScanPlainCatalogue(text)) {
-    names = std::move(*plain);
-  } else {
+  std::vector<Span> spans;           // into `text`, in the usual form
+  std::vector<std::string> decoded;  // otherwise
+  const bool plain = ScanPlainCatalogue(text, spans);
+  if (!plain) {
     CatalogueFile root{};
     try {
       engine::DecodeRecord(
@@ -414,27 +424,31 @@ LevelCatalogue LoadLevelCatalogue(const fs::path& dir) {
     }
     if (!root.levels) throw LevelPackError(catalogue, "missing \"levels\"");
     decoded = std::move(*root.levels);
-    names.assign(decoded.begin(), decoded.end());
   }
-  if (names.empty()) throw LevelPackError(catalogue, "empty catalogue: it lists no levels");
+  const std::size_t count = plain ? spans.size() : decoded.size();
+  if (count == 0) throw LevelPackError(catalogue, "empty catalogue: it lists no levels");
 
   LevelCatalogue result;
   result.dir = dir;
-  result.entries.reserve(names.size());
-  // Indexes into result.entries, which never reallocates (reserved above).
-  EntrySet seen(result.entries, names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string_view name = names[i];
+  result.names.reserve(plain ? text.size() : 0);
+  result.offsets.reserve(count + 1);
+  result.offsets.push_back(0);
+  EntrySet seen(result, count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view name = plain
+                                      ? std::string_view(text).substr(spans[i].begin, spans[i].size)
+                                      : std::string_view(decoded[i]);
     if (IsPlainRelative(name) && name.find('\0') == std::string_view::npos) {
-      result.entries.emplace_back(name);
+      result.names += name;
     } else {
       const fs::path rel =
           fs::path(CheckRelativeName(catalogue, std::string(name), CatalogueEntry(i)));
-      result.entries.push_back(rel.lexically_normal().generic_string());
+      result.names += rel.lexically_normal().generic_string();
     }
-    if (!seen.Insert(i)) {
+    result.offsets.push_back(static_cast<std::uint32_t>(result.names.size()));
+    if (!seen.Insert(static_cast<std::uint32_t>(i))) {
       throw LevelPackError(catalogue,
-                           CatalogueEntry(i) + ": duplicate entry " + Quote(result.entries[i]));
+                           CatalogueEntry(i) + ": duplicate entry " + Quote(result.Entry(i)));
     }
   }
   return result;

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gameplay/level_data.h"
@@ -58,13 +59,18 @@ LevelData LoadLevelFile(const std::filesystem::path& file);
 // are paths (relative ones to the working folder) and must lie in or below the file's folder.
 void SaveLevelFile(const std::filesystem::path& file, const LevelData& level);
 
-// The catalogue: the pack's folder and its level files, checked but not read.
+// The catalogue: the pack's folder and its level files, checked but not read. The entries
+// (normalised, relative to the folder, in catalogue order) are kept end to end in one text:
+// a catalogue of ten thousand levels is read at every start, in a few allocations.
 struct LevelCatalogue {
   std::filesystem::path dir;
-  std::vector<std::string> entries;  // normalised, relative to dir, in catalogue order
+  std::string names;                   // every entry, one after the other
+  std::vector<std::uint32_t> offsets;  // entry i is names[offsets[i], offsets[i + 1])
 
-  std::size_t size() const { return entries.size(); }
-  std::filesystem::path File(std::size_t index) const { return dir / entries.at(index); }
+  std::size_t size() const { return offsets.empty() ? 0 : offsets.size() - 1; }
+  // Throw std::out_of_range for an index outside the catalogue.
+  std::string_view Entry(std::size_t index) const;
+  std::filesystem::path File(std::size_t index) const { return dir / Entry(index); }
 };
 
 // Reads dir/catalogue.json. An empty catalogue, a duplicate entry or an entry outside the

@@ -546,7 +546,10 @@ TEST(LevelPackCatalogue, EverySpellingGivesTheSameEntries) {
     SCOPED_TRACE(text);
     WriteText(dir / "catalogue.json", text);
     const LevelCatalogue catalogue = LoadLevelCatalogue(dir.path());
-    EXPECT_EQ(catalogue.entries, (std::vector<std::string>{"level.json", "sub/two.json"}));
+    ASSERT_EQ(catalogue.size(), 2u);
+    EXPECT_EQ(catalogue.Entry(0), "level.json");
+    EXPECT_EQ(catalogue.Entry(1), "sub/two.json");
+    EXPECT_THROW(catalogue.Entry(2), std::out_of_range);
     EXPECT_EQ(catalogue.File(1), dir.path() / "sub/two.json");
   }
 }
