@@ -9,9 +9,13 @@
 //
 // Goals: the game's first frame within 1.5 x the empty program's time, and its peak resident
 // memory within 1.25 x the empty program's plus the decoded size of the assets it loaded.
-// The summary after the benchmark table prints both figures side by side and the ratios, and
-// the floor that the game binary's shared libraries alone make (it links libcurl with its TLS
-// stack, SQLite, and SDL_mixer and SDL_image with their decoders).
+// The summary after the benchmark table prints both figures side by side and the ratios, the
+// shared objects each process has mapped when its first frame is up, and the floor that the
+// game binary's shared libraries alone make (it links SQLite, sd-bus, and SDL_image and
+// SDL_ttf with their decoders; the cues are mixed on SDL2's own audio device; libcurl and its
+// TLS stack are not linked: they come with the HTTP module, libonestroke_http.so, when the
+// first request is made, which on the default assets is the connectivity monitor's first
+// probe as the first screen starts, so they are in the peak memory but not in the floor).
 //
 // The third figure of the desktop game's speed, input to screen (the line's newest point drawn
 // in the frame that received the pointer position), is a property of the frame order and is
@@ -23,7 +27,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,7 +44,21 @@ struct Sample {
   double firstFrameSeconds = 0;
   double peakMiB = 0;
   double decodedMiB = 0;
+  double sharedObjects = 0;  // mapped when the first frame was presented
 };
+
+// The distinct shared objects in a running process's address space.
+double SharedObjectsMapped(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> files;
+  for (std::string line; std::getline(maps, line);) {
+    const auto path = line.find('/');
+    if (path == std::string::npos) continue;
+    const std::string file = line.substr(path);
+    if (file.find(".so") != std::string::npos) files.insert(file);
+  }
+  return static_cast<double>(files.size());
+}
 
 std::map<std::string, std::vector<Sample>>& Results() {
   static std::map<std::string, std::vector<Sample>> results;
@@ -64,6 +84,7 @@ Sample RunOnce(const std::vector<std::string>& argv, const std::vector<std::stri
     throw std::runtime_error(argv[0] + " showed no frame: " + child.err());
   Sample s;
   s.firstFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  s.sharedObjects = SharedObjectsMapped(child.pid());
   child.WaitFor(1.5, [] { return false; });  // let the first screen load its pictures
   child.Signal(SIGTERM);
   if (!child.Wait(20)) throw std::runtime_error(argv[0] + " did not quit on SIGTERM");
@@ -138,6 +159,8 @@ void Summary(const std::string& driver) {
               "%.1f MiB; game / (1.25 x empty + decoded) = %.2f (goal <= 1.00)\n",
               emptyPeak, gamePeak, emptyPeak > 0 ? gamePeak / emptyPeak : 0, decoded,
               budget > 0 ? gamePeak / budget : 0);
+  std::printf("  shared objects mapped at the first frame: empty SDL2 %.0f, game %.0f\n",
+              column(empty, &Sample::sharedObjects), column(game, &Sample::sharedObjects));
   if (!floor.empty())
     std::printf("  the game binary's libraries alone (--version): %.1f ms to exit, %.1f MiB peak\n",
                 column(floor, &Sample::firstFrameSeconds) * 1000, column(floor, &Sample::peakMiB));

@@ -34,7 +34,7 @@ ONESTROKE_PACKAGES=(
   libsigc++-3.0-dev
   libbox2d-dev
   libtweeny-dev
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core xvfb xdotool xauth
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool xauth
   libsystemd-dev dbus
 )
 

@@ -4,11 +4,14 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app_options.h"
 #include "backends/desktop/desktop_test_util.h"
+#include "backends/desktop/test_http_server.h"
 #include "backends/sdl/child_process.h"
 
 namespace {
@@ -90,6 +93,55 @@ TEST(DesktopGameCommand, TheGameKeepsItsSaveInTheXdgDataDirectoryAndQuitsOnSigte
   ASSERT_TRUE(game.Wait(20)) << "did not quit";
   EXPECT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 0) << game.err();
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "onestroke" / "prefs.db"));
+}
+
+// libcurl and its TLS libraries are not in the game binary: they are mapped with the HTTP
+// module once the game makes its first request, here the connectivity monitor's probe.
+TEST(DesktopGameCommand, LibcurlIsMappedOnlyOnceTheGameMakesARequest) {
+  auto mapped = [](pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str();
+  };
+  testhttp::TestHttpServer server;
+  server.Route("/probe", testhttp::Ok("up"));
+  const struct {
+    const char* name;
+    std::string probes;  // network.json's address list
+    bool requests;
+  } cases[] = {{"no probes", "[]", false},
+               {"a probe on this machine", "[\"" + server.Url("/probe") + "\"]", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    desktoptest::TempDir dir;
+    const auto assets = dir.path() / "assets";
+    std::filesystem::copy(ONESTROKE_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+    std::ofstream(assets / "network.json")
+        << R"({"checkIntervalTime": 3600, "requestUris": )" << c.probes << "}";
+    ChildProcess game({ONESTROKE_BINARY, "--assets", assets.string(), "--data-dir",
+                       (dir.path() / "data").string()},
+                      EnvironmentWith({{"SDL_VIDEODRIVER", "dummy"},
+                                       {"SDL_AUDIODRIVER", "dummy"}}));
+    ASSERT_TRUE(game.WaitFor(30, [&] {
+      return game.err().find("first frame presented") != std::string::npos;
+    })) << game.err();
+    if (c.requests) {
+      ASSERT_TRUE(game.WaitFor(10, [&] { return server.Count("/probe") >= 1; })) << game.err();
+      const std::string maps = mapped(game.pid());
+      EXPECT_NE(maps.find("/libonestroke_http.so"), std::string::npos) << maps;
+      EXPECT_NE(maps.find("/libcurl"), std::string::npos) << maps;
+    } else {
+      game.WaitFor(0.5, [] { return false; });  // the first screen and its timers are running
+      const std::string maps = mapped(game.pid());
+      EXPECT_EQ(maps.find("/libonestroke_http.so"), std::string::npos) << maps;
+      EXPECT_EQ(maps.find("/libcurl"), std::string::npos) << maps;
+      EXPECT_EQ(maps.find("/libssl"), std::string::npos) << maps;
+    }
+    game.Signal(SIGTERM);
+    ASSERT_TRUE(game.Wait(20)) << "did not quit";
+    EXPECT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 0) << game.err();
+  }
 }
 
 }  // namespace

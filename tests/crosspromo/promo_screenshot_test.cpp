@@ -13,8 +13,8 @@
 #include <sstream>
 #include <thread>
 
-#include "backends/desktop/curl_http.h"
 #include "backends/desktop/desktop_test_util.h"
+#include "backends/desktop/http_module/curl_http.h"
 #include "backends/desktop/icon_cache.h"
 #include "backends/desktop/test_http_server.h"
 #include "backends/headless/headless_host.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <set>
 
-#include "backends/desktop/curl_http.h"
+#include "backends/desktop/lazy_http.h"
 #include "engine/log.h"
 #include "engine/outside_data.h"
 

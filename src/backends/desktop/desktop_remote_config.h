@@ -57,7 +57,7 @@ struct DesktopRemoteConfigOptions {
 
 class DesktopRemoteConfig : public RemoteConfigService {
  public:
-  // Throws std::invalid_argument when the address is refused (backends/desktop/curl_http.h,
+  // Throws std::invalid_argument when the address is refused (backends/desktop/lazy_http.h,
   // CheckServiceAddress). `http` may be null when no address is set.
   DesktopRemoteConfig(Dispatcher& dispatcher, HttpClient* http, DesktopRemoteConfigOptions options);
   ~DesktopRemoteConfig() override;

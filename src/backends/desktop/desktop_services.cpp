@@ -29,7 +29,7 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem:
                                "\" cannot be made: " + error.message());
     }
   }
-  http_ = std::make_unique<CurlHttpClient>(dispatcher, options.http);
+  http_ = std::make_unique<LazyHttpClient>(dispatcher, options.http);
   if (!dataDir_.empty()) {
     try {
       store_ = EventStore::OpenOrSetAside(dataDir_ / "events.db");

@@ -1,8 +1,8 @@
 // The desktop back end's service set, one desktop implementation of every outside service:
-// HTTP over libcurl, remote configuration, the analytics platform and both analytics
-// services over the local event store, the system's link opener, the machine's device
-// queries, the reminders (kept in the data directory, shown through the desktop's
-// notification service), the store a desktop has not got (a review thanks the player in the
+// HTTP over libcurl (its module loaded at the first request, lazy_http.h), remote
+// configuration, the analytics platform and both analytics services over the local event
+// store, the system's link opener, the machine's device queries, the reminders (kept in the
+// data directory, shown through the desktop's notification service), the store a desktop has not got (a review thanks the player in the
 // window, an update check is not successful), and stand-ins that say once they are not
 // available for what a desktop lacks (ad network, push, picture downloads, haptics, the
 // Android bridge; sound until a sound system is bound with SetAudio). The desktop game runs this one set;
@@ -28,7 +28,6 @@
 #include <memory>
 #include <string>
 
-#include "backends/desktop/curl_http.h"
 #include "backends/desktop/desktop_ad_mediation.h"
 #include "backends/desktop/desktop_analytics.h"
 #include "backends/desktop/desktop_device.h"
@@ -39,6 +38,7 @@
 #include "backends/desktop/desktop_store.h"
 #include "backends/desktop/event_export.h"
 #include "backends/desktop/event_store.h"
+#include "backends/desktop/lazy_http.h"
 #include "backends/desktop/url_opener.h"
 #include "engine/dispatcher.h"
 #include "engine/host_core.h"
@@ -85,7 +85,7 @@ class DesktopServices : public ServiceSet {
   void SetAudio(AudioSystem* audio) { audio_ = audio; }
 
   const std::filesystem::path& dataDir() const { return dataDir_; }
-  CurlHttpClient& http() { return *http_; }
+  LazyHttpClient& http() { return *http_; }
   EventStore* eventStore() { return store_.get(); }
   DesktopAnalyticsPlatform& analyticsPlatform() { return *platform_; }
   DesktopAnalyticsService& analytics() { return *analytics_; }
@@ -112,7 +112,7 @@ class DesktopServices : public ServiceSet {
   DesktopPushMessaging push_;
   DesktopAdMediation ads_;
   DesktopAppStore appStore_;
-  std::unique_ptr<CurlHttpClient> http_;
+  std::unique_ptr<LazyHttpClient> http_;
   std::unique_ptr<EventStore> store_;
   std::unique_ptr<DesktopAnalyticsService> analytics_;
   std::unique_ptr<DesktopSecondAnalytics> second_;

@@ -1,43 +1,17 @@
 #include "backends/desktop/event_export.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "backends/desktop/curl_http.h"
+#include "backends/desktop/lazy_http.h"
 #include "engine/log.h"
 
 namespace engine {
 namespace {
 
 using nlohmann::json;
-
-constexpr std::size_t kMaxAnswerBytes = 64 * 1024;  // the collector's answer is not used
-
-struct Answer {
-  std::string body;
-  bool overflow = false;
-};
-
-std::size_t WriteAnswer(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* answer = static_cast<Answer*>(user);
-  const std::size_t bytes = size * count;
-  if (bytes > kMaxAnswerBytes - answer->body.size()) {
-    answer->overflow = true;
-    return 0;
-  }
-  answer->body.append(data, bytes);
-  return bytes;
-}
-
-int AbortWhenStopping(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
-}
 
 std::string BatchDocument(const std::vector<StoredEvent>& rows) {
   json events = json::array();
@@ -60,7 +34,6 @@ EventExporter::EventExporter(EventStore& store, EventExportOptions options)
     throw std::invalid_argument("collector address \"" + options_.address +
                                 "\" is refused: " + why);
   }
-  EnsureCurlInitialized();
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -129,6 +102,14 @@ void EventExporter::Run() {
       std::lock_guard lock(mutex_);
       if (stop_) return;
     }
+    if (LoadHttpModule(options_.httpModule).api == nullptr) {
+      // Nothing can go out in this run (the reason is logged once, by the loader); the rows
+      // stay queued for the next one.
+      ++failures_;
+      Log::Error("event export to \"" + options_.address +
+                 "\" is off for this run: HTTP is unavailable; the events stay in the store");
+      return;
+    }
     ++failures_;
     Log::Warning("event export to \"" + options_.address + "\" failed (" + error +
                  "); trying again in " + std::to_string(backoff) + " s");
@@ -147,61 +128,19 @@ void EventExporter::Run() {
 }
 
 bool EventExporter::PostBatch(const std::string& body, std::string& error) {
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> easy(curl_easy_init(), &curl_easy_cleanup);
-  if (!easy) {
-    error = "libcurl: cannot create a request";
+  const HttpModuleLoad& module = LoadHttpModule(options_.httpModule);
+  if (module.api == nullptr) {
+    error = module.error;
     return false;
   }
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(
-      curl_slist_append(nullptr, "Content-Type: application/json"), &curl_slist_free_all);
-  Answer answer;
-  char errorText[CURL_ERROR_SIZE] = {};
-  const long timeoutMs =
-      static_cast<long>(std::clamp(std::ceil(options_.timeoutSeconds * 1000.0), 1.0, 3.6e6));
-  CURL* h = easy.get();
-  CURLcode rc = CURLE_OK;
-  auto set = [&](CURLoption option, auto value) {
-    if (rc == CURLE_OK) rc = curl_easy_setopt(h, option, value);
-  };
-  set(CURLOPT_URL, options_.address.c_str());
-  set(CURLOPT_POST, 1L);
-  set(CURLOPT_POSTFIELDS, body.c_str());
-  set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-  set(CURLOPT_HTTPHEADER, headers.get());
-  set(CURLOPT_PROTOCOLS_STR, "http,https");
-  set(CURLOPT_FOLLOWLOCATION, 0L);  // a POST is never replayed elsewhere
-  set(CURLOPT_TIMEOUT_MS, timeoutMs);
-  set(CURLOPT_CONNECTTIMEOUT_MS, std::min(timeoutMs, 5000L));
-  set(CURLOPT_NOSIGNAL, 1L);
-  set(CURLOPT_SSL_VERIFYPEER, 1L);
-  set(CURLOPT_SSL_VERIFYHOST, 2L);
-  set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-  set(CURLOPT_WRITEFUNCTION, &WriteAnswer);
-  set(CURLOPT_WRITEDATA, &answer);
-  set(CURLOPT_NOPROGRESS, 0L);
-  set(CURLOPT_XFERINFOFUNCTION, &AbortWhenStopping);
-  set(CURLOPT_XFERINFODATA, &stopping_);
-  set(CURLOPT_ERRORBUFFER, errorText);
-  set(CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
-  set(CURLOPT_USERAGENT, options_.userAgent.c_str());
-  if (rc != CURLE_OK) {
-    error = std::string("libcurl: cannot set up the request: ") + curl_easy_strerror(rc);
-    return false;
-  }
-  rc = curl_easy_perform(h);
-  long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-  if (rc != CURLE_OK && !(rc == CURLE_WRITE_ERROR && answer.overflow)) {
-    error = curl_easy_strerror(rc);
-    if (errorText[0] != '\0') error += std::string(": ") + errorText;
-    return false;
-  }
-  // An answer longer than we read is still an answer; only the status counts.
-  if (status < 200 || status >= 300) {
-    error = "HTTP status " + std::to_string(status);
-    return false;
-  }
-  return true;
+  CurlPostRequest request;
+  request.url = options_.address.c_str();
+  request.body = body.data();
+  request.bodySize = body.size();
+  request.timeoutSeconds = options_.timeoutSeconds;
+  request.userAgent = options_.userAgent.c_str();
+  request.abort = &stopping_;
+  return module.api->post(request, error);
 }
 
 }  // namespace engine

@@ -10,15 +10,19 @@
 // maxBackoff, back to the start after a success. Delivery is at least once: a batch whose
 // answer is lost is sent again, and the collector tells repeats apart by "id".
 //
-// The transfer is bounded like every other one (backends/desktop/curl_http.h): timeouts, no
-// redirects, http/https only, TLS verification on, a cap on the answer it reads. Shutdown
-// aborts a transfer in flight and joins the worker. Nothing here touches the main thread.
+// The transfer is bounded like every other one (backends/desktop/http_module/curl_post.h):
+// timeouts, no redirects, http/https only, TLS verification on, a cap on the answer it reads.
+// It runs in the HTTP module, which the worker loads before its first POST
+// (backends/desktop/lazy_http.h); when the module cannot be loaded the export is off for the
+// run and the rows wait in the store. Shutdown aborts a transfer in flight and joins the
+// worker. Nothing here touches the main thread.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -35,6 +39,7 @@ struct EventExportOptions {
   double maxBackoffSeconds = 300;
   double timeoutSeconds = 15;
   std::string userAgent = "onestroke";
+  std::filesystem::path httpModule;  // empty: the HTTP module next to the executable
 };
 
 class EventExporter {

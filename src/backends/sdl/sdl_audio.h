@@ -1,26 +1,34 @@
-// Audio channels over SDL_mixer. Each channel object owns one mixer channel (20 are allocated
-// up front, for the settings manager's pool; more are added if more channel objects are
-// made). Clips are WAV files decoded into Mix_Chunks when loaded, which the game does while it
-// builds its permanent screen, before the first frame.
+// Audio channels mixed by the game itself on one SDL2 audio device. Each channel object owns
+// one voice of the mix (20 are made up front, for the settings manager's pool; more are added
+// if more channel objects are made). Clips are WAV files decoded once when loaded, which the
+// game does while it builds its permanent screen, before the first frame.
 //
-// The mixer runs at 22050 Hz, the rate the game's cues are made at, so loading a clip converts
-// mono to stereo and resamples nothing (resampling the cues took longer than the rest of the
-// start-up together).
+// The mix runs at 22050 Hz, 16-bit stereo, the rate the game's cues are made at, so loading a
+// bundled clip converts mono to stereo and resamples nothing (clips at other rates or formats
+// are converted at load, never while they play). The device's audio thread adds the playing
+// voices, each at its volume, and clips the sum to 16 bits; SDL converts the mix to whatever
+// the sound card takes.
 //
-// What SDL_mixer cannot do: it has no playback rate, so SetPitch is recorded (pitch()) and
-// not heard; a loop setting changed while a clip plays takes effect at the next Play.
+// Not heard: the playback rate. SetPitch is recorded (pitch()) and plays at rate 1.
 //
 // App pause silences the channels that are playing and brings back exactly those on resume,
 // so a channel that the game paused itself stays paused.
 //
-// Lifetime: channels and clips share the open mixer, which closes when the last of them and
+// Threads: the channels and the system are used from the main thread; the voices they set
+// are read and advanced by SDL's audio thread, under the device lock.
+//
+// Lifetime: channels and clips share the open device, which closes when the last of them and
 // the system are gone, so the engine may destroy its channels after the host dropped the
-// system. Main thread only.
+// system.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/services/audio_service.h"
 
@@ -28,12 +36,50 @@ namespace engine {
 
 struct SdlMixer;
 
+// The mix's format: what clips are converted to at load and what the device is fed.
+inline constexpr int kMixRate = 22050;
+inline constexpr int kMixChannels = 2;  // interleaved left, right
+
+// A clip decoded and converted to the mix's format.
+struct MixSamples {
+  std::vector<std::int16_t> samples;  // interleaved stereo frames
+  std::size_t frames() const { return samples.size() / kMixChannels; }
+};
+
+// Decodes a WAV file's bytes (any format SDL's WAV loader reads: PCM, float, ADPCM, A-law,
+// mu-law) into the mix's format. Throws std::runtime_error naming `name` when the bytes are
+// not such a file, when a chunk runs past the end of the file (a truncated file too), or when
+// they decode to more than `maxDecodedBytes`.
+MixSamples DecodeWavClip(std::string_view bytes, std::string_view name,
+                         std::size_t maxDecodedBytes = std::size_t{128} << 20);
+
+// One voice of the mix: the samples it plays and where it is in them.
+struct MixVoice {
+  static constexpr int kUnityGain = 1 << 15;  // volume 1
+
+  const std::int16_t* samples = nullptr;  // interleaved stereo, `frames` frames
+  std::size_t frames = 0;
+  std::size_t position = 0;  // the next frame to play
+  int gain = kUnityGain;     // 0 (silent, still playing) to kUnityGain
+  bool playing = false;      // started and not ended; may be paused
+  bool paused = false;
+  bool loop = false;         // starts again at the end instead of ending
+
+  bool audible() const { return playing && !paused; }
+};
+
+// Writes the next out.size() / 2 stereo frames of the mix into `out`: the sum of every
+// playing, unpaused voice at its gain, clipped to 16 bits. Advances those voices; a voice
+// that reaches its end starts again when it loops, else it ends (playing false, position 0)
+// and the rest of its share is silence. Allocates nothing.
+void MixVoices(std::span<MixVoice> voices, std::span<std::int16_t> out);
+
 class SdlAudioSystem : public AudioSystem {
  public:
   static constexpr int kChannels = 20;
 
-  // Opens the audio device (SDL_AUDIODRIVER picks the driver; "dummy" where there is no sound
-  // card). Returns null and sets `error` when it cannot be opened.
+  // Opens the default audio device (SDL_AUDIODRIVER picks the driver; "dummy" where there is
+  // no sound card). Returns null and sets `error` when it cannot be opened.
   static std::unique_ptr<SdlAudioSystem> Open(std::string* error = nullptr);
   ~SdlAudioSystem() override;
 
@@ -43,7 +89,7 @@ class SdlAudioSystem : public AudioSystem {
   std::unique_ptr<AudioChannel> CreateChannel(std::string_view name) override;
 
   void SetAppPaused(bool paused);
-  int mixerChannels() const;
+  int mixerChannels() const;         // voices in the mix
   std::size_t decodedBytes() const;  // sample data of the clips loaded so far
 
  private:
@@ -57,7 +103,7 @@ class SdlAudioChannel : public AudioChannel {
   ~SdlAudioChannel() override;
 
   void SetClip(std::shared_ptr<const AudioClip> clip) override;
-  void SetLoop(bool loop) override { loop_ = loop; }
+  void SetLoop(bool loop) override;  // takes effect at once, also while the clip plays
   void SetPitch(float pitch) override { pitch_ = pitch; }
   void SetVolume(float volume) override;
   void Play() override;

@@ -1,4 +1,4 @@
-#include "backends/desktop/curl_http.h"
+#include "backends/desktop/http_module/curl_http.h"
 
 #include <gtest/gtest.h>
 

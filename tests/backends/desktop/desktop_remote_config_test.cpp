@@ -7,8 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "backends/desktop/curl_http.h"
 #include "backends/desktop/desktop_test_util.h"
+#include "backends/desktop/http_module/curl_http.h"
+#include "backends/desktop/lazy_http.h"
 #include "backends/desktop/test_http_server.h"
 #include "engine/log.h"
 

@@ -119,6 +119,24 @@ TEST_F(DesktopEventExportTest, QueueSurvivesARunWithoutTheCollector) {
   EXPECT_EQ(Ids(collector.Requests().at(0)), (std::vector<std::int64_t>{1, 2}));
 }
 
+TEST_F(DesktopEventExportTest, WithoutItsHttpModuleTheExportIsOffAndTheRowsWaitForALaterRun) {
+  engine::LogCapture log;
+  engine::EventStore store(file);
+  store.Append("first", "kept", {});
+  auto options = Fast(collector.Url("/collect"));
+  options.httpModule = dir.path() / "nowhere" / "libonestroke_http.so";
+  engine::EventExporter exporter(store, options);
+  ASSERT_TRUE(WaitFor([&] { return exporter.FailedAttempts() >= 1; }));
+  exporter.Notify();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // several polls' worth
+  exporter.Shutdown();
+  EXPECT_EQ(exporter.FailedAttempts(), 1);  // not retried: nothing can go out in this run
+  EXPECT_EQ(store.UnexportedCount(), 1);
+  EXPECT_EQ(collector.Count("/collect"), 0u);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, options.httpModule.string()));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "is off for this run"));
+}
+
 TEST_F(DesktopEventExportTest, ShutdownAbortsATransferToAHangingCollector) {
   collector.Route("/collect", testhttp::Hang());
   engine::EventStore store(file);

@@ -10,8 +10,8 @@
 #include <regex>
 #include <string>
 
-#include "backends/desktop/curl_http.h"
 #include "backends/desktop/desktop_test_util.h"
+#include "backends/desktop/http_module/curl_http.h"
 #include "backends/desktop/test_http_server.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "backends/desktop/curl_http.h"
 #include "backends/desktop/desktop_test_util.h"
+#include "backends/desktop/http_module/curl_http.h"
 #include "backends/desktop/test_http_server.h"
 #include "backends/headless/headless_host.h"
 #include "network/network_connection.h"

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -153,7 +154,9 @@ class ChildProcess {
       ++n;
     }
     if (n == 0) {
-      if (!exited_) usleep(static_cast<useconds_t>(timeoutMs) * 1000);
+      // Its output is closed but it is not yet reaped: the exit is a moment away, and a
+      // longer sleep would add to the start-up benchmark's figures.
+      if (!exited_) usleep(static_cast<useconds_t>(std::min(timeoutMs, 1)) * 1000);
       return false;
     }
     if (poll(fds, static_cast<nfds_t>(n), timeoutMs) <= 0) return false;

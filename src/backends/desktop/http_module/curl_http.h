@@ -8,35 +8,22 @@
 // no signals. Results are handed to the main thread through the dispatcher, so a task's
 // continuations never run on the worker.
 //
+// The game reaches this client through its module (libonestroke_http.so, http_module.cpp),
+// loaded at the first request by backends/desktop/lazy_http.h; the tests link it directly.
+//
 // Shutdown (or the destructor) aborts whatever is still in flight and joins the worker.
 // Tasks of aborted requests never complete: nothing is posted after shutdown, so the
 // dispatcher may be destroyed right after. The dispatcher must outlive this client.
 #pragma once
 
-#include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
 
+#include "backends/desktop/http_module_abi.h"
 #include "engine/dispatcher.h"
 #include "engine/services/http_service.h"
 
 namespace engine {
-
-struct CurlHttpOptions {
-  double defaultTimeoutSeconds = 15;  // when a request names none
-  double connectTimeoutSeconds = 5;   // never longer than the request's own timeout
-  std::size_t defaultMaxBodyBytes = 4 << 20;
-  long maxRedirects = 3;
-  std::size_t maxConcurrent = 8;  // further requests wait in a queue
-  std::string userAgent = "onestroke";
-};
-
-// Checks an address that the game is configured to talk to (remote config, collector):
-// http or https with a host, no credentials in it, and plain http only to this machine
-// (localhost, 127.0.0.0/8, [::1]) since anything else could be read or changed on the way.
-// Returns why it is refused, or empty text when it is fine.
-std::string CheckServiceAddress(std::string_view url);
 
 // curl_global_init, once per process (it is not thread-safe in every libcurl build) and never
 // undone. Throws std::runtime_error when libcurl cannot start.

@@ -1,4 +1,4 @@
-#include "backends/desktop/curl_http.h"
+#include "backends/desktop/http_module/curl_http.h"
 
 #include <curl/curl.h>
 
@@ -10,10 +10,8 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
-
-#include "engine/log.h"
-#include "engine/url_policy.h"
 
 namespace engine {
 namespace {
@@ -66,8 +64,6 @@ void EnsureCurlInitialized() {
       throw std::runtime_error("libcurl could not be initialised");
   });
 }
-
-std::string CheckServiceAddress(std::string_view url) { return ServiceAddressRefusal(url); }
 
 struct CurlHttpClient::Worker {
   struct Request {
