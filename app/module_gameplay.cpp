@@ -125,7 +125,8 @@ AppModule GameplayModule() {
     // A broken catalogue, or a broken stored level, throws LevelPackError naming the file and
     // the fault: the app refuses to start rather than open on a level that cannot be played.
     // The other levels are read when they are played.
-    const LevelStore levels(LoadLevelCatalogue(ctx.options.levels()));
+    const LevelStore levels(ctx.levelCatalogue.valid() ? ctx.levelCatalogue.get()
+                                                       : LoadLevelCatalogue(ctx.options.levels()));
     const int stored = ctx.engine().prefs().GetInt(GameManager::kCurrentLevelKey, 0);
     levels.Get(stored >= 0 && static_cast<std::size_t>(stored) < levels.size()
                    ? static_cast<std::size_t>(stored)

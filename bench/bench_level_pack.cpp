@@ -4,7 +4,8 @@
 // one). The files are fresh, so every run reads from the page cache.
 //
 //   - desktop start: the game binary on SDL's dummy video driver, from spawning the process to
-//     its "first frame presented" line (the lobby), as bench_desktop_start measures it;
+//     its "first frame presented" line (the lobby), as bench_desktop_start measures it (the
+//     desktop game reads the catalogue on a worker while its window opens);
 //   - composed start: the whole game as the bot session starts it (every module's set-up,
 //     the permanent screen, the gameplay screen, frames until the first level is on the
 //     board), in this process;
@@ -201,7 +202,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 void DesktopSizes(benchmark::internal::Benchmark* b) {
   for (int size : kSizes) b->Arg(size);
-  b->Repetitions(9)->Iterations(5)->UseManualTime()->ReportAggregatesOnly(true)->Unit(
+  b->Repetitions(15)->Iterations(5)->UseManualTime()->ReportAggregatesOnly(true)->Unit(
       benchmark::kMillisecond);
 }
 BENCHMARK(BM_ComposedStart)->Apply(Sizes);

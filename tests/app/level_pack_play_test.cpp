@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,10 +40,10 @@ const char* kLevels[] = {"cup", "balloon", "arrow"};
 
 // cup, balloon, arrow: the bundled first three, in a scratch folder.
 struct SmallPack {
-  SmallPack() {
+  explicit SmallPack(const std::string& tag = "main") {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::temp_directory_path() /
-          ("onestroke-play-" + std::to_string(getpid()) + "-" + info->name());
+          ("onestroke-play-" + std::to_string(getpid()) + "-" + info->name() + "-" + tag);
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string catalogue = "{\"levels\": [";
@@ -175,7 +176,7 @@ TEST_F(LevelPackPlayTest, StartUpReadsTheCatalogueAndTheStoredLevelOnly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SmallPack scratch;
+    SmallPack scratch(c.name);
     if (std::string(c.broken) == "catalogue")
       std::ofstream(scratch.dir / "catalogue.json") << "{\"levels\": []}";
     else
@@ -197,6 +198,30 @@ TEST_F(LevelPackPlayTest, StartUpReadsTheCatalogueAndTheStoredLevelOnly) {
     } catch (const LevelPackError& e) {
       EXPECT_EQ(e.file().filename(), c.refusedNaming) << e.what();
     }
+  }
+}
+
+// A catalogue read ahead (as the desktop game does while its window opens) is the one played,
+// and a fault found in it stops the start all the same.
+TEST_F(LevelPackPlayTest, ThreadedACatalogueReadAheadIsTheOnePlayed) {
+  options.levelsDir.clear();  // the bundled pack, were the catalogue read at Configure
+  game.context().levelCatalogue =
+      std::async(std::launch::async, [dir = pack.dir] { return LoadLevelCatalogue(dir); });
+  Start();
+  EXPECT_EQ(Gameplay().levels->levelDatas.size(), 3u);
+
+  SmallPack broken("broken");
+  std::ofstream(broken.dir / "catalogue.json") << "{\"levels\": [\"cup.json\", \"./cup.json\"]}";
+  engine::HeadlessHost h;
+  app::GameApp g(h, options);
+  g.context().levelCatalogue =
+      std::async(std::launch::async, [dir = broken.dir] { return LoadLevelCatalogue(dir); });
+  try {
+    g.Configure();
+    ADD_FAILURE() << "started";
+  } catch (const LevelPackError& e) {
+    EXPECT_EQ(e.file(), broken.dir / "catalogue.json");
+    EXPECT_NE(e.fault().find("duplicate entry"), std::string::npos) << e.what();
   }
 }
 
