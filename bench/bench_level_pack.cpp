@@ -21,11 +21,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -110,6 +112,19 @@ class Packs {
 
 const Packs* packs = nullptr;
 
+// Every desktop start measured, in seconds, by benchmark and pack size: their median is the
+// figure (one slow spawn on a shared machine moves it less than a mean of a repetition).
+std::map<std::string, std::vector<double>>& DesktopSamples() {
+  static std::map<std::string, std::vector<double>> samples;
+  return samples;
+}
+
+double MedianMs(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return 1000 * v[v.size() / 2];
+}
+
 // The desktop game's start on the pack: spawn to the first frame on screen.
 void DesktopStart(benchmark::State& state, const std::string& binary, const std::string& tag) {
   const fs::path dir = packs->Dir(static_cast<int>(state.range(0)));
@@ -133,8 +148,10 @@ void DesktopStart(benchmark::State& state, const std::string& binary, const std:
       state.SkipWithError(("no first frame: " + child.err()).c_str());
       break;
     }
-    state.SetIterationTime(
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    DesktopSamples()[tag + "/" + std::to_string(state.range(0))].push_back(seconds);
     child.Signal(SIGTERM);
     if (!child.Wait(20)) {
       state.SkipWithError("the game did not quit on SIGTERM");
@@ -202,7 +219,7 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 void DesktopSizes(benchmark::internal::Benchmark* b) {
   for (int size : kSizes) b->Arg(size);
-  b->Repetitions(15)->Iterations(5)->UseManualTime()->ReportAggregatesOnly(true)->Unit(
+  b->Repetitions(25)->Iterations(1)->UseManualTime()->ReportAggregatesOnly(true)->Unit(
       benchmark::kMillisecond);
 }
 BENCHMARK(BM_ComposedStart)->Apply(Sizes);
@@ -234,10 +251,14 @@ int main(int argc, char** argv) {
   bench::TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  // The reporter keeps each benchmark's time in its own unit.
+  // The reporter keeps each benchmark's median in its unit; desktop starts: all the samples'.
   auto us = [&reporter](const char* name, int size) {
-    const double t = reporter.Find(std::string(name) + "/" + std::to_string(size) + "/");
-    return std::string(name).starts_with("BM_DesktopStart") ? t * 1000 : t;
+    const std::string n = name;
+    if (n.starts_with("BM_DesktopStart")) {
+      const std::string tag = n == "BM_DesktopStart" ? "game" : "peer";
+      return 1000 * MedianMs(DesktopSamples()[tag + "/" + std::to_string(size)]);
+    }
+    return reporter.Find(n + "/" + std::to_string(size) + "/");
   };
   std::printf("\nstart-up against the pack size (medians, us; goal: flat within 5 %%)\n");
   std::printf("%-20s %10s %10s %10s %10s %10s  %s\n", "", "36", "1,000", "10,000", "1,000/36",
