@@ -13,6 +13,7 @@
 //
 // Bot driver: the "ads" state, the ad_network and hub commands, the "ad_close" button and the
 // ad_network events (docs/bot-protocol.md).
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -65,13 +66,44 @@ class SchedulerClock : public engine::AdNetworkClock {
 };
 
 // The desktop's clock for the network: stepped once per frame, in the frame's update step.
+// No frame has to run for it until its next step is due: a delayed call on the real clock
+// (which a sleeping host wakes for) stands at that time, and a new step asks for a frame,
+// which places the call again.
 class AdClockPump : public engine::Component {
  public:
-  explicit AdClockPump(engine::SteppedAdClock& clock) : clock_(clock) {}
-  void Update() override { clock_.Advance(engine().clock().realDeltaTime); }
+  explicit AdClockPump(engine::SteppedAdClock& clock) : clock_(clock) {
+    SetUpdateEveryFrame(false);
+  }
+  void Awake() override {
+    clock_.SetOnScheduled([this] { engine().RequestFrame(); });
+    Schedule();
+  }
+  void OnDestroy() override { clock_.SetOnScheduled(nullptr); }
+  void Update() override {
+    clock_.Advance(engine().clock().realDeltaTime);
+    Schedule();
+  }
 
  private:
+  // The call may end a hair before the step is due (its time is a float): the frame it ends
+  // in works, so the next one runs and places it again.
+  void Schedule() {
+    const double due = clock_.SecondsUntilDue();
+    const bool standing = engine().tweens().IsTweening(this);
+    if (!std::isfinite(due)) {
+      if (standing) engine().tweens().Kill(this);
+      return;
+    }
+    const double at = engine().clock().realTime + due;
+    if (standing && std::abs(at - wakeAt_) < 1e-6) return;
+    engine().tweens().Kill(this);
+    wakeAt_ = at;
+    engine().tweens().DelayedCall(
+        this, static_cast<float>(due), [] {}, /*ignoreTimeScale=*/true);
+  }
+
   engine::SteppedAdClock& clock_;
+  double wakeAt_ = 0;  // real time of the delayed call that stands
 };
 
 struct AdsModuleState {

@@ -3,9 +3,11 @@
 // frame whatever happens. Both run on SDL's dummy video driver and, when it is installed, on
 // a real X server without a screen (Xvfb, software GL).
 //
-// One run of the game goes through three screens and measures each over kMeasureSeconds: the
+// One run of the game goes through three screens and measures each (MeasureCpu): the
 // lobby, a level after Play (nothing moving), and the solved screen after a stroke through the
-// first level's points (confetti over, the Next button pulsing for ever). The pointer is fed
+// first level's points (confetti over, the Next button pulsing for ever: an endless tween,
+// which the game samples at its ambient rate of 24 frames a second while its peer draws all 60;
+// DesktopHostOptions::ambientFrameRate). The pointer is fed
 // through ONESTROKE_POINTER_FD (backends/sdl/pointer_feed.h), since no outside tool moves a
 // mouse on the dummy driver; positions come from the screens' own builders and camera. CPU
 // time is the sum over the process's threads of /proc/PID/task/*/schedstat (nanoseconds).
@@ -40,7 +42,8 @@ namespace fs = std::filesystem;
 using sdltest::ChildProcess;
 
 constexpr int kRepetitions = 5;
-constexpr double kMeasureSeconds = 0.8;  // short: 20 runs stay near two minutes
+constexpr double kMeasureSeconds = 0.8;  // short: 20 runs stay within a few minutes
+constexpr int kWindows = 3;              // per screen; the median counts (MeasureCpu)
 constexpr int kWidth = 540, kHeight = 960;
 constexpr int kFeedFd = 0;  // the game's standard input, a pipe the benchmark writes
 const char* const kScreens[] = {"lobby", "still_level", "solved"};
@@ -90,14 +93,22 @@ double CpuNanoseconds(pid_t pid) {
   return total;
 }
 
-// Percent of one core the process uses over the next kMeasureSeconds.
+// Percent of one core the process uses over kMeasureSeconds: the median of kWindows windows
+// in a row. The game checks its connection every 5 s (HTTPS probes on a worker, whatever the
+// screen shows); the windows span less than that, so at most one of them holds a check and the
+// median is the screen's own cost.
 double MeasureCpu(ChildProcess& game) {
-  const double before = CpuNanoseconds(game.pid());
-  const auto start = std::chrono::steady_clock::now();
-  game.WaitFor(kMeasureSeconds, [] { return false; });
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  return (CpuNanoseconds(game.pid()) - before) / (seconds * 1e9) * 100;
+  std::vector<double> windows;
+  for (int i = 0; i < kWindows; ++i) {
+    const double before = CpuNanoseconds(game.pid());
+    const auto start = std::chrono::steady_clock::now();
+    game.WaitFor(kMeasureSeconds, [] { return false; });
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    windows.push_back((CpuNanoseconds(game.pid()) - before) / (seconds * 1e9) * 100);
+  }
+  std::sort(windows.begin(), windows.end());
+  return windows[windows.size() / 2];
 }
 
 std::string Stroke(const std::vector<Point>& points) {
@@ -162,7 +173,8 @@ Run RunOnce(const std::vector<std::string>& env, const fs::path& data) {
     game.WaitFor(3, [&] { return has("level_complete"); });
   }
   if (!has("level_complete")) throw std::runtime_error("the stroke solved nothing: " + game.err());
-  game.WaitFor(2.1, [] { return false; });  // the confetti ends; Next pulses
+  // The confetti starts 0.3 s after the level's end and plays 2 s; then only Next pulses.
+  game.WaitFor(3.0, [] { return false; });
   run.percent["solved"] = MeasureCpu(game);
 
   game.Signal(SIGTERM);
@@ -253,8 +265,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::printf("\nCPU of one core over %.1f s per screen, medians of %d interleaved runs\n",
-              kMeasureSeconds, kRepetitions);
+  std::printf(
+      "\nCPU of one core per screen (median of %d windows of %.1f s), medians of %d interleaved "
+      "runs\n",
+      kWindows, kMeasureSeconds, kRepetitions);
   for (const auto& [driver, base] : drivers) {
     auto& modes = results[driver];
     std::printf("%s driver\n", driver.c_str());

@@ -44,6 +44,7 @@ bool DemoAd::ShowAd(std::function<void()> action, const DemoAdContent& content) 
   self->content_ = content;
   self->shownAt_ = self->engine().realTime();
   self->shown_ = true;
+  self->SetUpdateEveryFrame(true);  // the countdown moves with real time
   self->engine().SetPointerCapture(self, true);
   self->Refresh();
   return true;
@@ -58,6 +59,7 @@ void DemoAd::HideAd() {
     self->canvasGroup->interactable = false;
   }
   self->shown_ = false;
+  self->SetUpdateEveryFrame(false);
   self->engine().SetPointerCapture(self, false);
 }
 

@@ -42,6 +42,9 @@ class DemoAd : public engine::Component {
   static bool shown();
   static engine::Button* CloseButton();  // null without a DemoAd
 
+  // Frames run for it only while it is shown (its countdown moves with real time).
+  DemoAd() { SetUpdateEveryFrame(false); }
+
   void Awake() override;
   void Update() override;
   void OnDestroy() override;

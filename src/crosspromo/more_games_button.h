@@ -16,6 +16,10 @@ class MoreGamesButton : public engine::Component {
   // component sits on another node (a hidden node gets no updates).
   engine::Button* button = nullptr;
 
+  // The record changes only in frames that run anyway (a dispatched answer, a start), and the
+  // frame after them runs too: no frame has to run for this check alone.
+  MoreGamesButton() { SetUpdateEveryFrame(false); }
+
   void Start() override;
   void Update() override;
 

@@ -80,10 +80,17 @@ void Engine::Frame(float realDelta) {
                 input_.acceleration.z != accelerationWas.z || !dispatcher_.Empty() ||
                 screens_.busy();
   frameRequested_ = false;
+  // Whether the only work is endless tweens that were already moving (ambient motion), and
+  // whether a start, a routine or a delayed call ran, which is work of its own.
+  bool ambient = false, ranWork = false;
   if (!worked && tweens_->ActiveCount() > 0) {
     // A tween that animates, or whose delay ends within this frame, works in it.
     const auto due = tweens_->SecondsUntilDue();
     worked = due[0] <= clock_.deltaTime || due[1] <= clock_.realDeltaTime;
+    if (worked) {
+      const auto firm = tweens_->SecondsUntilDue(/*countMovingEndless=*/false);
+      ambient = !(firm[0] <= clock_.deltaTime || firm[1] <= clock_.realDeltaTime);
+    }
   }
 
   auto step = [this](auto&& body) {
@@ -94,12 +101,12 @@ void Engine::Frame(float realDelta) {
   };
   step([&] { pointerButtons_.Route(*this, input_.pointer); });
   step([&] {
-    if (RunStarts()) worked = true;
+    if (RunStarts()) worked = ranWork = true;
   });
   step([&] { RunUpdates(); });
   step([&] {
-    if (routines_.Step() > 0) worked = true;
-    if (RunInvocations()) worked = true;
+    if (routines_.Step() > 0) worked = ranWork = true;
+    if (RunInvocations()) worked = ranWork = true;
   });
   step([&] { tweens_->Advance(clock_.deltaTime, clock_.realDeltaTime); });
   step([&] { StepContacts(); });
@@ -107,13 +114,17 @@ void Engine::Frame(float realDelta) {
   step([&] { screens_.Advance(); });
   CompactComponents();
   worked_ = worked;
+  ambientOnly_ = ambient && !ranWork;
   if (renderer_) renderer_->Render(*this);
   if (onFrameEnd) onFrameEnd();
 }
 
-double Engine::IdleSeconds() const {
+double Engine::IdleSeconds(double ambientSeconds) const {
   constexpr double kNever = std::numeric_limits<double>::infinity();
-  if (worked_ || frameRequested_ || !dispatcher_.Empty() || screens_.busy()) return 0;
+  const bool sampled = ambientSeconds > 0;  // endless tweens that move are due in ambientSeconds
+  if ((worked_ && !(sampled && ambientOnly_)) || frameRequested_ || !dispatcher_.Empty() ||
+      screens_.busy())
+    return 0;
   for (const Component* c : pendingStart_)
     if (c && !c->destroyed_ && c->awoken_ && c->node().activeInHierarchy()) return 0;
   for (const Component* c : components_)
@@ -127,9 +138,17 @@ double Engine::IdleSeconds() const {
     if (inv.frame >= clock_.frameCount) return 0;  // made in the last frame: due from the next
     game = std::min(game, inv.until - clock_.time);
   }
-  const auto tweens = tweens_->SecondsUntilDue();
+  const auto tweens = tweens_->SecondsUntilDue(!sampled);
   game = std::min(game, tweens[0]);
   real = std::min(real, tweens[1]);
+  if (sampled && tweens_->ActiveCount() > 0) {
+    // Endless tweens that move show a change in any frame: sampled every ambientSeconds (on
+    // the game clock only while game time runs).
+    const auto all = tweens_->SecondsUntilDue();
+    const bool gameMoves = all[0] <= 0 && tweens[0] > 0 && clock_.timeScale > 0;
+    const bool realMoves = all[1] <= 0 && tweens[1] > 0;
+    if (gameMoves || realMoves) real = std::min(real, ambientSeconds);
+  }
   // Game seconds pass at the time scale; at 0 they never come.
   const double gameInReal = game == kNever || clock_.timeScale <= 0
                                 ? kNever

@@ -73,7 +73,14 @@ class Engine {
   // time scale), infinity when only something from outside (input, a step posted to the
   // dispatcher, the app's lifecycle) can give it work. Running frames more often than this
   // changes nothing; running them less often would.
-  double IdleSeconds() const;
+  //
+  // With `ambientSeconds` above 0 a host samples ambient motion less often: when the last
+  // frame's only work was endless tweens moving (a pulse that loops for ever; no input, start,
+  // routine, delayed call, finite tween, dispatched step or screen operation), those tweens are
+  // due `ambientSeconds` from now instead of at once, and everything else keeps its own due
+  // time. Game time is not touched: the next frame advances the clocks by all the time that
+  // passed, and a tween's value depends on its clock alone.
+  double IdleSeconds(double ambientSeconds = 0) const;
   // Makes IdleSeconds 0 until the next frame ran: something outside the frame changed the
   // game (a click the host delivered, a resume), or a component wants one more frame.
   void RequestFrame() { frameRequested_ = true; }
@@ -192,6 +199,7 @@ class Engine {
   int walking_ = 0;
   bool componentsDirty_ = false;
   bool worked_ = true;  // the last frame did something that a next frame may react to
+  bool ambientOnly_ = false;  // ... and all it did was move endless tweens
   bool frameRequested_ = false;
   bool paused_ = false;
   bool quitRequested_ = false;

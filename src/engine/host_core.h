@@ -66,9 +66,9 @@ class HostCore {
   }
 
   // How long a host may sleep before the next frame: the engine's IdleSeconds and the
-  // bound set's, whichever is sooner.
-  double IdleSeconds() const {
-    const double engine = engine_->IdleSeconds();
+  // bound set's, whichever is sooner; `ambientSeconds` as in Engine::IdleSeconds.
+  double IdleSeconds(double ambientSeconds = 0) const {
+    const double engine = engine_->IdleSeconds(ambientSeconds);
     const double set = set_ ? set_->IdleSeconds() : engine;
     return set < engine ? set : engine;
   }

@@ -427,7 +427,7 @@ bool TweenService::IsActive(TweenHandle handle) const {
 
 std::size_t TweenService::ActiveCount() const { return running_.size() - dead_; }
 
-std::array<double, 2> TweenService::SecondsUntilDue() const {
+std::array<double, 2> TweenService::SecondsUntilDue(bool countMovingEndless) const {
   std::array<double, 2> due{std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::infinity()};
   for (const Running& r : running_) {
@@ -436,6 +436,7 @@ std::array<double, 2> TweenService::SecondsUntilDue() const {
     // A delayed call fires at its end; a tween waits out its delay, then moves every frame.
     const double at = Count(r.bits) == 0 ? r.endAt : r.start;
     const double wait = std::max(0.0, at - clocks_[clock]);
+    if (!countMovingEndless && wait <= 0 && Count(r.bits) > 0 && std::isinf(r.endAt)) continue;
     due[clock] = std::min(due[clock], wait);
   }
   return due;

@@ -136,8 +136,10 @@ class TweenService {
   bool IsTweening(const void* target) const;  // tweens and delayed calls alike
   // When the next Advance has something to do, per clock ([0] game, [1] real), in seconds of
   // that clock from now: 0 while a tween animates, the end of the delay of a waiting tween or
-  // delayed call, infinity when none runs on that clock.
-  std::array<double, 2> SecondsUntilDue() const;
+  // delayed call, infinity when none runs on that clock. Without `countMovingEndless`, endless
+  // tweens (loops -1) past their delay are left out: ambient motion that a host may sample
+  // less often (Engine::IdleSeconds); their delay still counts.
+  std::array<double, 2> SecondsUntilDue(bool countMovingEndless = true) const;
   bool IsActive(TweenHandle handle) const;
   std::size_t ActiveCount() const;
 

@@ -16,6 +16,9 @@ class BackNavigation : public engine::Component {
  public:
   static inline BackNavigation* Instance = nullptr;
 
+  // Its Update only reacts to the back key, which runs a frame by itself.
+  BackNavigation() { SetUpdateEveryFrame(false); }
+
   // Where "back" leads from the content screen that is up (the lobby, or the gallery from a
   // replayed level; screens' builders set it); from that screen itself on to the lobby, and
   // from the lobby nowhere.

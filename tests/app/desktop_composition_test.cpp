@@ -94,6 +94,14 @@ TEST(DesktopComposition, TheGameRunsOnItWithoutADeviceAndWithoutADataDirectory) 
   for (int i = 0; i < 60 * 20 && !game.context().ready(); ++i) ASSERT_TRUE(host.Step(1.0f / 60));
   EXPECT_TRUE(game.context().ready()) << "the lobby came up";
   EXPECT_TRUE(host.engine().screens().IsLoaded("Lobby"));
+  // Once it has settled, nothing in the composed game (the permanent screen's components, the
+  // services, the lobby) keeps frames running at the frame rate.
+  double idle = 0;
+  for (int i = 0; i < 60 * 10 && idle < 1.0 / 30; ++i) {
+    ASSERT_TRUE(host.Step(1.0f / 60));
+    idle = host.core().IdleSeconds(1.0 / 30);
+  }
+  EXPECT_GE(idle, 1.0 / 30) << "the settled lobby still asks for a frame every 1/60 s";
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);

@@ -124,6 +124,102 @@ TEST_F(Idle, AStillScreenWaitsForeverAndEachWaitSaysWhenItEnds) {
   }
 }
 
+// Ambient motion: a host that samples it (IdleSeconds(ambient)) runs a frame every `ambient`
+// seconds while endless tweens alone move; anything else keeps its own due time.
+TEST_F(Idle, EndlessTweensAloneAreDueAtTheAmbientPeriodAndNothingElseWaitsForThem) {
+  constexpr double kAmbient = 1.0 / 30;
+  auto settle = [&] {
+    for (int i = 0; i < 5 && engine.IdleSeconds(kAmbient) == 0; ++i) engine.Frame(kFrame);
+    return engine.IdleSeconds(kAmbient);
+  };
+  auto pulse = [](Node& n, TweenOptions o = {}) {
+    o.loops = -1;
+    o.loopType = LoopType::Yoyo;
+    Scale(n, 1.1f, 1, o);
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Engine&, Node&)> make;
+    double expected;  // real seconds, after the frames that settle it
+  };
+  const std::vector<Case> cases = {
+      {"an endless pulse", [&](Engine&, Node& n) { pulse(n); }, kAmbient},
+      {"one on the real clock",
+       [&](Engine&, Node& n) {
+         TweenOptions o;
+         o.clock = TweenClock::Real;
+         pulse(n, o);
+       },
+       kAmbient},
+      {"one on the game clock while game time stands still: nothing moves",
+       [&](Engine& e, Node& n) {
+         e.SetTimeScale(0);
+         pulse(n);
+       },
+       kNever},
+      {"one still in its delay: the delay ends first",
+       [&](Engine&, Node& n) {
+         TweenOptions o;
+         o.delay = 1.5f;
+         pulse(n, o);
+       },
+       1.5},
+      {"beside a finite tween",
+       [&](Engine&, Node& n) {
+         pulse(n);
+         MoveLocal(n, {1, 0, 0}, 5);
+       },
+       0},
+      {"beside a component that updates every frame",
+       [&](Engine&, Node& n) {
+         pulse(n);
+         n.AddComponent<Animator>();
+       },
+       0},
+      {"beside a routine that waits a frame at a time",
+       [&](Engine&, Node& n) {
+         pulse(n);
+         n.AddComponent<Reactor>().StartRoutine(EveryFrame());
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Node& node = root->CreateChild(c.what);
+    c.make(engine, node);
+    const double idle = settle();
+    if (std::isinf(c.expected)) {
+      EXPECT_EQ(idle, kNever);
+    } else {
+      EXPECT_NEAR(idle, c.expected, 3.5 * kFrame);
+    }
+    if (c.expected == kAmbient) {
+      EXPECT_EQ(engine.IdleSeconds(), 0) << "a host that does not sample";
+    }
+    engine.Destroy(node);
+    engine.tweens().KillAll();
+    engine.SetTimeScale(1);
+    settle();
+  }
+
+  // Work that comes while it pulses is due at once, and a delayed call at its own time.
+  Node& node = root->CreateChild("pulsing");
+  pulse(node);
+  ASSERT_NEAR(settle(), kAmbient, 1e-9);
+  engine.RequestFrame();
+  EXPECT_EQ(engine.IdleSeconds(kAmbient), 0);
+  engine.Frame(kFrame);
+  auto& reactor = node.AddComponent<Reactor>();
+  engine.Frame(kFrame);
+  EXPECT_EQ(engine.IdleSeconds(kAmbient), 0) << "the frame that started a component";
+  engine.Frame(kFrame);
+  reactor.Invoke("soon", 0.02f, [] {});
+  EXPECT_EQ(engine.IdleSeconds(kAmbient), 0) << "a call made since the last frame";
+  engine.Frame(0);
+  engine.Frame(0);
+  EXPECT_NEAR(engine.IdleSeconds(kAmbient), 0.02, 1e-6) << "the call is due before the pulse";
+}
+
 TEST_F(Idle, APostedStepOrARequestNeedsTheNextFrameAndThePostWakesTheHost) {
   static int wakes = 0;
   wakes = 0;
@@ -142,12 +238,22 @@ TEST_F(Idle, APostedStepOrARequestNeedsTheNextFrameAndThePostWakesTheHost) {
 }
 
 // A host that jumps from due time to due time sees what a host with a frame every 1/60 s sees:
-// the same calls, at the same game times (within a frame per call).
+// the same calls, at the same game times (within a frame per call), and an endless pulse that
+// it samples 30 times a second shows at each frame the value it has at that game time.
 TEST_F(Idle, FramesOnlyWhenDueGiveTheSameGameAsAFrameEverySixtiethOfASecond) {
-  auto play = [](bool jump) {
+  constexpr double kAmbient = 1.0 / 30;
+  int frames = 0;
+  auto play = [&frames](bool jump) {
     Engine e;
     std::vector<std::pair<std::string, double>> log;
+    Node* pulsing = nullptr;
     e.screens().Register("S", [&](Screen& s) {
+      pulsing = &s.CreateRoot("pulse");
+      TweenOptions o;
+      o.loops = -1;
+      o.loopType = LoopType::Yoyo;
+      o.ease = Ease::Linear;
+      Scale(*pulsing, 2, 1, o);  // from 1 to 2 and back, a second each way
       auto& c = s.CreateRoot("r").AddComponent<Reactor>();
       c.Invoke("a", 0.75f, [&] {
         log.emplace_back("a", e.time());
@@ -157,15 +263,22 @@ TEST_F(Idle, FramesOnlyWhenDueGiveTheSameGameAsAFrameEverySixtiethOfASecond) {
     });
     e.screens().LoadNow("S");
     double real = 0;
+    frames = 0;
     while (real < 3) {
-      const double idle = jump ? e.IdleSeconds() : 0;
+      const double idle = jump ? e.IdleSeconds(kAmbient) : 0;
       const float delta = static_cast<float>(std::max<double>(kFrame, std::min(idle, 3 - real)));
       e.Frame(delta);
+      ++frames;
       real += delta;
+      const double t = std::fmod(e.time(), 2.0);
+      EXPECT_NEAR(pulsing->localScale(), t < 1 ? 1 + t : 3 - t, 1e-3) << "at " << e.time();
     }
     return log;
   };
-  const auto every = play(false), jumping = play(true);
+  const auto every = play(false);
+  EXPECT_GE(frames, 179);
+  const auto jumping = play(true);
+  EXPECT_LE(frames, 100) << "the pulse alone is sampled 30 times a second";
   ASSERT_EQ(every.size(), 3u);
   ASSERT_EQ(jumping.size(), every.size());
   for (std::size_t i = 0; i < every.size(); ++i) {

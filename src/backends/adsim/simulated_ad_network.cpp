@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -124,6 +125,13 @@ nlohmann::json AdNetworkOptionValue(const std::string& text) {
 void SteppedAdClock::After(double seconds, std::function<void()> step) {
   if (!std::isfinite(seconds)) return;  // never
   pending_.push_back({now_ + std::max(0.0, seconds), seq_++, std::move(step)});
+  if (onScheduled_) onScheduled_();
+}
+
+double SteppedAdClock::SecondsUntilDue() const {
+  double due = std::numeric_limits<double>::infinity();
+  for (const Entry& e : pending_) due = std::min(due, e.due - now_);
+  return std::max(0.0, due);
 }
 
 void SteppedAdClock::Advance(double realDelta) {

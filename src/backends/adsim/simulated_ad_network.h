@@ -58,6 +58,10 @@ class SteppedAdClock : public AdNetworkClock {
   double Now() const override { return now_; }
   void After(double seconds, std::function<void()> step) override;
   void Advance(double realDelta);
+  // Seconds until the earliest waiting step is due (infinity: none waits); `onScheduled`
+  // hears of each new one (a host that sleeps while nothing is due wakes for it).
+  double SecondsUntilDue() const;
+  void SetOnScheduled(std::function<void()> onScheduled) { onScheduled_ = std::move(onScheduled); }
 
  private:
   struct Entry {
@@ -68,6 +72,7 @@ class SteppedAdClock : public AdNetworkClock {
   double now_ = 0;
   std::uint64_t seq_ = 0;
   std::vector<Entry> pending_;
+  std::function<void()> onScheduled_;
 };
 
 enum class AdInitMode { Now, Never, After };

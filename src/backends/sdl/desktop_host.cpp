@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -282,6 +283,7 @@ int DesktopHost::Run() {
   float delta = 1.0f / 60;
   Clock::time_point deadline = Clock::now();
   for (;;) {
+    const auto frameStart = Clock::now();
     if (!Step(delta)) break;
     if (engine().paused()) {
       SDL_WaitEventTimeout(nullptr, 100);
@@ -296,7 +298,13 @@ int DesktopHost::Run() {
     deadline += period;
     // A deliberate wait is time that passes in the game too; only the rest can be a stall.
     double waited = 0;
-    const double idle = options_.redrawEveryFrame ? 0 : core_->IdleSeconds();
+    // Ambient frames are due a period after this one began, whatever it took to draw.
+    double ambient = 0;
+    if (options_.ambientFrameRate > 0 && options_.ambientFrameRate < rate) {
+      const double spent = std::chrono::duration<double>(Clock::now() - frameStart).count();
+      ambient = std::max(1.0 / rate, 1.0 / options_.ambientFrameRate - spent);
+    }
+    const double idle = options_.redrawEveryFrame ? 0 : core_->IdleSeconds(ambient);
     if (idle > 0) waited = WaitIdle(deadline, idle);
     if (quit_) break;
     const auto now = Clock::now();

@@ -1,4 +1,4 @@
-// The desktop host: a window, the scene renderer, mouse and touch input and SDL_mixer audio
+// The desktop host: a window, the scene renderer, mouse and touch input and the cue mixer
 // around the host core (src/engine/host_core.h), driven with real time. It is the headless
 // host's sibling: both stand on the same core, which owns the engine and the preferences
 // store and advances one bound service set before each engine frame.
@@ -21,10 +21,19 @@
 // an event, main_loop_wake.h), and runs no frames meanwhile. The frame after the wait advances
 // the clocks by all the real time that passed, so game time, delayed calls and waits come out
 // as they would with a frame every 1/60 s; only time spent beyond the planned wait and frame
-// pacing counts as a stall, and a stall still advances by at most kMaxFrameDelta. The renderer
-// draws a frame only when what it would draw changed (sdl_renderer.h), and the host presents
-// only frames that were drawn. redrawEveryFrame restores the old loop: a frame, a drawing and a
-// present at the frame rate whatever happens (the peer of the idle benchmark).
+// pacing counts as a stall, and a stall still advances by at most kMaxFrameDelta.
+//
+// Ambient motion is sampled at options.ambientFrameRate (24 a second): while the only work of
+// the frames is endless tweens moving (the solved screen's pulsing Next), the next frame is due
+// one ambient period after the last began rather than at the frame rate, so the loop runs,
+// draws and presents 2 frames in 5; a tween's value depends on its clock alone, so what each
+// frame shows is what it would show at 60 a second, and Next's edges move under a pixel a
+// frame (its 10 % pulse on 180 pixels), which looks as smooth. Anything else (input, a start, a
+// routine or delayed call due, a finite tween, a posted step, a component that updates every frame)
+// ends the wait or keeps frames at the full rate, and input is drawn in the frame it arrives. The
+// renderer draws a frame only when what it would draw changed (sdl_renderer.h), and the host
+// presents only frames that were drawn. redrawEveryFrame restores the old loop: a frame, a drawing
+// and a present at the frame rate whatever happens (the peer of the idle benchmark).
 //
 // App lifecycle: losing focus or being minimised pauses the app (engine.SetPaused(true), its
 // components' OnApplicationPause(true), playing sound silenced) and no frames run while it is
@@ -62,6 +71,9 @@ struct DesktopHostOptions {
   bool audio = true;                // false: no sound device is opened (audio() is null)
   bool decodeOnWorker = true;
   bool redrawEveryFrame = false;    // run, draw and present every frame, changed or not
+  // Frames a second while the only thing that moves is an endless tween (Next's pulse); 0 or
+  // at least the frame rate: every frame. Input, and any other change, still run at once.
+  int ambientFrameRate = 24;
 };
 
 // True when a window can be opened: DISPLAY or WAYLAND_DISPLAY is set (or SDL_VIDEODRIVER
@@ -97,7 +109,8 @@ class DesktopHost {
   double firstPresentSeconds() const { return firstPresent_; }  // since the host was made
   std::size_t decodedAssetBytes() const;  // pictures, text and sound held decoded
   bool audioDevice() const { return audio_ != nullptr; }
-  // The SDL_mixer sound system; null when none was opened (options.audio off, or no device).
+  // The cue mixer on SDL2's audio device; null when none was opened (options.audio off, or no
+  // device).
   SdlAudioSystem* audio() const { return audio_.get(); }
 
   SDL_Window* window() const { return window_; }

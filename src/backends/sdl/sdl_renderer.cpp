@@ -5,18 +5,19 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <set>
-#include <type_traits>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
-#include "engine/camera.h"
 #include "backends/sdl/picture_cache.h"
-#include "engine/scene_layout.h"
+#include "engine/camera.h"
 #include "engine/log.h"
-#include "engine/outside_data.h"
 #include "engine/node.h"
+#include "engine/outside_data.h"
+#include "engine/scene_layout.h"
 #include "engine/screens.h"
 #include "engine/ui.h"
 
@@ -153,13 +154,21 @@ struct SdlSceneRenderer::Impl {
     ++frame;
 
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // the letterbox bars
-    SDL_RenderClear(renderer);
     const SDL_Color bg = ToSdl(options.background, 1);
-    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-    const SDL_FRect all{0, 0, static_cast<float>(display.width),
-                        static_cast<float>(display.height)};
-    SDL_RenderFillRectF(renderer, &all);
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    if (static_cast<long long>(ow) * display.height == static_cast<long long>(oh) * display.width) {
+      // The display fills the output: no bars, and a clear is far cheaper than a fill.
+      SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+      SDL_RenderClear(renderer);
+    } else {
+      SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // the letterbox bars
+      SDL_RenderClear(renderer);
+      SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+      const SDL_FRect all{0, 0, static_cast<float>(display.width),
+                          static_cast<float>(display.height)};
+      SDL_RenderFillRectF(renderer, &all);
+    }
 
     // Groups with a sorting order wait for the end, in order (stable: tree order among equals).
     deferred.clear();
@@ -382,23 +391,32 @@ struct SdlSceneRenderer::Impl {
     const float boxWidth = box.width() > 0 ? box.width() * out : displayWidth;
     const int maxWidth = std::max(1, static_cast<int>(std::min(boxWidth, displayWidth)));
     const int maxHeight = static_cast<int>(box.height() > 0 ? box.height() * out : displayHeight);
-    int wrap = 0;  // 0: one line
-    const std::string shown = text.substr(0, kMaxTextBytes);
-    for (;;) {
-      TTF_SetFontSize(font, px);
-      int w = 0, h = 0;
-      if (TTF_SizeUTF8(font, shown.c_str(), &w, &h) != 0) break;
-      if (w <= maxWidth) {
-        wrap = 0;
-        break;
+    const std::string_view shown(text.data(), std::min(text.size(), kMaxTextBytes));
+    // The fit is measured once per text and box: measuring sets the font's size, which empties
+    // its glyph cache, so doing it every frame would load and hint the glyphs again each time.
+    TextKey(px, maxWidth, maxHeight, shown);
+    auto fit = fits.find(key);
+    if (fit == fits.end()) {
+      int wrap = 0;  // 0: one line
+      const std::string line(shown);
+      for (;;) {
+        TTF_SetFontSize(font, px);
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) break;
+        if (w <= maxWidth) {
+          wrap = 0;
+          break;
+        }
+        // Wrapped at the box's width: lines of about the text's height each.
+        wrap = maxWidth;
+        const int lines = (w + maxWidth - 1) / maxWidth + 1;  // a word break may waste a line
+        if (lines * TTF_FontLineSkip(font) <= std::max(maxHeight, h) || px <= kMinFitPixels) break;
+        px = std::max(kMinFitPixels, px * 9 / 10);
       }
-      // Wrapped at the box's width: lines of about the text's height each.
-      wrap = maxWidth;
-      const int lines = (w + maxWidth - 1) / maxWidth + 1;  // a word break may waste a line
-      if (lines * TTF_FontLineSkip(font) <= std::max(maxHeight, h) || px <= kMinFitPixels) break;
-      px = std::max(kMinFitPixels, px * 9 / 10);
+      fit = fits.emplace(key, Fit{px, wrap}).first;
     }
-    TextEntry* entry = TextTexture(shown, px, wrap);
+    fit->second.lastUsed = frame;
+    TextEntry* entry = TextTexture(shown, fit->second.px, fit->second.wrap);
     if (!entry) return;
     const SDL_FPoint c = view.ToScreen(box.centre());
     const float w = entry->width / view.outScale, h = entry->height / view.outScale;
@@ -409,12 +427,21 @@ struct SdlSceneRenderer::Impl {
     SDL_RenderCopyF(renderer, entry->texture, nullptr, &dst);
   }
 
-  TextEntry* TextTexture(const std::string& text, int px, int wrap) {
-    std::string key = std::to_string(px);
-    key += ' ';
-    key += std::to_string(wrap);
+  // Fills `key` with the numbers, a line break and the text, reusing its room.
+  void TextKey(int a, int b, int c, std::string_view text) {
+    key.clear();
+    for (int n : {a, b, c}) {
+      char digits[16];
+      const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+      key.append(digits, end);
+      key += ' ';
+    }
     key += '\n';
-    key.append(text, 0, kMaxTextBytes);
+    key += text;
+  }
+
+  TextEntry* TextTexture(std::string_view text, int px, int wrap) {
+    TextKey(px, wrap, 0, text);
     auto it = texts.find(key);
     if (it == texts.end()) {
       TTF_SetFontSize(font, px);
@@ -438,13 +465,15 @@ struct SdlSceneRenderer::Impl {
       SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
       textBytes += static_cast<std::size_t>(entry.width) * entry.height * 4;
-      it = texts.emplace(std::move(key), entry).first;
+      it = texts.emplace(key, entry).first;
     }
     it->second.lastUsed = frame;
     return &it->second;
   }
 
   void TrimTexts() {
+    for (auto it = fits.begin(); it != fits.end();)
+      it = frame - it->second.lastUsed > 300 ? fits.erase(it) : std::next(it);
     for (auto it = texts.begin(); it != texts.end();) {
       if (frame - it->second.lastUsed > 300) {
         textBytes -= static_cast<std::size_t>(it->second.width) * it->second.height * 4;
@@ -581,6 +610,12 @@ struct SdlSceneRenderer::Impl {
   View view;
   std::uint64_t frame = 0;
   std::map<std::string, TextEntry, std::less<>> texts;
+  struct Fit {
+    int px = 0, wrap = 0;
+    std::uint64_t lastUsed = 0;
+  };
+  std::map<std::string, Fit, std::less<>> fits;  // text and box -> its size and wrap width
+  std::string key;                               // room for the lookups' keys, reused every frame
   std::size_t textBytes = 0;
   std::map<std::string, std::filesystem::path, std::less<>> resolved;
   std::set<std::string, std::less<>> reported;

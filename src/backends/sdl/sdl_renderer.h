@@ -33,6 +33,11 @@
 // window keeps the last picture. The state is read, not tracked, so a change made by
 // anything (a builder, a routine, a tween, a field written directly) is seen; a walk costs a
 // fraction of drawing it. Anything Render draws must also go into Sign.
+//
+// Text: the size a text fits its box at is measured once per text, size and box and kept
+// while it is drawn (measuring sets the font's size, which empties its glyph cache, so a
+// frame that measured every label would load and hint their glyphs again); the rasterised
+// text is kept per text and size. Entries not drawn for 300 drawn frames are dropped.
 #pragma once
 
 #include <cstdint>

@@ -7,12 +7,13 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/camera.h"
 #include "backends/sdl/sdl_test_util.h"
+#include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "engine/ui.h"
@@ -301,6 +302,93 @@ TEST_F(DesktopHostTest, AStillScreenSleepsUntilTheNextDueCallAndKeepsGameTime) {
   EXPECT_LT(host.engine().frameCount() - framesBefore, 12u)
       << "a frame every 1/60 s would have made about 36";
   EXPECT_LE(host.presentedFrames() - presentsBefore, 3u) << "the picture never changed";
+}
+
+// Ambient motion: while an endless pulse is all that moves, frames run and present at the
+// ambient rate (2 a second here, to keep the test's timing coarse), each showing the pulse as
+// it stands at that game time; a click does not wait for the next one: it runs a frame at
+// once, drawn in that frame. Game time keeps up with real time throughout.
+TEST(DesktopHostAmbient, AnEndlessPulseAloneRunsAtTheAmbientRateAndInputAtOnce) {
+  sdltest::DummyVideo video;
+  engine::DesktopHostOptions o;
+  o.assetsDir = sdltest::AssetsDir();
+  o.decodeOnWorker = false;
+  o.audio = false;
+  o.ambientFrameRate = 2;
+  engine::DesktopHost host(o);
+  struct Clicks : engine::Component {
+    Clicks() { SetUpdateEveryFrame(false); }
+    std::vector<double> seen;  // real seconds since the start, of frames that saw a press
+    std::chrono::steady_clock::time_point start;
+    void Update() override {
+      if (engine().input().pointer.down)
+        seen.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  };
+  Clicks* clicks = nullptr;
+  engine::Node* pulse = nullptr;
+  host.engine().screens().Register("Scene", [&](engine::Screen& s) {
+    s.CreateRoot("Camera").AddComponent<engine::Camera>(8);
+    pulse = &s.CreateRoot("Next");
+    pulse->SetSize({3, 1.2f});
+    pulse->AddComponent<engine::Image>().color = {0, 1, 0, 1};
+    clicks = &s.CreateRoot("Clicks").AddComponent<Clicks>();
+  });
+  host.engine().screens().LoadNow("Scene");
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  engine::TweenOptions pulsing;
+  pulsing.loops = -1;
+  pulsing.loopType = engine::LoopType::Yoyo;
+  pulsing.ease = engine::Ease::Linear;
+  engine::Scale(*pulse, 1.5f, 1, pulsing);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(host.Step(1.0f / 60));  // the start is work
+
+  struct Sample {
+    double time;
+    float scale;
+    bool drew;
+  };
+  std::vector<Sample> frames;
+  host.engine().onFrameEnd = [&] {
+    frames.push_back({host.engine().time(), pulse->localScale(), host.sceneRenderer().drew()});
+  };
+  double quitAt = -1, realAtQuit = -1;
+  clicks->start = std::chrono::steady_clock::now();
+  const double gameStart = host.engine().time();
+  clicks->Invoke("quit", 2.2f, [&] {
+    quitAt = host.engine().time() - gameStart;
+    realAtQuit =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - clicks->start).count();
+    host.engine().Quit();
+  });
+  // A click 1.1 s in, from another thread as the window system's events come.
+  std::thread clicker([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(host.window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 100;
+    e.button.y = 100;
+    SDL_PushEvent(&e);
+  });
+  EXPECT_EQ(host.Run(), 0);
+  clicker.join();
+
+  EXPECT_GE(quitAt, 2.2);
+  EXPECT_NEAR(quitAt, realAtQuit, 0.2) << "game time keeps up with real time";
+  ASSERT_EQ(clicks->seen.size(), 1u);
+  EXPECT_LT(clicks->seen[0], 1.1 + 0.3) << "the click ran a frame at once, not at the next tick";
+  // About 2 a second for 2.2 s, with the click's frame, the one after it and the quit's: a
+  // frame every 1/60 s would have made about 130.
+  EXPECT_LE(frames.size(), 12u);
+  EXPECT_GE(frames.size(), 4u);
+  for (const Sample& f : frames) {
+    const double t = std::fmod(f.time, 2.0);
+    EXPECT_NEAR(f.scale, t < 1 ? 1 + 0.5 * t : 2 - 0.5 * t, 1e-3) << "at " << f.time;
+    EXPECT_TRUE(f.drew) << "the pulse changed the picture at " << f.time;
+  }
 }
 
 // The window's picture is drawn again after an expose even though nothing changed.
