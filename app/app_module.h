@@ -5,11 +5,13 @@
 #pragma once
 
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "app_options.h"
 #include "engine/host_core.h"
+#include "gameplay/level_pack.h"
 #include "screen_parts.h"
 
 namespace engine {
@@ -53,6 +55,10 @@ struct AppContext {
   // The gallery's request: the next gameplay screen replays this catalogue index (-1: the
   // stored progress). The gameplay builder takes it, so a later Play resumes as usual.
   int replayIndex = -1;
+  // The level catalogue of options.levels(), when whoever starts the game began reading it
+  // ahead (the desktop game does, on a worker, while it opens its window); otherwise the
+  // gameplay module reads it itself. Either way a broken one stops the start.
+  std::future<LevelCatalogue> levelCatalogue;
   engine::Engine& engine() { return core.engine(); }
 };
 

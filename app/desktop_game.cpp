@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <future>
 #include <string>
 #include <string_view>
 
@@ -99,6 +100,10 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
 
 int RunDesktopGame(const AppOptions& options) {
   engine::StderrLogSink log("onestroke");
+  // The level catalogue is read on a worker while the window opens: a pack of thousands of
+  // levels then starts as fast as a small one. (A fault in it stops the start at Configure.)
+  std::future<LevelCatalogue> catalogue =
+      std::async(std::launch::async, [dir = options.levels()] { return LoadLevelCatalogue(dir); });
   DesktopSetup setup;
   setup.window.windowWidth = options.windowWidth;
   setup.window.windowHeight = options.windowHeight;
@@ -111,6 +116,7 @@ int RunDesktopGame(const AppOptions& options) {
   DesktopComposition desktop = ComposeDesktop(setup);
   engine::DesktopHost& host = *desktop.host;
   GameApp game(host.core(), options);
+  game.context().levelCatalogue = std::move(catalogue);
   // A player starts at the catalogue's start screen; headless runs go straight into play.
   game.context().startSceneOverride.clear();
   game.context().windowed = true;

@@ -25,9 +25,9 @@ engine::Node& Element(engine::Node& parent, const std::string& name, engine::Vec
 
 }  // namespace
 
-GalleryParts BuildGalleryScreen(engine::Screen& screen, const std::vector<LevelData>& levels,
-                                int solvedCount, std::function<void(int)> onReplay,
-                                std::function<void()> onBack) {
+GalleryParts BuildGalleryScreen(engine::Screen& screen, int levelCount,
+                                const std::vector<std::optional<engine::Sprite>>& solved,
+                                std::function<void(int)> onReplay, std::function<void()> onBack) {
   GalleryParts parts;
   parts.camera =
       &screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
@@ -39,25 +39,26 @@ GalleryParts BuildGalleryScreen(engine::Screen& screen, const std::vector<LevelD
   auto replay = std::make_shared<std::function<void(int)>>(std::move(onReplay));
   const float step = kTile + kGap;
   const float left = -step * (kColumns - 1) / 2;
-  for (std::size_t i = 0; i < levels.size(); ++i) {
-    const int column = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
-    const bool solved = static_cast<int>(i) < solvedCount;
+  for (int i = 0; i < levelCount; ++i) {
+    const int column = i % kColumns, row = i / kColumns;
+    const std::size_t at = static_cast<std::size_t>(i);
+    const bool isSolved = at < solved.size();
+    const bool shown = isSolved && solved[at].has_value();
     engine::Node& tile = Element(root, "Tile" + std::to_string(i + 1),
                                  {left + column * step, 5.0f - row * step, 0}, {kTile, kTile});
     auto& picture = tile.AddComponent<engine::Image>();
-    if (solved) {
-      picture.sprite = levels[i].answerSprite;
+    if (shown) {
+      picture.sprite = *solved[at];
       picture.sprite.width = picture.sprite.height = kTile;
     } else {
       picture.sprite = {"tile_locked", kTile, kTile};
     }
     auto& button = tile.AddComponent<engine::Button>();
-    button.interactable = solved;  // a locked tile takes the press and does nothing
-    const int index = static_cast<int>(i);
-    button.onClick.Subscribe([replay, index] {
-      if (*replay) (*replay)(index);
+    button.interactable = shown;  // a locked tile takes the press and does nothing
+    button.onClick.Subscribe([replay, i] {
+      if (*replay) (*replay)(i);
     });
-    parts.tiles.push_back({index + 1, solved, &button});
+    parts.tiles.push_back({i + 1, isSolved, &button});
   }
 
   engine::Node& back = Element(root, "Back", {0, -6.6f, 0}, {3, 1.2f});

@@ -7,10 +7,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "engine/engine.h"
-#include "gameplay/level_data.h"
+#include "engine/ui.h"
 
 namespace engine {
 class Button;
@@ -33,10 +34,12 @@ struct GalleryParts {
   engine::Button* back = nullptr;
 };
 
-// `solvedCount`: how many levels of the first pass are solved (the stored level number − 1).
-// `onReplay(index)` runs for a solved tile's click with its catalogue index; `onBack` for Back.
-GalleryParts BuildGalleryScreen(engine::Screen& screen, const std::vector<LevelData>& levels,
-                                int solvedCount, std::function<void(int)> onReplay,
-                                std::function<void()> onBack);
+// `levelCount` tiles; `solved[i]` is the answer picture of solved level i (the first pass,
+// in order: one entry per solved level), or nothing for a solved level whose file cannot be
+// read, whose tile stays locked. `onReplay(index)` runs for a solved tile's click with its
+// catalogue index; `onBack` for Back.
+GalleryParts BuildGalleryScreen(engine::Screen& screen, int levelCount,
+                                const std::vector<std::optional<engine::Sprite>>& solved,
+                                std::function<void(int)> onReplay, std::function<void()> onBack);
 
 }  // namespace app

@@ -82,6 +82,10 @@ engine::Node& MakeLine(engine::Node& parent) {
 }
 
 GameplayParts BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels) {
+  return BuildGameplayScreen(screen, LevelStore(std::move(levels)));
+}
+
+GameplayParts BuildGameplayScreen(engine::Screen& screen, LevelStore levels) {
   auto& camera =
       screen.CreateRoot("Camera").AddComponent<engine::Camera>(BoardLayout::kOrthographicSize);
 

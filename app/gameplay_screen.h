@@ -16,6 +16,7 @@
 
 #include "gameplay/level_data.h"
 #include "gameplay/level_pack.h"
+#include "gameplay/level_store.h"
 #include "engine/engine.h"
 
 namespace engine {
@@ -74,7 +75,10 @@ struct GameplayParts {
   engine::Button* home = nullptr;  // back to the lobby
 };
 
-// Builds the gameplay screen with `levels` as its catalogue.
+// Builds the gameplay screen with `levels` as its catalogue (a store shared with whoever
+// passed it: levels read once stay read for the next screen).
+GameplayParts BuildGameplayScreen(engine::Screen& screen, LevelStore levels);
+// The same with levels already in memory.
 GameplayParts BuildGameplayScreen(engine::Screen& screen, std::vector<LevelData> levels);
 
 }  // namespace app

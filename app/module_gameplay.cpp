@@ -1,10 +1,21 @@
-// The gameplay module: loads the level pack (refusing to start on a broken one), registers
-// the gameplay and authoring screens, makes the gameplay screen the start screen, and gives
-// the bot driver the camera, the HUD buttons and the state of board, stroke and HUD.
+// The gameplay module: reads the level pack's catalogue (refusing to start on a broken one),
+// registers the gameplay, gallery and authoring screens, makes the gameplay screen the start
+// screen, and gives the bot driver the camera, the HUD buttons and the state of board,
+// stroke and HUD.
+//
+// What is read when: the catalogue and the stored level (the one the player plays first) at
+// start; any other level when it is played (the next one in play order ahead, on a worker),
+// the solved levels when the gallery opens, the first level when the editor opens. A level
+// that turns out broken when played is not played: the toast names its file and the game
+// goes back where the level was opened from, the progress as it was.
 #include <algorithm>
+#include <climits>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bot_driver.h"
 #include "editor_screen.h"
@@ -15,6 +26,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/level_manager.h"
 #include "gameplay/level_pack.h"
+#include "gameplay/level_store.h"
 #include "gameplay/ui_manager.h"
 #include "gallery_screen.h"
 #include "gameplay_screen.h"
@@ -24,6 +36,7 @@
 #include "engine/camera.h"
 #include "engine/collider.h"
 #include "engine/event.h"
+#include "engine/log.h"
 #include "engine/preferences.h"
 #include "engine/ui.h"
 #include "ui/toast_message.h"
@@ -34,7 +47,13 @@ namespace {
 
 constexpr engine::Color kFaultColor{1, 0.45f, 0.4f, 1};
 
-void ShowSaveFault(const std::string& text) { ToastMessage::Show(text, kFaultColor, 3.0f, 0.3f); }
+void ShowFault(const std::string& text) { ToastMessage::Show(text, kFaultColor, 3.0f, 0.3f); }
+
+// A level that could not be read: told, and back home (the lobby, or the gallery for a replay).
+void LeaveBrokenLevel(const std::string& text) {
+  ShowFault(text);
+  BackNavigation::GoBack();
+}
 
 using Gameplay = ScreenParts<GameplayParts>;
 constexpr int kMaxBotTiles = 200;  // gallery tiles the bot can tap by level number
@@ -101,15 +120,22 @@ AppModule GameplayModule() {
   module.name = "gameplay";
   // Lives as long as the module: the game's notices reach the toast while this game runs.
   auto notices = std::make_shared<engine::Connection>();
-  module.registerScreens = [notices](AppContext& ctx) {
-    // A broken pack throws LevelPackError naming the file and the fault: the app refuses
-    // to start rather than show a level that cannot be played.
-    auto pack = std::make_shared<const LevelPack>(LoadLevelPack(ctx.options.levels()));
+  auto levelFaults = std::make_shared<engine::Connection>();
+  module.registerScreens = [notices, levelFaults](AppContext& ctx) {
+    // A broken catalogue, or a broken stored level, throws LevelPackError naming the file and
+    // the fault: the app refuses to start rather than open on a level that cannot be played.
+    // The other levels are read when they are played.
+    const LevelStore levels(ctx.levelCatalogue.valid() ? ctx.levelCatalogue.get()
+                                                       : LoadLevelCatalogue(ctx.options.levels()));
+    const int stored = ctx.engine().prefs().GetInt(GameManager::kCurrentLevelKey, 0);
+    levels.Get(stored >= 0 && static_cast<std::size_t>(stored) < levels.size()
+                   ? static_cast<std::size_t>(stored)
+                   : 0);
     auto& screens = ctx.engine().screens();
     const Gameplay gameplay = ctx.parts.Of<GameplayParts>();
     AppContext* c = &ctx;
-    screens.Register(kGameplayScreen, [pack, gameplay, c](engine::Screen& s) {
-      GameplayParts parts = BuildGameplayScreen(s, pack->levels);
+    screens.Register(kGameplayScreen, [levels, gameplay, c](engine::Screen& s) {
+      GameplayParts parts = BuildGameplayScreen(s, levels);
       const int replay = std::exchange(c->replayIndex, -1);
       if (replay >= 0 && parts.game) {
         parts.game->replayIndex = replay;
@@ -121,35 +147,58 @@ AppModule GameplayModule() {
       gameplay.Keep(s, std::move(parts));
     });
     const ScreenParts<GalleryParts> gallery = ctx.parts.Of<GalleryParts>();
-    screens.Register(kGalleryScreen, [pack, gallery, c](engine::Screen& s) {
+    screens.Register(kGalleryScreen, [levels, gallery, c](engine::Screen& s) {
+      const int count = static_cast<int>(std::min<std::size_t>(levels.size(), INT32_MAX));
       const int level = c->engine().prefs().GetInt(GameManager::kGameLevelKey, 1);
-      const int solved = std::clamp(level - 1, 0, static_cast<int>(pack->levels.size()));
+      const int solvedCount = std::clamp(level - 1, 0, count);
+      // The solved levels' answer pictures: their files are read now (unless played before).
+      std::vector<std::optional<engine::Sprite>> solved;
+      solved.reserve(static_cast<std::size_t>(solvedCount));
+      std::string fault;
+      for (int i = 0; i < solvedCount; ++i) {
+        try {
+          solved.emplace_back(levels.Get(static_cast<std::size_t>(i)).answerSprite);
+        } catch (const LevelPackError& e) {
+          engine::Log::Error("gallery: level " + std::to_string(i + 1) + " not shown: " + e.what());
+          solved.emplace_back();
+          if (fault.empty()) fault = GameManager::LevelNotLoadedNotice(i + 1, e.file());
+        }
+      }
       if (BackNavigation::Instance) BackNavigation::Instance->homeScene = SceneType::LOBBY;
       gallery.Keep(s, BuildGalleryScreen(
-                          s, pack->levels, solved,
+                          s, count, solved,
                           [c](int index) {
                             c->replayIndex = index;
                             SceneController::LoadScene(SceneType::GAMEPLAY);
                           },
                           [] { SceneController::LoadScene(SceneType::LOBBY); }));
+      if (!fault.empty()) ShowFault(fault);
     });
 
-    // The authoring screen edits the pack's first level in place.
-    std::size_t largest = 0;
-    for (const LevelData& level : pack->levels) largest = std::max(largest, level.positions.size());
-    EditorTarget target;
-    target.level = std::make_shared<LevelData>(pack->levels.front());
-    target.file = pack->files.front();
-    target.markerCount = static_cast<int>(std::max<std::size_t>(32, largest));
+    // The authoring screen edits the pack's first level in place, read when the screen is
+    // first built and kept for the next time. It lays out only that level, so its markers are
+    // as many as the level has, and at least 32 to place more.
+    auto target = std::make_shared<std::optional<EditorTarget>>();
     const ScreenParts<EditorParts> editor = ctx.parts.Of<EditorParts>();
-    screens.Register(kEditorScreen, [target, editor](engine::Screen& s) {
-      editor.Keep(s, BuildEditorScreen(s, target));
+    screens.Register(kEditorScreen, [levels, target, editor](engine::Screen& s) {
+      if (!*target) {
+        EditorTarget first;
+        first.level = std::make_shared<LevelData>(levels.Get(0));
+        first.file = levels.FileOf(0);
+        first.markerCount =
+            static_cast<int>(std::max<std::size_t>(32, first.level->positions.size()));
+        *target = std::move(first);
+      }
+      editor.Keep(s, BuildEditorScreen(s, **target));
     });
 
-    // A progress save that failed is told to the player by the toast.
-    *notices = engine::Connection(
-        GameManager::OnProgressNotSaved,
-        engine::Event<const std::string&>::Listener::Bind<&ShowSaveFault>());
+    // A progress save that failed is told to the player by the toast; a level file that
+    // could not be read, too, and the game leaves the level.
+    *notices = engine::Connection(GameManager::OnProgressNotSaved,
+                                  engine::Event<const std::string&>::Listener::Bind<&ShowFault>());
+    *levelFaults =
+        engine::Connection(GameManager::OnLevelNotLoaded,
+                           engine::Event<const std::string&>::Listener::Bind<&LeaveBrokenLevel>());
 
     ctx.startScreen = kGameplayScreen;
     ctx.ready = [gameplay] {

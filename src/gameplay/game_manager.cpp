@@ -1,12 +1,14 @@
 #include "gameplay/game_manager.h"
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "gameplay/draw_manager.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/level_manager.h"
+#include "gameplay/level_pack.h"
 #include "gameplay/ui_manager.h"
 #include "hub/system_manager.h"
 #include "engine/engine.h"
@@ -21,6 +23,9 @@ using HintListener = engine::Delegate<void(const CompletionCallback&)>;
 
 namespace {
 
+// The longest file name the player's notice shows whole: the toast stays within the window.
+constexpr std::size_t kMaxNoticeName = 40;
+
 // The catalogue index that belongs to a level number: the first pass plays index 0 as
 // level 1, and the index wraps after the last level while the number goes on.
 int64_t IndexOf(int64_t gameLevel, int64_t count) {
@@ -31,6 +36,7 @@ int64_t IndexOf(int64_t gameLevel, int64_t count) {
 }  // namespace
 
 constinit engine::Event<const std::string&> GameManager::progressNotSaved_;
+constinit engine::Event<const std::string&> GameManager::levelNotLoaded_;
 
 int32_t GameManager::GameLevel() const {
   // A number below 1 (written by hand or by an older build) reads as the default.
@@ -146,18 +152,23 @@ void GameManager::LoadLevel() {
   // level the screen loads; later loads follow this component's own batched writes.
   RepairProgress(!firstLoadDone_);
   firstLoadDone_ = true;
+  LevelManager* levels = LevelManager::Instance;
+  // The level is read first: one that cannot be played is neither started nor reported.
+  const LevelData* level = levels ? ReadLevel(*levels, CurrentLevel(), GameLevel()) : nullptr;
+  if (levels && !level) return;
   if (drawManager) drawManager->SetActive(true);
   SystemManager::Progress(ProgressType::Start, GameLevel(), 0);
-  LevelManager* levels = LevelManager::Instance;
   if (!levels) {
     engine::Log::Error("no level catalogue on the screen: nothing to load");
     return;
   }
-  const LevelData& level = levels->GetLevelData(CurrentLevel());
   if (gameplayManager)
-    gameplayManager->Setup(level.positions, level.questionSprite, level.answerSprite);
+    gameplayManager->Setup(level->positions, level->questionSprite, level->answerSprite);
   if (UIManager) UIManager->Setup(GameLevel());
   levelLoaded_ = true;
+  // The level after this one in play order, read on the worker while this one is played.
+  const std::size_t next = static_cast<std::size_t>(CurrentLevel()) + 1;
+  levels->levelDatas.Prefetch(next < levels->levelDatas.size() ? next : 0);
 }
 
 void GameManager::LoadReplay() {
@@ -167,12 +178,35 @@ void GameManager::LoadReplay() {
                        ": no such level");
     return;
   }
+  const LevelData* level = ReadLevel(*levels, replayIndex, replayIndex + 1);
+  if (!level) return;
   if (drawManager) drawManager->SetActive(true);
-  const LevelData& level = levels->GetLevelData(replayIndex);
   if (gameplayManager)
-    gameplayManager->Setup(level.positions, level.questionSprite, level.answerSprite);
+    gameplayManager->Setup(level->positions, level->questionSprite, level->answerSprite);
   if (UIManager) UIManager->Setup(replayIndex + 1);  // its number on the first pass
   levelLoaded_ = true;
+}
+
+std::string GameManager::LevelNotLoadedNotice(int32_t number, const std::filesystem::path& file) {
+  std::string name = file.filename().string();
+  if (name.size() > kMaxNoticeName) {
+    std::size_t cut = kMaxNoticeName - 3;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // UTF-8
+    name = name.substr(0, cut) + "...";
+  }
+  return ::UIManager::Caption(number) + " could not be loaded: " + name;
+}
+
+const LevelData* GameManager::ReadLevel(const LevelManager& levels, int32_t index, int32_t number) {
+  try {
+    return &levels.GetLevelData(index);
+  } catch (const LevelPackError& error) {
+    // No stroke on a board that shows no level (or still the last one, solved).
+    if (drawManager) drawManager->SetActive(false);
+    engine::Log::Error("level " + std::to_string(number) + " not loaded: " + error.what());
+    levelNotLoaded_.Raise(LevelNotLoadedNotice(number, error.file()));
+    return nullptr;
+  }
 }
 
 void GameManager::ResetData() {

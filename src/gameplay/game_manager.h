@@ -27,6 +27,12 @@
 //   reported. Other pairs (a catalogue that changed length, a set-up by hand, a number
 //   stopped at the maximum) are left as they are. Once stored, the check is quiet.
 //
+// A level is read from its file when it loads (LevelManager), and the one after it in play
+// order is fetched ahead on a worker thread meanwhile, so Next does not wait on the disk. A
+// level file that cannot be used is not played: the error naming the file is logged,
+// OnLevelNotLoaded is raised with the notice for the player, and nothing is stored or
+// reported (the progress stays on that level; the game goes on).
+//
 // A hint's answer lands only on the level it was asked for: one that arrives after the level
 // was solved or the next one loaded does nothing.
 //
@@ -35,6 +41,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -51,6 +58,8 @@ class Node;
 }
 class DrawManager;
 class GameplayManager;
+class LevelManager;
+struct LevelData;
 class UIManager;
 
 class GameManager : public engine::Component {
@@ -64,11 +73,19 @@ class GameManager : public engine::Component {
 
  private:
   static constinit engine::Event<const std::string&> progressNotSaved_;
+  static constinit engine::Event<const std::string&> levelNotLoaded_;
 
  public:
   // Raised on the main thread when the progress could not be stored, with the notice for
   // the player ("Progress could not be saved: disk full").
   static constexpr engine::Sink<const std::string&> OnProgressNotSaved{progressNotSaved_};
+  // Raised on the main thread when the level to play could not be read from its file, with
+  // the notice for the player ("Level 06 could not be loaded: kite.json"). The log line has
+  // the file's path and the fault.
+  static constexpr engine::Sink<const std::string&> OnLevelNotLoaded{levelNotLoaded_};
+  // That notice for level `number` (as shown) read from `file`: its name only, cut short when
+  // long, so that the toast stays within the window.
+  static std::string LevelNotLoadedNotice(int32_t number, const std::filesystem::path& file);
 
   // Scene data.
   DrawManager* drawManager = nullptr;
@@ -119,6 +136,8 @@ class GameManager : public engine::Component {
   void OnHintEvent(const CompletionCallback& endCallback);
   void LevelComplete();
   void LoadReplay();
+  // The level at catalogue `index`, or null when its file cannot be used (told, see above).
+  const LevelData* ReadLevel(const LevelManager& levels, int32_t index, int32_t number);
   // Writes progress keys as one batch; on failure tells the player and returns false.
   bool SaveProgress(std::initializer_list<engine::Preferences::IntEntry> entries);
   // The checks of a stored pair when a level loads (see the note at the top).

@@ -1,5 +1,6 @@
 #include "gameplay/level_manager.h"
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -10,8 +11,8 @@ void LevelManager::OnDestroy() {
 }
 
 const LevelData& LevelManager::GetLevelData(int32_t level) const {
-  if (level < 0 || static_cast<std::size_t>(level) >= levelDatas.size())
+  if (level < 0)
     throw std::out_of_range("level index " + std::to_string(level) + " outside a catalogue of " +
                             std::to_string(levelDatas.size()));
-  return levelDatas[static_cast<std::size_t>(level)];
+  return levelDatas.Get(static_cast<std::size_t>(level));
 }

@@ -1,10 +1,11 @@
 #include "gameplay/level_pack.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <set>
+#include <stdexcept>
 #include <string_view>
 
 #include "engine/json_record.h"
@@ -240,6 +241,8 @@ void WriteAtomically(const fs::path& file, const std::string& text) {
   }
 }
 
+std::string CatalogueEntry(std::size_t index) { return "catalogue entry " + std::to_string(index); }
+
 LevelData LoadLevel(const fs::path& folder, const fs::path& file) {
   const LevelFile root = ReadPackRecord<LevelFile>(folder, file);
   const fs::path pictures = fs::absolute(file).parent_path();
@@ -294,30 +297,183 @@ void SaveLevelFile(const fs::path& file, const LevelData& level) {
   WriteAtomically(file, text);
 }
 
-LevelPack LoadLevelPack(const fs::path& dir) {
-  fs::path catalogue = dir / "catalogue.json";
-  const CatalogueFile root = ReadPackRecord<CatalogueFile>(dir, catalogue);
-  if (!root.levels) throw LevelPackError(catalogue, "missing \"levels\"");
-  if (root.levels->empty()) throw LevelPackError(catalogue, "empty catalogue: it lists no levels");
+namespace {
 
-  LevelPack pack;
-  pack.dir = dir;
-  std::set<fs::path> seen;
-  for (std::size_t i = 0; i < root.levels->size(); ++i) {
-    std::string where = "catalogue entry " + std::to_string(i);
-    fs::path rel =
-        fs::path(CheckRelativeName(catalogue, (*root.levels)[i], where)).lexically_normal();
-    if (!seen.insert(rel).second) {
-      throw LevelPackError(catalogue, where + ": duplicate entry " + Quote(rel.generic_string()));
+// True for an entry that is already a normalised relative path: components that are neither
+// empty nor "." nor "..", so no root, no doubled or trailing slash. Nearly every catalogue
+// entry is one, and needs no path arithmetic.
+bool IsPlainRelative(std::string_view entry) {
+  if (entry.empty()) return false;
+  std::size_t begin = 0;
+  for (;;) {
+    const std::size_t end = std::min(entry.find('/', begin), entry.size());
+    const std::string_view part = entry.substr(begin, end - begin);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (end == entry.size()) return true;
+    begin = end + 1;
+  }
+}
+
+// The catalogue's entries straight from its text when it has the usual form: one "levels"
+// list of printable ASCII names without escapes, and nothing else. Anything else (other keys,
+// escapes, other characters, a fault) gives false, and the general reader takes over, with
+// its error messages. Catalogues of thousands of levels are read at every start, and this is
+// many times faster than building the JSON document. `names` gets where each name lies in
+// the text.
+struct Span {
+  std::uint32_t begin, size;
+};
+bool ScanPlainCatalogue(std::string_view text, std::vector<Span>& names) {
+  std::size_t at = 0;
+  auto space = [&] {
+    while (at < text.size() &&
+           (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
+      ++at;
+  };
+  auto take = [&](char token) {
+    space();
+    if (at == text.size() || text[at] != token) return false;
+    ++at;
+    return true;
+  };
+  constexpr std::string_view kKey = "\"levels\"";
+  if (!take('{')) return false;
+  space();
+  if (text.substr(at, kKey.size()) != kKey) return false;
+  at += kKey.size();
+  if (!take(':') || !take('[')) return false;
+  names.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '"')) / 2);
+  if (!take(']')) {
+    for (;;) {
+      if (!take('"')) return false;
+      const std::size_t begin = at;
+      const std::size_t end = text.find('"', begin);
+      if (end == std::string_view::npos) return false;
+      for (std::size_t i = begin; i < end; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x7F || c == '\\') return false;
+      }
+      names.push_back({static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(end - begin)});
+      at = end + 1;
+      if (take(']')) break;
+      if (!take(',')) return false;
     }
-    fs::path file = dir / rel;
+  }
+  if (!take('}')) return false;
+  space();
+  return at == text.size();
+}
+
+// Entry indexes by name, for the duplicate check: open addressing over a power of two.
+class EntrySet {
+ public:
+  // Room for `count` entries of `catalogue`, which grows up to them as they are inserted.
+  EntrySet(const LevelCatalogue& catalogue, std::size_t count) : catalogue_(catalogue) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * count) capacity *= 2;
+    slots_.assign(capacity, kEmpty);
+  }
+  // Adds entry `index`; false when an equal entry is there already.
+  bool Insert(std::uint32_t index) {
+    const std::string_view name = catalogue_.Entry(index);
+    std::size_t slot = Hash(name) & (slots_.size() - 1);
+    while (slots_[slot] != kEmpty) {
+      if (catalogue_.Entry(slots_[slot]) == name) return false;
+      slot = (slot + 1) & (slots_.size() - 1);
+    }
+    slots_[slot] = index;
+    return true;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = static_cast<std::uint32_t>(-1);
+  // FNV-1a, folded: cheap for short names, and the table's low bits get the high ones too.
+  static std::size_t Hash(std::string_view name) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+  const LevelCatalogue& catalogue_;
+  std::vector<std::uint32_t> slots_;
+};
+
+}  // namespace
+
+std::string_view LevelCatalogue::Entry(std::size_t index) const {
+  if (index >= size())
+    throw std::out_of_range("catalogue entry " + std::to_string(index) + " of " +
+                            std::to_string(size()));
+  return std::string_view(names).substr(offsets[index], offsets[index + 1] - offsets[index]);
+}
+
+LevelCatalogue LoadLevelCatalogue(const fs::path& dir) {
+  fs::path catalogue = dir / "catalogue.json";
+  const std::string text = ReadPackFile(dir, catalogue, kMaxLevelFileBytes);
+  std::vector<Span> spans;           // into `text`, in the usual form
+  std::vector<std::string> decoded;  // otherwise
+  const bool plain = ScanPlainCatalogue(text, spans);
+  if (!plain) {
+    CatalogueFile root{};
     try {
-      // Every level stays inside the pack, symlinked files and sub-folders included.
-      pack.levels.push_back(LoadLevel(dir, file));
-    } catch (const LevelPackError& e) {
-      throw LevelPackError(e.file(), e.fault() + " (" + where + " of " + catalogue.string() + ")");
+      engine::DecodeRecord(
+          engine::ParseJson(text, "",
+                            {static_cast<std::size_t>(kMaxLevelFileBytes), kMaxJsonDepth}),
+          root);
+    } catch (const engine::DataError& e) {
+      throw LevelPackError(catalogue, e.what());
     }
-    pack.files.push_back(file);
+    if (!root.levels) throw LevelPackError(catalogue, "missing \"levels\"");
+    decoded = std::move(*root.levels);
+  }
+  const std::size_t count = plain ? spans.size() : decoded.size();
+  if (count == 0) throw LevelPackError(catalogue, "empty catalogue: it lists no levels");
+
+  LevelCatalogue result;
+  result.dir = dir;
+  result.names.reserve(plain ? text.size() : 0);
+  result.offsets.reserve(count + 1);
+  result.offsets.push_back(0);
+  EntrySet seen(result, count);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view name = plain
+                                      ? std::string_view(text).substr(spans[i].begin, spans[i].size)
+                                      : std::string_view(decoded[i]);
+    if (IsPlainRelative(name) && name.find('\0') == std::string_view::npos) {
+      result.names += name;
+    } else {
+      const fs::path rel =
+          fs::path(CheckRelativeName(catalogue, std::string(name), CatalogueEntry(i)));
+      result.names += rel.lexically_normal().generic_string();
+    }
+    result.offsets.push_back(static_cast<std::uint32_t>(result.names.size()));
+    if (!seen.Insert(static_cast<std::uint32_t>(i))) {
+      throw LevelPackError(catalogue,
+                           CatalogueEntry(i) + ": duplicate entry " + Quote(result.Entry(i)));
+    }
+  }
+  return result;
+}
+
+LevelData LoadCatalogueLevel(const LevelCatalogue& catalogue, std::size_t index) {
+  const fs::path file = catalogue.File(index);
+  try {
+    // Every level stays inside the pack, symlinked files and sub-folders included.
+    return LoadLevel(catalogue.dir, file);
+  } catch (const LevelPackError& e) {
+    throw LevelPackError(e.file(), e.fault() + " (" + CatalogueEntry(index) + " of " +
+                                       (catalogue.dir / "catalogue.json").string() + ")");
+  }
+}
+
+LevelPack LoadLevelPack(const fs::path& dir) {
+  LevelCatalogue catalogue = LoadLevelCatalogue(dir);
+  LevelPack pack;
+  pack.dir = catalogue.dir;
+  pack.levels.reserve(catalogue.size());
+  pack.files.reserve(catalogue.size());
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    pack.levels.push_back(LoadCatalogueLevel(catalogue, i));
+    pack.files.push_back(catalogue.File(i));
   }
   return pack;
 }

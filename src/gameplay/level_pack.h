@@ -17,16 +17,20 @@
 //   x = (px / 512 - 0.5) * W,   y = (0.5 - py / 512) * H.
 // A position must lie within both pictures: |x| <= W/2 and |y| <= H/2.
 //
-// Loading validates everything and throws LevelPackError naming the file and the fault; the
-// game refuses to start on a broken pack rather than show a level that cannot be solved.
+// What is read when: the game reads and checks the catalogue at start (LoadLevelCatalogue),
+// and a level file, with its pictures, when that level is played (LoadCatalogueLevel, through
+// the LevelStore). LoadLevelPack reads and checks all of it at once, for tools and tests.
+// Every check throws LevelPackError naming the file and the fault.
 // Saving writes the whole file anew (temporary file, fsync, rename), so a failed save leaves
 // the old file as it was, and writes floats so that loading gives back the same bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gameplay/level_data.h"
@@ -55,12 +59,35 @@ LevelData LoadLevelFile(const std::filesystem::path& file);
 // are paths (relative ones to the working folder) and must lie in or below the file's folder.
 void SaveLevelFile(const std::filesystem::path& file, const LevelData& level);
 
+// The catalogue: the pack's folder and its level files, checked but not read. The entries
+// (normalised, relative to the folder, in catalogue order) are kept end to end in one text:
+// a catalogue of ten thousand levels is read at every start, in a few allocations.
+struct LevelCatalogue {
+  std::filesystem::path dir;
+  std::string names;                   // every entry, one after the other
+  std::vector<std::uint32_t> offsets;  // entry i is names[offsets[i], offsets[i + 1])
+
+  std::size_t size() const { return offsets.empty() ? 0 : offsets.size() - 1; }
+  // Throw std::out_of_range for an index outside the catalogue.
+  std::string_view Entry(std::size_t index) const;
+  std::filesystem::path File(std::size_t index) const { return dir / Entry(index); }
+};
+
+// Reads dir/catalogue.json. An empty catalogue, a duplicate entry or an entry outside the
+// folder is an error; the level files are not opened.
+LevelCatalogue LoadLevelCatalogue(const std::filesystem::path& dir);
+
+// Reads and validates level `index` of the catalogue, which must stay inside the pack folder
+// (symlinks resolved). The error names the level file and says where the catalogue lists it.
+// Safe to call from any thread: it reads files and touches no shared state.
+LevelData LoadCatalogueLevel(const LevelCatalogue& catalogue, std::size_t index);
+
 struct LevelPack {
   std::filesystem::path dir;
   std::vector<std::filesystem::path> files;  // dir / entry, in catalogue order
   std::vector<LevelData> levels;             // same order
 };
 
-// Reads dir/catalogue.json and every level it lists. An empty catalogue, a duplicate entry,
-// an entry outside the folder, or any broken level is an error.
+// The whole pack at once: the catalogue and every level it lists, each read and validated.
+// Any fault, in the catalogue or in any level, is an error.
 LevelPack LoadLevelPack(const std::filesystem::path& dir);

@@ -381,6 +381,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "missing \"levels\""},
         FaultCase{"DuplicateEntry", Catalogue("{\"levels\": [\"level.json\", \"./level.json\"]}"),
                   "catalogue.json", "duplicate entry"},
+        FaultCase{"DuplicatePlainEntry",
+                  Catalogue("{\"levels\": [\"level.json\", \"sub/a.json\", \"level.json\"]}"),
+                  "catalogue.json", "catalogue entry 2: duplicate entry \"level.json\""},
+        FaultCase{"DuplicateSpelledApart",
+                  Catalogue("{\"levels\": [\"sub//a.json\", \"sub/a.json\"]}"), "catalogue.json",
+                  "catalogue entry 1: duplicate entry \"sub/a.json\""},
+        FaultCase{"EntryWithNul", Catalogue("{\"levels\": [\"level.json\\u0000\"]}"),
+                  "catalogue.json", "NUL"},
+        FaultCase{"EntryEmpty", Catalogue("{\"levels\": [\"\"]}"), "catalogue.json", "empty name"},
         FaultCase{"EntryClimbsOut", Catalogue("{\"levels\": [\"../level.json\"]}"),
                   "catalogue.json", "escapes the pack folder"},
         FaultCase{"EntryIsAbsolute", Catalogue("{\"levels\": [\"/etc/hostname\"]}"),
@@ -519,6 +528,29 @@ TEST(LevelPackFault, ABrokenLevelSaysWhereTheCatalogueListsIt) {
   } catch (const LevelPackError& e) {
     EXPECT_EQ(e.file(), dir.path() / "two.json");
     EXPECT_NE(e.fault().find("catalogue entry 1"), std::string::npos) << e.what();
+  }
+}
+
+// The catalogue in any JSON spelling gives the same entries, normalised.
+TEST(LevelPackCatalogue, EverySpellingGivesTheSameEntries) {
+  const char* texts[] = {
+      "{\"levels\": [\"level.json\", \"sub/two.json\"]}",
+      "\n{ \"levels\" :\t[ \"level.json\" ,\r\n\"sub/two.json\" ] }\n",
+      "{\"levels\": [\"./level.json\", \"sub/./two.json\"]}",
+      "{\"levels\": [\"\\u006cevel.json\", \"sub\\/two.json\"]}",             // escapes
+      "{\"title\": \"x\", \"levels\": [\"level.json\", \"sub//two.json\"]}",  // another key
+      "\xEF\xBB\xBF{\"levels\": [\"level.json\", \"sub/two.json\"]}",         // byte-order mark
+  };
+  TempDir dir;
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    WriteText(dir / "catalogue.json", text);
+    const LevelCatalogue catalogue = LoadLevelCatalogue(dir.path());
+    ASSERT_EQ(catalogue.size(), 2u);
+    EXPECT_EQ(catalogue.Entry(0), "level.json");
+    EXPECT_EQ(catalogue.Entry(1), "sub/two.json");
+    EXPECT_THROW(catalogue.Entry(2), std::out_of_range);
+    EXPECT_EQ(catalogue.File(1), dir.path() / "sub/two.json");
   }
 }
 
