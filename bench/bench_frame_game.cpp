@@ -8,12 +8,16 @@
 //     screen shown). The preferences store here keeps its values in memory, so the frame's
 //     main-thread time excludes the commit, which is measured beside it on the SQLite store
 //     the desktop uses (one SetInt: a committed, fsynced transaction).
-// Allocations are counted at malloc level (counting_allocator.h) over steady stroke frames.
+// Allocations are counted at malloc level (counting_allocator.h) and told apart by frame:
+// the steady frames in the middle of a stroke, the frames where the pointer goes down or up
+// (a missed stroke plays its cue, which the bot session reports on its stream as JSON), and
+// the frames of the connection check that runs every 5 s (its requests and their records).
 //
 // Goals: a stroke frame <= 1 % of 16.7 ms, 0 allocations per steady frame, the level-end
 // frame <= 1 ms without the preferences commit.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "ads/ads_break_manager.h"
+#include "ads/demo_ad.h"
 #include "app_options.h"
 #include "backends/sqlite/sqlite_preferences.h"
 #include "bench_support.h"
@@ -32,6 +38,7 @@
 #include "gameplay/gameplay_manager.h"
 #include "gameplay/level_manager.h"
 #include "gameplay_screen.h"
+#include "network/network_connection.h"
 
 namespace {
 
@@ -101,6 +108,13 @@ void BM_GameLevelEndFrame(benchmark::State& state) {
   auto& host = game.session.host();
   for (auto _ : state) {
     state.PauseTiming();
+    // From level 3 on, after 60 s of play, a level end shows an interstitial; its break
+    // overlay takes every touch until the placeholder closes itself (a few seconds of real
+    // time headless), so the next stroke waits for it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((AdsBreakManager::catching() || DemoAd::shown()) &&
+           std::chrono::steady_clock::now() < deadline)
+      host.Frame();
     const std::vector<engine::Vec2> points = game.Points();
     host.input.Down(game.Screen(points.front()));
     host.Frame();
@@ -142,15 +156,47 @@ void BM_PreferencesCommit_Sqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_PreferencesCommit_Sqlite)->Iterations(50);
 
-long SteadyStrokeAllocations(int strokes, long* frames) {
+// Allocations over endless strokes round the first marker, told apart by the frame they fall
+// in: the frames in the middle of a stroke (the steady ones), the frames that begin or end a
+// stroke (a missed stroke shakes the board and plays its cue, which the bot session reports
+// on its stream), and the frames of the connection check that runs every few seconds (its
+// HTTP requests, recorded by the session).
+struct StrokeAllocations {
+  long steadyFrames = 0, steady = 0;
+  long edgeFrames = 0, edges = 0;
+  long checkFrames = 0, checks = 0;
+  bool solved = false;
+};
+
+StrokeAllocations CountStrokeAllocations(int strokes) {
   Game game;
   game.first = game.Points().front();
   for (int i = 0; i < 10 * (kFramesPerStroke + 1); ++i) game.StrokeFrame();
-  const long before = bench::Allocations();
-  *frames = strokes * (kFramesPerStroke + 1);
-  for (long i = 0; i < *frames; ++i) game.StrokeFrame();
-  const long made = bench::Allocations() - before;
-  return game.Solved() ? -1 : made;
+  StrokeAllocations counts;
+  const long frames = strokes * (kFramesPerStroke + 1);
+  auto checking = [] {
+    return NetworkConnection::Instance && NetworkConnection::Instance->checking();
+  };
+  for (long i = 0; i < frames; ++i) {
+    const int k = static_cast<int>(game.step % (kFramesPerStroke + 1));
+    const bool edge = k == 0 || k == kFramesPerStroke;  // the pointer goes down or up
+    const bool checkBefore = checking();
+    const long before = bench::Allocations();
+    game.StrokeFrame();
+    const long made = bench::Allocations() - before;
+    if (checkBefore || checking()) {
+      ++counts.checkFrames;
+      counts.checks += made;
+    } else if (edge) {
+      ++counts.edgeFrames;
+      counts.edges += made;
+    } else {
+      ++counts.steadyFrames;
+      counts.steady += made;
+    }
+  }
+  counts.solved = game.Solved();
+  return counts;
 }
 
 }  // namespace
@@ -174,10 +220,15 @@ int main(int argc, char** argv) {
       end, 100 * end / kEndBudgetNs, kEndBudgetNs,
       end > 0 && end <= kEndBudgetNs ? "met" : "NOT met");
   std::printf("  the preferences commit on the SQLite store, apart: %.0f ns per write\n", commit);
-  long frames = 0;
-  const long allocations = SteadyStrokeAllocations(50, &frames);
-  std::printf("  heap allocations over %ld steady stroke frames (goal 0): %ld\n", frames,
-              allocations);
+  const StrokeAllocations a = CountStrokeAllocations(50);
+  if (a.solved)
+    std::printf("  (the circling stroke solved the level: the counts are not steady frames)\n");
+  std::printf("  heap allocations over %ld steady stroke frames (goal 0): %ld\n", a.steadyFrames,
+              a.steady);
+  std::printf("  heap allocations at stroke starts and ends, %ld frames (missed-stroke cue): %ld\n",
+              a.edgeFrames, a.edges);
+  std::printf("  heap allocations in the %ld frames of the periodic connection check: %ld\n",
+              a.checkFrames, a.checks);
   benchmark::Shutdown();
   return 0;
 }
