@@ -4,7 +4,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "backends/desktop/desktop_services.h"
 #include "backends/desktop/desktop_test_util.h"
@@ -95,11 +97,14 @@ TEST(DesktopComposition, TheGameRunsOnItWithoutADeviceAndWithoutADataDirectory) 
   EXPECT_TRUE(game.context().ready()) << "the lobby came up";
   EXPECT_TRUE(host.engine().screens().IsLoaded("Lobby"));
   // Once it has settled, nothing in the composed game (the permanent screen's components, the
-  // services, the lobby) keeps frames running at the frame rate.
+  // services, the lobby) keeps frames running at the frame rate. Steps here take far less
+  // than a frame of real time, and the lobby's fades run on the real clock, so each step is
+  // followed by the frame's worth of real time that the window would have waited.
   double idle = 0;
   for (int i = 0; i < 60 * 10 && idle < 1.0 / 30; ++i) {
     ASSERT_TRUE(host.Step(1.0f / 60));
     idle = host.core().IdleSeconds(1.0 / 30);
+    if (idle < 1.0 / 30) std::this_thread::sleep_for(std::chrono::microseconds(16'667));
   }
   EXPECT_GE(idle, 1.0 / 30) << "the settled lobby still asks for a frame every 1/60 s";
   SDL_Event quit{};
