@@ -84,9 +84,11 @@ void DesktopNotifications::SaveLocked() {
   try {
     schedule_.Save(file_);
     saveFailureLogged_ = false;
+    unsaved_ = false;
   } catch (const std::exception& e) {
     if (!saveFailureLogged_) Log::Error(std::string("reminders: schedule not saved: ") + e.what());
     saveFailureLogged_ = true;
+    unsaved_ = true;
   }
 }
 
@@ -100,6 +102,9 @@ void DesktopNotifications::CloseLocked(int id) {
 void DesktopNotifications::CancelAll() {
   {
     std::lock_guard lock(mutex_);
+    // The game cancels at every start and return: with nothing scheduled the file already says
+    // so, and the frame writes nothing.
+    if (schedule_.reminders.empty() && !unsaved_) return;
     for (const auto& r : schedule_.reminders) CloseLocked(r.id);
     schedule_.reminders.clear();
     SaveLocked();
@@ -112,6 +117,10 @@ void DesktopNotifications::RegisterChannel(const NotificationChannel& channel) {
   auto it = std::find_if(schedule_.channels.begin(), schedule_.channels.end(),
                          [&](const NotificationChannel& c) { return c.id == channel.id; });
   if (it != schedule_.channels.end()) {
+    // Channels are registered at every start: the same one again changes nothing on disk.
+    if (it->name == channel.name && it->description == channel.description &&
+        it->importance == channel.importance && !unsaved_)
+      return;
     *it = channel;
   } else {
     if (schedule_.channels.size() >= ReminderSchedule::kMaxReminders)

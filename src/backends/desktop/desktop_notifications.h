@@ -66,6 +66,7 @@ class DesktopNotifications : public Notifications {
   std::vector<std::uint32_t> toClose_;       // for the worker
   bool stop_ = false;
   bool saveFailureLogged_ = false;
+  bool unsaved_ = false;  // the last save failed: the file is behind the schedule
   std::thread worker_;
 };
 

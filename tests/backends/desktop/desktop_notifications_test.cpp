@@ -3,6 +3,7 @@
 #include "backends/desktop/desktop_notifications.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -151,6 +152,39 @@ TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBa
   EXPECT_EQ(second.Status(back.reminders[0].id), NotificationStatus::Scheduled);
   const int next = second.Send(Reminder("Third", hours(1)), "channel_0");
   EXPECT_GT(next, back.reminders[1].id) << "identifiers are not reused";
+  second.CancelAll();
+  EXPECT_TRUE(engine::ReminderSchedule::Load(file).reminders.empty());
+}
+
+// The game registers its channels and cancels at every start; when that changes nothing the
+// file is not written again (a save replaces the file, so its inode tells a rewrite).
+TEST(DesktopNotificationsThreaded, AStartThatChangesNothingWritesNothing) {
+  TempDir dir;
+  const auto file = dir.path() / "reminders.json";
+  engine::DesktopNotificationsOptions noBus;
+  noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+  auto inode = [&] {
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  {
+    DesktopNotifications first(file, noBus);
+    first.RegisterChannel(kChannel);
+    first.CancelAll();
+  }
+  const ino_t written = inode();
+  ASSERT_NE(written, ino_t{0});
+  DesktopNotifications second(file, noBus);
+  second.RegisterChannel(kChannel);
+  second.CancelAll();
+  EXPECT_EQ(inode(), written);
+  engine::NotificationChannel renamed = kChannel;
+  renamed.name = "Other name";
+  second.RegisterChannel(renamed);
+  EXPECT_NE(inode(), written) << "a changed channel is saved";
+  const ino_t renamedFile = inode();
+  second.Send(Reminder("Tomorrow", hours(24)), "channel_0");
+  EXPECT_NE(inode(), renamedFile) << "a reminder is saved";
   second.CancelAll();
   EXPECT_TRUE(engine::ReminderSchedule::Load(file).reminders.empty());
 }
