@@ -171,19 +171,6 @@ void Summary(const std::string& driver) {
                 column(floor, &Sample::firstFrameSeconds) * 1000, column(floor, &Sample::peakMiB));
 }
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  std::size_t from = 0;
-  while (from <= dirs.size()) {
-    const std::size_t to = std::min(dirs.find(':', from), dirs.size());
-    const fs::path dir = dirs.substr(from, to - from);
-    if (!dir.empty() && ::access((dir / program).c_str(), X_OK) == 0) return true;
-    from = to + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,7 +190,7 @@ int main(int argc, char** argv) {
   Register("dummy", "libraries_only", {}, sdltest::EnvironmentWith(dummy));
 
   std::unique_ptr<ChildProcess> xvfb;
-  if (OnPath("Xvfb")) {
+  if (sdltest::OnPath("Xvfb")) {
     xvfb = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "800x1100x24",
                                  "-nolisten", "tcp"},

@@ -188,19 +188,6 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path ? path : "";
-  std::size_t from = 0;
-  while (from <= dirs.size()) {
-    const std::size_t to = std::min(dirs.find(':', from), dirs.size());
-    const fs::path dir = dirs.substr(from, to - from);
-    if (!dir.empty() && ::access((dir / program).c_str(), X_OK) == 0) return true;
-    from = to + 1;
-  }
-  return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -222,7 +209,7 @@ int main(int argc, char** argv) {
   drivers.emplace_back("dummy", dummy);
 
   std::unique_ptr<ChildProcess> xvfb;
-  if (OnPath("Xvfb")) {
+  if (sdltest::OnPath("Xvfb")) {
     xvfb = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "800x1100x24",
                                  "-nolisten", "tcp"},

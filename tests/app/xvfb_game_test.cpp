@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,18 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using sdltest::ChildProcess;
+using sdltest::OnPath;
 using sdltest::EnvironmentWith;
 
 constexpr int kWindowWidth = 540, kWindowHeight = 960;
-
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':'))
-    if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return true;
-  return false;
-}
 
 // A world point in window pixels, through `camera` (a window of the display's size shows the
 // display one to one).

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -194,5 +195,20 @@ class ChildProcess {
 
 // Runs a program to its end (at most `seconds`); the process object holds what it printed.
 inline bool RunToEnd(ChildProcess& child, double seconds) { return child.Wait(seconds); }
+
+// True when `program` is an executable in one of PATH's folders (Xvfb, xdotool: the window
+// tests and benchmarks skip a display they cannot start).
+inline bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path ? path : "";
+  std::size_t from = 0;
+  while (from <= dirs.size()) {
+    const std::size_t to = std::min(dirs.find(':', from), dirs.size());
+    const std::string dir = dirs.substr(from, to - from);
+    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    from = to + 1;
+  }
+  return false;
+}
 
 }  // namespace sdltest
