@@ -1,10 +1,13 @@
 #include "backends/desktop/desktop_remote_config.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
+#include <system_error>
+#include <thread>
 
 #include "backends/desktop/lazy_http.h"
 #include "engine/log.h"
@@ -140,6 +143,89 @@ struct DesktopRemoteConfig::State {
   TaskSource<Unit> inFlightSource;
 };
 
+// Saves of the state file, on a thread of its own, started with the first save. Only the
+// newest queued text is written: an older one would be replaced at once.
+class DesktopRemoteConfig::Writer {
+ public:
+  Writer(std::filesystem::path file, std::function<void()> beforeSave)
+      : file_(std::move(file)), beforeSave_(std::move(beforeSave)) {}
+
+  // Writes out what is queued, then joins the thread.
+  ~Writer() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  void Queue(Values values) {
+    {
+      std::lock_guard lock(mutex_);
+      pending_ = std::move(values);
+      if (!thread_.joinable()) {
+        try {
+          thread_ = std::thread([this] { Run(); });
+        } catch (const std::system_error& e) {
+          // No thread to be had: saved here rather than lost.
+          Log::Warning(std::string("remote config: no writer thread (") + e.what() +
+                       "); saving on the calling thread");
+          const Values now = std::move(*pending_);
+          pending_.reset();
+          Save(now);
+          return;
+        }
+      }
+    }
+    wake_.notify_all();
+  }
+
+  void Flush() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !pending_ && !busy_; });
+  }
+
+ private:
+  void Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stopping_ || pending_.has_value(); });
+      if (!pending_) return;  // stopping, and everything is written
+      const Values values = std::move(*pending_);
+      pending_.reset();
+      busy_ = true;
+      lock.unlock();
+      Save(values);
+      lock.lock();
+      busy_ = false;
+      idle_.notify_all();
+    }
+  }
+
+  void Save(const Values& values) const {
+    if (beforeSave_) beforeSave_();
+    try {
+      WriteFileAtomically(file_, Describe(values));
+    } catch (const std::exception& e) {
+      // The values are active for this run all the same; only the next run cannot read them.
+      Log::Error("remote config: cannot save the activated values to " + Quoted(file_.string()) +
+                 ": " + e.what());
+    }
+  }
+
+  const std::filesystem::path file_;
+  const std::function<void()> beforeSave_;
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::optional<Values> pending_;
+  bool busy_ = false, stopping_ = false;
+  std::thread thread_;  // last: started after the rest is built, joined before it goes
+};
+
 DesktopRemoteConfig::DesktopRemoteConfig(Dispatcher& dispatcher, HttpClient* http,
                                          DesktopRemoteConfigOptions options) {
   if (!options.address.empty()) {
@@ -150,9 +236,15 @@ DesktopRemoteConfig::DesktopRemoteConfig(Dispatcher& dispatcher, HttpClient* htt
   }
   state_ = std::make_shared<State>(dispatcher, http, std::move(options));
   state_->LoadState();
+  if (!state_->options.stateFile.empty())
+    writer_ = std::make_unique<Writer>(state_->options.stateFile, state_->options.beforeSave);
 }
 
-DesktopRemoteConfig::~DesktopRemoteConfig() = default;
+DesktopRemoteConfig::~DesktopRemoteConfig() = default;  // the writer saves what is queued
+
+void DesktopRemoteConfig::Flush() {
+  if (writer_) writer_->Flush();
+}
 
 std::string DesktopRemoteConfig::Source() const { return state_->Source(); }
 
@@ -236,15 +328,7 @@ Task<bool> DesktopRemoteConfig::Activate() {
       activated = s.active;
     }
   }
-  if (activated && !s.options.stateFile.empty()) {
-    try {
-      WriteFileAtomically(s.options.stateFile, Describe(*activated));
-    } catch (const std::exception& e) {
-      // The values are active for this run all the same; only the next run cannot read them.
-      Log::Error("remote config: cannot save the activated values to " +
-                 Quoted(s.options.stateFile.string()) + ": " + e.what());
-    }
-  }
+  if (activated && writer_) writer_->Queue(std::move(*activated));
   TaskSource<bool> source;
   s.dispatcher.Post([source, done = activated.has_value()]() mutable { source.SetResult(done); });
   return source.GetTask();

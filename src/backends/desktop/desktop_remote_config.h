@@ -15,11 +15,17 @@
 //   Failure    anything else (no connection, timeout, HTTP error, unusable document).
 // A fetch that did not succeed leaves the fetched and the active values as they were.
 //
-// Activate makes the fetched values active and writes them to the state file
-// (remote_config.json in the data directory) atomically: a temporary file, fsync, rename,
-// fsync of the directory. At construction the last activated values are read back, so a run
-// without network uses them. A state file that cannot be read is reported with a warning
-// naming it, kept as remote_config.json.bad, and the run starts from the defaults.
+// Activate makes the fetched values active at once and queues them for the state file
+// (remote_config.json in the data directory). The saves run in order on a writer thread of
+// this object's, so the frame never waits on the disk; each is atomic: a temporary file,
+// fsync, rename, fsync of the directory. When several are queued only the newest is written
+// (the older ones would be replaced at once). A save that fails is logged as an error naming
+// the file; the values stay active for the run. Flush waits for the queued saves; the
+// destructor writes out what is queued before it joins the writer, so the last activated
+// values are on disk when the game ends normally. At construction the last activated values
+// are read back (on the constructing thread, before the first frame), so a run without
+// network uses them. A state file that cannot be read is reported with a warning naming it,
+// kept as remote_config.json.bad, and the run starts from the defaults.
 //
 // Threading: SetDefaults from any thread; everything else on the main thread. Tasks complete
 // on the main thread, through the dispatcher (never within the call). The dispatcher and the
@@ -53,6 +59,7 @@ struct DesktopRemoteConfigOptions {
   std::size_t maxDocumentBytes = 256 * 1024;
   double throttleSeconds = 60;
   std::function<double()> clock;  // real seconds, monotonic; empty: the steady clock
+  std::function<void()> beforeSave;  // runs on the writer thread before each save (tests)
 };
 
 class DesktopRemoteConfig : public RemoteConfigService {
@@ -70,6 +77,9 @@ class DesktopRemoteConfig : public RemoteConfigService {
   std::map<std::string, std::string> AllValues() const override;
   std::string Value(const std::string& key) const override;
 
+  // Waits until every activation so far is saved (or its failure logged). Main thread.
+  void Flush();
+
   // Where fetches go, for log lines: the address, or the embedded file.
   std::string Source() const;
 
@@ -79,7 +89,9 @@ class DesktopRemoteConfig : public RemoteConfigService {
 
  private:
   struct State;
+  class Writer;
   std::shared_ptr<State> state_;
+  std::unique_ptr<Writer> writer_;  // null without a state file
 };
 
 }  // namespace engine

@@ -73,6 +73,7 @@ void DesktopServices::Shutdown() {
   platform_->Shutdown();  // joins the dependency check, whose continuation uses the services
   http_->Shutdown();
   notifications_->Shutdown();
+  remote_->Flush();  // the last activated values are on disk (the writer stays for later ones)
 }
 
 void DesktopServices::SetAppPaused(bool paused) {

@@ -17,7 +17,8 @@
 // until they are destroyed. So the engine exists before this object (it takes the engine's
 // dispatcher), and at exit: Shutdown, then the engine (its components) goes, then this
 // object; the host core does it in that order when it owns the set. Shutdown stops the
-// worker threads (the exporter, the dependency check, the HTTP worker); no worker posts to
+// worker threads (the exporter, the dependency check, the HTTP worker) and waits for the
+// remote state file's writer to save what is queued; no worker posts to
 // the dispatcher after it returns, and every service object stays usable until the
 // destructor (an HTTP request or a dependency check asked for after Shutdown never completes
 // or fails at once).

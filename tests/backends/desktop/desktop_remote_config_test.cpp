@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "backends/desktop/desktop_test_util.h"
 #include "backends/desktop/http_module/curl_http.h"
@@ -87,10 +91,12 @@ TEST_F(DesktopRemoteConfigTest, FetchActivatePersistAndReadBackWithoutNetwork) {
   EXPECT_EQ(config->Keys(), (std::vector<std::string>{"ads_data", "greeting", "only_default"}));
   EXPECT_FALSE(ActivateAndWait(*config));  // nothing new
 
+  config->Flush();
   const Values persisted = engine::DesktopRemoteConfig::ParseDocument(
       ReadFile(dir.path() / "remote_config.json"), 1 << 20);
   EXPECT_EQ(persisted, (Values{{"ads_data", R"({"adsActive":true})"}, {"greeting", "hello"}}));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() / "remote_config.json.tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
   // The next run, with the server gone: the last activated values are in use at once.
   config.reset();
@@ -239,7 +245,72 @@ TEST_F(DesktopRemoteConfigTest, ActivationThatCannotBeSavedStillTakesEffect) {
   engine::LogCapture log;
   EXPECT_TRUE(ActivateAndWait(config));
   EXPECT_EQ(config.Value("k"), "v");
+  config.Flush();
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, options.stateFile.string()));
+}
+
+// The save runs on the writer thread: the main thread, and the Activate task, never wait on
+// it. Flush waits for it, and the destructor writes out what is still queued.
+TEST_F(DesktopRemoteConfigTest, ThreadedSavesRunOffTheCallingThreadAndFinishBeforeShutdown) {
+  server.Route("/config", testhttp::Ok(R"({"k": "first"})"));
+  const auto file = dir.path() / "remote_config.json";
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool held = true;  // the test lets the writer go on
+  int saves = 0;
+  std::set<std::thread::id> savers;
+  engine::DesktopRemoteConfigOptions options;
+  options.address = server.Url("/config");
+  options.stateFile = file;
+  options.beforeSave = [&] {
+    std::unique_lock lock(mutex);
+    savers.insert(std::this_thread::get_id());
+    ++saves;
+    changed.notify_all();
+    changed.wait(lock, [&] { return !held; });
+  };
+  auto config = std::make_unique<engine::DesktopRemoteConfig>(dispatcher, &http, options);
+  ASSERT_EQ(FetchAndWait(*config), FetchStatus::Success);
+  EXPECT_TRUE(ActivateAndWait(*config));  // completes while the save is held
+  EXPECT_EQ(config->Value("k"), "first");
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return saves == 1; }));
+  }
+  EXPECT_FALSE(std::filesystem::exists(file));  // held before it wrote anything
+
+  // Two more activations while the first save is held: only the newest needs writing.
+  server.Route("/config", testhttp::Ok(R"({"k": "second"})"));
+  ASSERT_EQ(FetchAndWait(*config), FetchStatus::Success);
+  EXPECT_TRUE(ActivateAndWait(*config));
+  server.Route("/config", testhttp::Ok(R"({"k": "third"})"));
+  ASSERT_EQ(FetchAndWait(*config), FetchStatus::Success);
+  EXPECT_TRUE(ActivateAndWait(*config));
+  EXPECT_EQ(config->Value("k"), "third");
+  {
+    std::lock_guard lock(mutex);
+    held = false;
+  }
+  changed.notify_all();
+  config->Flush();
+  EXPECT_EQ(engine::DesktopRemoteConfig::ParseDocument(ReadFile(file), 1 << 20),
+            (Values{{"k", "third"}}));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(saves, 2);
+    ASSERT_EQ(savers.size(), 1u);
+    EXPECT_NE(*savers.begin(), std::this_thread::get_id());
+  }
+
+  // Queued and never flushed: the destructor writes it before it joins the writer.
+  server.Route("/config", testhttp::Ok(R"({"k": "last"})"));
+  ASSERT_EQ(FetchAndWait(*config), FetchStatus::Success);
+  EXPECT_TRUE(ActivateAndWait(*config));
+  config.reset();
+  EXPECT_EQ(engine::DesktopRemoteConfig::ParseDocument(ReadFile(file), 1 << 20),
+            (Values{{"k", "last"}}));
+  auto next = Make("");
+  EXPECT_EQ(next->Value("k"), "last");
 }
 
 TEST(DesktopRemoteConfigAddressTest, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisMachine) {

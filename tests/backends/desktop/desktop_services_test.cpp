@@ -49,6 +49,7 @@ TEST(DesktopServicesTest, RunsOfflineOutOfTheBoxOnTheBundledAssets) {
   auto activate = s.remoteConfig->Activate();
   ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, activate));
   EXPECT_NE(s.remoteConfig->Value("ads_data").find("adsActive"), std::string::npos);
+  desktop.remoteConfig().Flush();  // saved on the writer thread
   EXPECT_TRUE(std::filesystem::exists(dataDir / "remote_config.json"));
 
   s.analytics->SetCollectionEnabled(true);
