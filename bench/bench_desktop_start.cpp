@@ -82,13 +82,16 @@ const fs::path& DataDir() {
 Sample RunOnce(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   const auto start = std::chrono::steady_clock::now();
   ChildProcess child(argv, env);
-  if (!child.WaitFor(60, [&] {
-        return child.exited() || child.err().find("first frame presented") != std::string::npos;
-      }) ||
+  if (!child.WaitFor(60,
+                     [&] {
+                       return child.exited() ||
+                              child.err().find("first frame presented") != std::string::npos;
+                     }) ||
       child.exited())
     throw std::runtime_error(argv[0] + " showed no frame: " + child.err());
   Sample s;
-  s.firstFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  s.firstFrameSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   s.sharedObjects = SharedObjectsMapped(child.pid());
   child.WaitFor(1.5, [] { return false; });  // let the first screen load its pictures
   child.Signal(SIGTERM);
@@ -108,13 +111,14 @@ Sample RunLibrariesOnly(const std::vector<std::string>& env) {
   ChildProcess child({ONESTROKE_BINARY, "--version"}, env);
   if (!child.Wait(30)) throw std::runtime_error("onestroke --version did not end");
   Sample s;
-  s.firstFrameSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  s.firstFrameSeconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   s.peakMiB = static_cast<double>(child.usage().ru_maxrss) / 1024;
   return s;
 }
 
-void Register(const std::string& driver, const std::string& program,
-              std::vector<std::string> argv, std::vector<std::string> env) {
+void Register(const std::string& driver, const std::string& program, std::vector<std::string> argv,
+              std::vector<std::string> env) {
   const std::string name = "DesktopStart/" + program + "/" + driver;
   benchmark::RegisterBenchmark(name.c_str(),
                                [name, argv, env](benchmark::State& state) {
@@ -160,10 +164,11 @@ void Summary(const std::string& driver) {
   std::printf("\n%s driver (medians of %zu runs each)\n", driver.c_str(), game.size());
   std::printf("  first frame   empty SDL2 %7.1f ms   game %7.1f ms   ratio %.2f (goal <= 1.50)\n",
               emptyTime, gameTime, emptyTime > 0 ? gameTime / emptyTime : 0);
-  std::printf("  peak memory   empty SDL2 %7.1f MiB  game %7.1f MiB  ratio %.2f; decoded assets "
-              "%.1f MiB; game / (1.25 x empty + decoded) = %.2f (goal <= 1.00)\n",
-              emptyPeak, gamePeak, emptyPeak > 0 ? gamePeak / emptyPeak : 0, decoded,
-              budget > 0 ? gamePeak / budget : 0);
+  std::printf(
+      "  peak memory   empty SDL2 %7.1f MiB  game %7.1f MiB  ratio %.2f; decoded assets "
+      "%.1f MiB; game / (1.25 x empty + decoded) = %.2f (goal <= 1.00)\n",
+      emptyPeak, gamePeak, emptyPeak > 0 ? gamePeak / emptyPeak : 0, decoded,
+      budget > 0 ? gamePeak / budget : 0);
   std::printf("  shared objects mapped at the first frame: empty SDL2 %.0f, game %.0f\n",
               column(empty, &Sample::sharedObjects), column(game, &Sample::sharedObjects));
   if (!floor.empty())
@@ -175,7 +180,8 @@ void Summary(const std::string& driver) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  const std::vector<std::string> game{ONESTROKE_BINARY, "--data-dir", (DataDir() / "data").string()};
+  const std::vector<std::string> game{ONESTROKE_BINARY, "--data-dir",
+                                      (DataDir() / "data").string()};
   const std::vector<std::string> empty{ONESTROKE_EMPTY_SDL};
   const std::map<std::string, std::optional<std::string>> common{
       {"SDL_AUDIODRIVER", "dummy"}, {"XDG_DATA_HOME", DataDir().string()}};
@@ -189,15 +195,12 @@ int main(int argc, char** argv) {
   Register("dummy", "game", game, sdltest::EnvironmentWith(dummy));
   Register("dummy", "libraries_only", {}, sdltest::EnvironmentWith(dummy));
 
-  std::unique_ptr<ChildProcess> xvfb;
+  sdltest::XServer xvfb;
   if (sdltest::OnPath("Xvfb")) {
-    xvfb = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "800x1100x24",
-                                 "-nolisten", "tcp"},
-        sdltest::EnvironmentWith({}), 3);
-    if (xvfb->WaitFor(20, [&] { return xvfb->extraOutput().find('\n') != std::string::npos; })) {
+    xvfb = sdltest::StartXvfb();
+    if (!xvfb.display.empty()) {
       auto x = common;
-      x["DISPLAY"] = ":" + xvfb->extraOutput().substr(0, xvfb->extraOutput().find('\n'));
+      x["DISPLAY"] = xvfb.display;
       x["SDL_VIDEODRIVER"] = std::nullopt;
       x["WAYLAND_DISPLAY"] = std::nullopt;
       drivers.push_back("xvfb");
@@ -213,7 +216,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (const auto& driver : drivers) Summary(driver);
-  if (xvfb) xvfb->Signal(SIGTERM);
+  if (xvfb.process) xvfb.process->Signal(SIGTERM);
   std::error_code ignored;
   fs::remove_all(DataDir(), ignored);
   return 0;

@@ -208,15 +208,12 @@ int main(int argc, char** argv) {
   dummy["WAYLAND_DISPLAY"] = std::nullopt;
   drivers.emplace_back("dummy", dummy);
 
-  std::unique_ptr<ChildProcess> xvfb;
+  sdltest::XServer xvfb;
   if (sdltest::OnPath("Xvfb")) {
-    xvfb = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "800x1100x24",
-                                 "-nolisten", "tcp"},
-        sdltest::EnvironmentWith({}), 3);
-    if (xvfb->WaitFor(20, [&] { return xvfb->extraOutput().find('\n') != std::string::npos; })) {
+    xvfb = sdltest::StartXvfb();
+    if (!xvfb.display.empty()) {
       auto x = common;
-      x["DISPLAY"] = ":" + xvfb->extraOutput().substr(0, xvfb->extraOutput().find('\n'));
+      x["DISPLAY"] = xvfb.display;
       x["SDL_VIDEODRIVER"] = std::nullopt;
       x["WAYLAND_DISPLAY"] = std::nullopt;
       drivers.emplace_back("xvfb", x);
@@ -271,7 +268,7 @@ int main(int argc, char** argv) {
           solved ? "<= 1/2 of every frame" : "<= 3 % of one core", met ? "met" : "NOT met");
     }
   }
-  if (xvfb) xvfb->Signal(SIGTERM);
+  if (xvfb.process) xvfb.process->Signal(SIGTERM);
   benchmark::Shutdown();
   std::error_code ignored;
   fs::remove_all(dir, ignored);

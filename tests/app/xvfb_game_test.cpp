@@ -12,21 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "backends/desktop/desktop_test_util.h"
+#include "backends/sdl/child_process.h"
+#include "backends/sqlite/sqlite_preferences.h"
+#include "engine/camera.h"
+#include "engine/engine.h"
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
 #include "lobby_screen.h"
-#include "engine/camera.h"
-#include "backends/desktop/desktop_test_util.h"
-#include "backends/sdl/child_process.h"
-#include "engine/engine.h"
-#include "backends/sqlite/sqlite_preferences.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using sdltest::ChildProcess;
-using sdltest::OnPath;
 using sdltest::EnvironmentWith;
+using sdltest::OnPath;
 
 constexpr int kWindowWidth = 540, kWindowHeight = 960;
 
@@ -67,9 +67,9 @@ std::vector<std::string> StrokeCommand(const std::string& window,
                                        const std::vector<std::pair<int, int>>& points) {
   std::vector<std::string> argv{"xdotool"};
   auto move = [&](int x, int y) {
-    for (std::string a : {std::string("mousemove"), std::string("--window"), window,
-                          std::to_string(x), std::to_string(y), std::string("sleep"),
-                          std::string("0.03")})
+    for (std::string a :
+         {std::string("mousemove"), std::string("--window"), window, std::to_string(x),
+          std::to_string(y), std::string("sleep"), std::string("0.03")})
       argv.push_back(a);
   };
   move(points[0].first, points[0].second);
@@ -78,8 +78,7 @@ std::vector<std::string> StrokeCommand(const std::string& window,
     const auto [ax, ay] = points[i - 1];
     const auto [bx, by] = points[i];
     const int steps = std::max(1, static_cast<int>(std::hypot(bx - ax, by - ay) / 6));
-    for (int k = 1; k <= steps; ++k)
-      move(ax + (bx - ax) * k / steps, ay + (by - ay) * k / steps);
+    for (int k = 1; k <= steps; ++k) move(ax + (bx - ax) * k / steps, ay + (by - ay) * k / steps);
   }
   argv.insert(argv.end(), {"sleep", "0.1", "mouseup", "1"});
   return argv;
@@ -93,17 +92,14 @@ TEST(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
   const auto points = FirstLevelInWindow(ONESTROKE_ASSETS_DIR);
   const auto play = PlayInWindow();
 
-  // The server picks a free display number and tells it on descriptor 3.
-  ChildProcess xvfb({"Xvfb", "-displayfd", "3", "-screen", "0", "800x1100x24", "-nolisten", "tcp"},
-                    EnvironmentWith({}), 3);
-  ASSERT_TRUE(xvfb.WaitFor(20, [&] { return xvfb.extraOutput().find('\n') != std::string::npos; }))
-      << "Xvfb did not start: " << xvfb.err();
-  const std::string display = ":" + xvfb.extraOutput().substr(0, xvfb.extraOutput().find('\n'));
+  const sdltest::XServer xvfb = sdltest::StartXvfb();
+  ASSERT_FALSE(xvfb.display.empty()) << "Xvfb did not start: " << xvfb.process->err();
+  const std::string& display = xvfb.display;
   // In the sanitizer build the game's own exit would fail on leaks inside the X and D-Bus
   // client libraries that SDL loads; our code's leaks are checked by the in-process tests.
   const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asanOptions = std::string(asan ? asan : "") + (asan ? ":" : "") +
-                                  "detect_leaks=0";
+  const std::string asanOptions =
+      std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
   const auto env = EnvironmentWith({{"DISPLAY", display},
                                     {"WAYLAND_DISPLAY", std::nullopt},
                                     {"SDL_VIDEODRIVER", std::nullopt},
@@ -119,9 +115,12 @@ TEST(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
   ChildProcess game({ONESTROKE_BINARY, "--data-dir", data.string(), "--window",
                      std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)},
                     env);
-  ASSERT_TRUE(game.WaitFor(30, [&] {
-    return game.exited() || game.err().find("first frame presented") != std::string::npos;
-  })) << "no frame: " << game.err();
+  ASSERT_TRUE(game.WaitFor(30,
+                           [&] {
+                             return game.exited() ||
+                                    game.err().find("first frame presented") != std::string::npos;
+                           }))
+      << "no frame: " << game.err();
   ASSERT_FALSE(game.exited()) << game.err();
 
   std::string window;
@@ -146,7 +145,8 @@ TEST(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
   bool solved = false;
   for (int attempt = 0; attempt < 3 && !solved; ++attempt) {
     xdotool(StrokeCommand(window, points));
-    solved = game.WaitFor(15, [&] { return game.err().find("level_complete") != std::string::npos; });
+    solved =
+        game.WaitFor(15, [&] { return game.err().find("level_complete") != std::string::npos; });
   }
   EXPECT_TRUE(solved) << game.err();
 
@@ -159,8 +159,8 @@ TEST(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
   }
   EXPECT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 0) << game.err();
   EXPECT_NE(game.err().find("first frame presented"), std::string::npos) << game.err();
-  xvfb.Signal(SIGTERM);
-  xvfb.Wait(10);
+  xvfb.process->Signal(SIGTERM);
+  xvfb.process->Wait(10);
 
   engine::SqlitePreferences prefs(data / "prefs.db");
   EXPECT_EQ(prefs.GetInt("game_level", 1), 2);

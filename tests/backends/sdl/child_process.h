@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -209,6 +210,25 @@ inline bool OnPath(const std::string& program) {
     from = to + 1;
   }
   return false;
+}
+
+// A private X server without a screen: Xvfb picks a free display number and tells it on
+// descriptor 3. `display` is ":N" once it is up; empty when it did not start within 20 s
+// (`process->err()` says why). The server runs while `process` lives.
+struct XServer {
+  std::unique_ptr<ChildProcess> process;
+  std::string display;
+};
+inline XServer StartXvfb() {
+  XServer x;
+  x.process = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", "800x1100x24",
+                               "-nolisten", "tcp"},
+      EnvironmentWith({}), 3);
+  ChildProcess& p = *x.process;
+  if (p.WaitFor(20, [&] { return p.extraOutput().find('\n') != std::string::npos; }))
+    x.display = ":" + p.extraOutput().substr(0, p.extraOutput().find('\n'));
+  return x;
 }
 
 }  // namespace sdltest
