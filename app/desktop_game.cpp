@@ -10,16 +10,19 @@
 #include <future>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "backends/desktop/desktop_services.h"
 #include "backends/desktop/icon_cache.h"
 #include "backends/sdl/pointer_feed.h"
 #include "backends/sdl/sdl_audio.h"
 #include "engine/log.h"
+#include "engine/outside_data.h"
 #include "game_app.h"
 #include "icon_image_loader.h"
 #include "network/network_debug.h"
 #include "save_data.h"
+#include "settings/cue_list.h"
 #include "ui/toast_message.h"
 
 namespace app {
@@ -65,6 +68,29 @@ int PointerFeedDescriptor() {
   return fd;
 }
 
+// The clip files of the cue list as the settings module will load them (LoadCues): each a
+// path under the assets directory, in the list's order. Clips that LoadCues would refuse
+// without reading them are left out, so nothing outside the assets is read ahead; a cue list
+// that cannot be read lists nothing. Either way the settings module reports the fault itself.
+std::vector<std::string> CueClipFiles(const std::filesystem::path& assetsDir) {
+  std::vector<std::string> files;
+  for (const CueEntry& entry : LoadCueList(assetsDir / "audio" / "cues.json").AudioDatas) {
+    if (entry.Clip.empty()) continue;
+    const std::filesystem::path relative(entry.Clip);
+    bool inside = relative.is_relative() && !relative.has_root_name();
+    for (const auto& part : relative) inside = inside && part != "..";
+    if (!inside) continue;
+    const std::filesystem::path path = assetsDir / relative;
+    try {
+      engine::CheckFileInside(assetsDir, path);
+    } catch (const engine::FileError&) {
+      continue;
+    }
+    files.push_back(path.string());
+  }
+  return files;
+}
+
 }  // namespace
 
 DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
@@ -104,6 +130,10 @@ int RunDesktopGame(const AppOptions& options) {
   // levels then starts as fast as a small one. (A fault in it stops the start at Configure.)
   std::future<LevelCatalogue> catalogue =
       std::async(std::launch::async, [dir = options.levels()] { return LoadLevelCatalogue(dir); });
+  // So are the cues: the settings module's LoadCues takes them from the mixer decoded, or
+  // waits for the one still being decoded, and meets a broken one as it would have.
+  auto cues = std::make_unique<engine::ClipsDecodedAhead>(
+      [dir = options.assetsDir] { return CueClipFiles(dir); });
   DesktopSetup setup;
   setup.window.windowWidth = options.windowWidth;
   setup.window.windowHeight = options.windowHeight;
@@ -115,6 +145,8 @@ int RunDesktopGame(const AppOptions& options) {
   setup.collectorAddress = options.collectorUrl;
   DesktopComposition desktop = ComposeDesktop(setup);
   engine::DesktopHost& host = *desktop.host;
+  if (engine::SdlAudioSystem* audio = host.audio()) audio->UseClipsDecodedAhead(std::move(cues));
+  cues.reset();  // no sound device: the set's silent stand-in loads no samples
   GameApp game(host.core(), options);
   game.context().levelCatalogue = std::move(catalogue);
   // A player starts at the catalogue's start screen; headless runs go straight into play.

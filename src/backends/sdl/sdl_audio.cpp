@@ -256,11 +256,7 @@ std::unique_ptr<SdlAudioSystem> SdlAudioSystem::Open(std::string* error) {
 SdlAudioSystem::SdlAudioSystem(std::shared_ptr<SdlMixer> mixer) : mixer_(std::move(mixer)) {}
 SdlAudioSystem::~SdlAudioSystem() = default;
 
-std::shared_ptr<const AudioClip> SdlAudioSystem::LoadClip(std::string_view asset) {
-  auto cached = mixer_->clips.find(asset);
-  if (cached != mixer_->clips.end())
-    if (auto clip = cached->second.lock()) return clip;
-  const std::string name(asset);
+MixSamples ReadWavClip(const std::string& name) {
   // A FIFO or a device is refused, never waited on.
   std::string bytes;
   try {
@@ -268,7 +264,102 @@ std::shared_ptr<const AudioClip> SdlAudioSystem::LoadClip(std::string_view asset
   } catch (const FileError& e) {
     throw std::runtime_error("audio clip '" + name + "' cannot be loaded: " + e.fault());
   }
-  MixSamples pcm = DecodeWavClip(bytes, name);
+  return DecodeWavClip(bytes, name);
+}
+
+ClipsDecodedAhead::ClipsDecodedAhead(std::function<std::vector<std::string>()> names) {
+  // SDL's converter chooses its routines and builds its resampling filter the first time it
+  // is used, in globals without a lock: that first use happens here, not on two threads.
+  SDL_AudioCVT warmUp;
+  SDL_BuildAudioCVT(&warmUp, AUDIO_U8, 1, 11025, AUDIO_S16SYS, kMixChannels, kMixRate);
+  thread_ = std::thread([this, names = std::move(names)] { Run(names); });
+}
+
+ClipsDecodedAhead::~ClipsDecodedAhead() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  thread_.join();
+}
+
+void ClipsDecodedAhead::Run(const std::function<std::vector<std::string>()>& names) {
+  std::vector<std::string> list;
+  try {
+    list = names();
+  } catch (...) {
+    list.clear();  // whoever reads the list itself reports what is wrong with it
+  }
+  {
+    std::lock_guard lock(mutex_);
+    for (std::string& name : list) {
+      const bool listed = std::any_of(entries_.begin(), entries_.end(),
+                                      [&](const Entry& entry) { return entry.name == name; });
+      if (!listed) entries_.emplace_back().name = std::move(name);
+    }
+    listed_ = true;
+  }
+  changed_.notify_all();
+  // Only this thread changes the list itself; the others read it under the lock.
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_) return;
+    }
+    Decoded result;
+    try {
+      result.pcm = ReadWavClip(entries_[i].name);
+    } catch (...) {
+      result.error = std::current_exception();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      entries_[i].result = std::move(result);
+      entries_[i].done = true;
+    }
+    changed_.notify_all();
+  }
+}
+
+std::optional<ClipsDecodedAhead::Decoded> ClipsDecodedAhead::Take(std::string_view name) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return listed_; });
+  for (Entry& entry : entries_) {
+    if (entry.taken || entry.name != name) continue;
+    changed_.wait(lock, [&entry] { return entry.done; });
+    entry.taken = true;
+    return std::move(entry.result);
+  }
+  return std::nullopt;
+}
+
+bool ClipsDecodedAhead::Exhausted() {
+  std::lock_guard lock(mutex_);
+  return listed_ && std::all_of(entries_.begin(), entries_.end(),
+                                [](const Entry& entry) { return entry.taken; });
+}
+
+void SdlAudioSystem::UseClipsDecodedAhead(std::unique_ptr<ClipsDecodedAhead> clips) {
+  ahead_ = std::move(clips);
+}
+
+std::shared_ptr<const AudioClip> SdlAudioSystem::LoadClip(std::string_view asset) {
+  auto cached = mixer_->clips.find(asset);
+  if (cached != mixer_->clips.end())
+    if (auto clip = cached->second.lock()) return clip;
+  const std::string name(asset);
+  MixSamples pcm;
+  std::optional<ClipsDecodedAhead::Decoded> ahead;
+  if (ahead_) {
+    ahead = ahead_->Take(name);
+    if (ahead_->Exhausted()) ahead_.reset();  // the thread is done with the list: joined at once
+  }
+  if (ahead) {
+    if (ahead->error) std::rethrow_exception(ahead->error);
+    pcm = std::move(ahead->pcm);
+  } else {
+    pcm = ReadWavClip(name);
+  }
   auto clip = std::make_shared<SdlClip>();
   clip->mixer = mixer_;
   clip->pcm = std::move(pcm);

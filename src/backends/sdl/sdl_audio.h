@@ -1,7 +1,9 @@
 // Audio channels mixed by the game itself on one SDL2 audio device. Each channel object owns
 // one voice of the mix (20 are made up front, for the settings manager's pool; more are added
 // if more channel objects are made). Clips are WAV files decoded once when loaded, which the
-// game does while it builds its permanent screen, before the first frame.
+// game does while it builds its permanent screen, before the first frame; the desktop game
+// has its cues decoded ahead instead, on a thread of their own while its window opens
+// (ClipsDecodedAhead), and LoadClip takes them from there.
 //
 // The mix runs at 22050 Hz, 16-bit stereo, the rate the game's cues are made at, so loading a
 // bundled clip converts mono to stereo and resamples nothing (clips at other rates or formats
@@ -15,19 +17,26 @@
 // so a channel that the game paused itself stays paused.
 //
 // Threads: the channels and the system are used from the main thread; the voices they set
-// are read and advanced by SDL's audio thread, under the device lock.
+// are read and advanced by SDL's audio thread, under the device lock. Clips decoded ahead
+// are handed over under ClipsDecodedAhead's own lock.
 //
 // Lifetime: channels and clips share the open device, which closes when the last of them and
 // the system are gone, so the engine may destroy its channels after the host dropped the
 // system.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/services/audio_service.h"
@@ -52,6 +61,58 @@ struct MixSamples {
 // they decode to more than `maxDecodedBytes`.
 MixSamples DecodeWavClip(std::string_view bytes, std::string_view name,
                          std::size_t maxDecodedBytes = std::size_t{128} << 20);
+
+// Reads the WAV file `name` (a regular file, at most 32 MiB) and decodes it as DecodeWavClip
+// does. Throws std::runtime_error naming the file when it cannot be read or decoded.
+MixSamples ReadWavClip(const std::string& name);
+
+// Clips read and decoded on a thread of its own ahead of the LoadClip calls that will ask for
+// them: the desktop game decodes its cues while its window opens, instead of on the main
+// thread while it builds its permanent screen. SdlAudioSystem::LoadClip takes a clip from
+// here, waiting for its decode when it is not done yet (so a clip is whole when LoadClip
+// returns, and a cue can never be played before it is decoded), and throws exactly what it
+// would have thrown decoding the file itself; a name that is not on the list is decoded by
+// LoadClip as before.
+//
+// The thread calls SDL's WAV loader and audio converter only. The converter picks its
+// routines once, on first use, in globals of SDL's own: the constructor makes that first use
+// on the calling thread, before the decoding thread starts.
+class ClipsDecodedAhead {
+ public:
+  struct Decoded {
+    MixSamples pcm;
+    std::exception_ptr error;  // what ReadWavClip threw; pcm is empty then
+  };
+
+  // Starts the thread, which calls `names` for the files to decode (paths, as they will be
+  // passed to LoadClip) and decodes them in that order. A `names` that throws lists nothing.
+  explicit ClipsDecodedAhead(std::function<std::vector<std::string>()> names);
+  ~ClipsDecodedAhead();  // ends the decoding after the file it is on, and joins the thread
+  ClipsDecodedAhead(const ClipsDecodedAhead&) = delete;
+  ClipsDecodedAhead& operator=(const ClipsDecodedAhead&) = delete;
+
+  // The result for `name`, waiting until the list is known and, when `name` is on it, until it
+  // is decoded. Nothing when it is not on the list or was taken before.
+  std::optional<Decoded> Take(std::string_view name);
+  // True once every name on the list has been taken.
+  bool Exhausted();
+
+ private:
+  void Run(const std::function<std::vector<std::string>()>& names);
+
+  struct Entry {
+    std::string name;
+    bool done = false;
+    bool taken = false;
+    Decoded result;
+  };
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool listed_ = false;
+  bool stop_ = false;
+  std::vector<Entry> entries_;  // fixed once listed_; entries filled in order
+  std::thread thread_;          // last: starts once the members above exist
+};
 
 // One voice of the mix: the samples it plays and where it is in them.
 struct MixVoice {
@@ -88,6 +149,10 @@ class SdlAudioSystem : public AudioSystem {
   std::shared_ptr<const AudioClip> LoadClip(std::string_view asset) override;
   std::unique_ptr<AudioChannel> CreateChannel(std::string_view name) override;
 
+  // LoadClip takes the clips on this list from it (see ClipsDecodedAhead) until each has been
+  // taken; then the list is dropped.
+  void UseClipsDecodedAhead(std::unique_ptr<ClipsDecodedAhead> clips);
+
   void SetAppPaused(bool paused);
   int mixerChannels() const;         // voices in the mix
   std::size_t decodedBytes() const;  // sample data of the clips loaded so far
@@ -95,6 +160,7 @@ class SdlAudioSystem : public AudioSystem {
  private:
   explicit SdlAudioSystem(std::shared_ptr<SdlMixer> mixer);
   std::shared_ptr<SdlMixer> mixer_;
+  std::unique_ptr<ClipsDecodedAhead> ahead_;
 };
 
 class SdlAudioChannel : public AudioChannel {
