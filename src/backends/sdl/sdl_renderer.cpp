@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <mutex>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -104,6 +106,29 @@ struct SdlSceneRenderer::Impl {
 
   Impl(SDL_Renderer* r, SdlRendererOptions o)
       : renderer(r), options(std::move(o)), pictures(r, options.limits, options.decodeOnWorker) {
+    fontOpener = std::thread([this] { OpenFont(); });
+  }
+
+  ~Impl() {
+    for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.texture);
+    for (auto& [key, entry] : registered) SDL_DestroyTexture(entry.texture);
+    TTF_Font* open = Font();
+    std::lock_guard lock(TtfMutex());
+    if (open) TTF_CloseFont(open);
+    if (ttfStarted) TTF_Quit();
+  }
+
+  // SDL_ttf's start and its list of open fonts are process-wide: one renderer's opener must
+  // not run them while another's does, or while a renderer closes its font.
+  static std::mutex& TtfMutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+
+  // On fontOpener. Opening the font reads and parses the file, a quarter of a millisecond that
+  // the start spends on the window instead; the first text drawn waits for it (Font()).
+  void OpenFont() {
+    std::lock_guard lock(TtfMutex());
     if (TTF_Init() != 0) {
       Log::Error(std::string("text rendering unavailable: ") + TTF_GetError());
       return;
@@ -117,11 +142,10 @@ struct SdlSceneRenderer::Impl {
       TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
   }
 
-  ~Impl() {
-    for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.texture);
-    for (auto& [key, entry] : registered) SDL_DestroyTexture(entry.texture);
-    if (font) TTF_CloseFont(font);
-    if (ttfStarted) TTF_Quit();
+  // The open font, or null when there is none; waits for the opener the first time.
+  TTF_Font* Font() {
+    if (fontOpener.joinable()) fontOpener.join();
+    return font;
   }
 
   void Render(Engine& engine) {
@@ -377,7 +401,7 @@ struct SdlSceneRenderer::Impl {
   void DrawText(const std::string& text, const WorldRect& box, float worldSize, Color color,
                 float alpha) {
     const float a = color.a * alpha;
-    if (!font || text.empty() || a < kMinAlpha) return;
+    if (text.empty() || a < kMinAlpha || !Font()) return;
     int px = std::min(static_cast<int>(std::lround(worldSize * view.ppu * view.outScale)),
                       kMaxFontPixels);
     if (px < 2) return;
@@ -601,8 +625,10 @@ struct SdlSceneRenderer::Impl {
   std::map<std::string, Registered, std::less<>> registered;
   std::size_t registeredBytes = 0;
   PictureCache pictures;
+  // Set by fontOpener; read only once it has been joined (Font()).
   TTF_Font* font = nullptr;
   bool ttfStarted = false;
+  std::thread fontOpener;
   View view;
   std::uint64_t frame = 0;
   std::map<std::string, TextEntry, std::less<>> texts;
