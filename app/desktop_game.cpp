@@ -95,8 +95,11 @@ std::vector<std::string> CueClipFiles(const std::filesystem::path& assetsDir) {
 
 DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   DesktopComposition desktop;
-  desktop.host =
-      std::make_unique<engine::DesktopHost>(setup.window, OpenPreferences(setup.dataDir));
+  // The preferences store is opened, its file checked, on a worker while the window and its
+  // renderer are made; the host shows the window once the store is open.
+  std::future<std::unique_ptr<engine::Preferences>> prefs =
+      std::async(std::launch::async, [dir = setup.dataDir] { return OpenPreferences(dir); });
+  desktop.host = std::make_unique<engine::DesktopHost>(setup.window, std::move(prefs));
   engine::DesktopServicesOptions real;
   real.remoteAddress = setup.remoteAddress;
   real.collectorAddress = setup.collectorAddress;

@@ -57,16 +57,32 @@ bool DesktopDisplayAvailable(std::string* why) {
   return error.empty();
 }
 
+namespace {
+
+std::future<std::unique_ptr<Preferences>> Ready(std::unique_ptr<Preferences> prefs) {
+  std::promise<std::unique_ptr<Preferences>> promise;
+  promise.set_value(std::move(prefs));
+  return promise.get_future();
+}
+
+}  // namespace
+
 DesktopHost::DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences> prefs)
+    : DesktopHost(std::move(options), Ready(std::move(prefs))) {}
+
+DesktopHost::DesktopHost(DesktopHostOptions options,
+                         std::future<std::unique_ptr<Preferences>> prefs)
     : options_(std::move(options)) {
   startCounter_ = SDL_GetPerformanceCounter();
   try {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
       throw std::runtime_error(std::string("video cannot start: ") + SDL_GetError());
     videoStarted_ = true;
+    // Hidden until the store is open: a store that cannot be opened ends the start before
+    // any window is seen.
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, options_.windowWidth,
-                               options_.windowHeight, SDL_WINDOW_RESIZABLE);
+                               options_.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
     if (!options_.softwareRenderer) {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -83,7 +99,8 @@ DesktopHost::DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences
       if (!audio_) Log::Warning("audio: " + error + "; sounds are not played");
     }
 
-    core_ = std::make_unique<HostCore>(std::move(prefs));
+    core_ = std::make_unique<HostCore>(prefs.get());
+    SDL_ShowWindow(window_);
     Engine& e = core_->engine();
 
     SdlRendererOptions drawing;
@@ -111,13 +128,22 @@ DesktopHost::DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences
     sdlWaits_ = driver == "x11" || driver == "wayland" || driver == "windows" || driver == "cocoa";
     SDL_AddEventWatch(&DesktopHost::OnEventPushed, this);
   } catch (...) {
+    // The store's fault first, as when it was opened before the window.
+    std::exception_ptr fault = std::current_exception();
+    if (prefs.valid()) {
+      try {
+        prefs.get();
+      } catch (...) {
+        fault = std::current_exception();
+      }
+    }
     core_.reset();
     scene_.reset();
     audio_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw;
+    std::rethrow_exception(fault);
   }
 }
 

@@ -44,6 +44,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -89,6 +90,12 @@ class DesktopHost {
   // Without a store the core keeps preferences in memory. Throws std::runtime_error when the
   // window or a renderer cannot be made.
   explicit DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences> prefs = nullptr);
+  // With a store still being opened elsewhere (the desktop game opens it on a worker): the
+  // window, hidden until then, its renderer and the sound device are made meanwhile, and the
+  // window is shown once the store is in hand. What the opening throws is thrown from here,
+  // and then no window was shown; it is thrown too when the window itself failed (the store
+  // was asked for first before).
+  DesktopHost(DesktopHostOptions options, std::future<std::unique_ptr<Preferences>> prefs);
   ~DesktopHost();
   DesktopHost(const DesktopHost&) = delete;
   DesktopHost& operator=(const DesktopHost&) = delete;
