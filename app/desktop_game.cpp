@@ -117,7 +117,8 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
     icons.dir = !setup.iconDir.empty()     ? setup.iconDir
                 : !setup.dataDir.empty() ? setup.dataDir / "cache" / "icons"
                                          : engine::DefaultCacheDir() / "icons";
-    desktop.icons = std::make_unique<engine::IconCache>(services->http(), std::move(icons));
+    desktop.icons = std::make_unique<engine::IconCache>(
+        services->http(), desktop.host->engine().dispatcher(), std::move(icons));
     desktop.images = std::make_unique<IconImageLoader>(*desktop.icons, desktop.host->sceneRenderer());
     binding.images = desktop.images.get();
   } catch (const std::exception& e) {

@@ -37,6 +37,14 @@ struct DesktopComposition {
   std::unique_ptr<IconImageLoader> images;
   std::unique_ptr<engine::DesktopHost> host;
   engine::DesktopServices* services = nullptr;  // the one service set, owned by host->core()
+
+  DesktopComposition() = default;
+  DesktopComposition(DesktopComposition&&) = default;
+  DesktopComposition& operator=(DesktopComposition&&) = default;
+  // The icon cache's disk thread hands its answers to the host's dispatcher: it stops first.
+  ~DesktopComposition() {
+    if (icons) icons->Close();
+  }
 };
 
 // Opens the window and binds the desktop services, with the icon loader in place of the

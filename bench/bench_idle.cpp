@@ -29,12 +29,8 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/app/window_points.h"
 #include "../tests/backends/sdl/child_process.h"
-#include "engine/camera.h"
-#include "engine/engine.h"
-#include "gameplay/level_pack.h"
-#include "gameplay_screen.h"
-#include "lobby_screen.h"
 
 namespace {
 
@@ -48,34 +44,7 @@ constexpr int kWidth = 540, kHeight = 960;
 constexpr int kFeedFd = 0;  // the game's standard input, a pipe the benchmark writes
 const char* const kScreens[] = {"lobby", "still_level", "solved"};
 
-using Point = std::pair<int, int>;
-
-Point InWindow(const engine::Camera& camera, engine::Vec3 world) {
-  const engine::Vec3 s = camera.WorldToScreenPoint(world);
-  return {static_cast<int>(std::lround(s.x)), kHeight - static_cast<int>(std::lround(s.y))};
-}
-
-Point PlayInWindow() {
-  engine::Engine engine;
-  app::LobbyParts lobby;
-  engine.screens().Register(app::kLobbyScreen,
-                            [&lobby](engine::Screen& s) { lobby = app::BuildLobbyScreen(s); });
-  engine.screens().LoadNow(app::kLobbyScreen);
-  return InWindow(*lobby.camera, lobby.play->node().WorldPosition());
-}
-
-std::vector<Point> FirstLevelInWindow() {
-  const LevelPack pack = LoadLevelPack(fs::path(ONESTROKE_ASSETS_DIR) / "levels");
-  engine::Engine engine;
-  engine.screens().Register("View", [](engine::Screen& s) {
-    s.CreateRoot("Camera").AddComponent<engine::Camera>(app::BoardLayout::kOrthographicSize);
-  });
-  auto& camera = *engine.screens().LoadNow("View").Find("Camera")->GetComponent<engine::Camera>();
-  std::vector<Point> pixels;
-  for (engine::Vec2 p : pack.levels.front().positions)
-    pixels.push_back(InWindow(camera, {p.x, p.y, 0}));
-  return pixels;
-}
+using windowpoints::Point;
 
 // Nanoseconds of CPU the process's threads have used so far.
 double CpuNanoseconds(pid_t pid) {
@@ -134,8 +103,9 @@ struct Run {
 };
 
 Run RunOnce(const std::vector<std::string>& env, const fs::path& data) {
-  static const Point play = PlayInWindow();
-  static const std::vector<Point> points = FirstLevelInWindow();
+  static const Point play = windowpoints::PlayInWindow(kHeight);
+  static const std::vector<Point> points =
+      windowpoints::FirstLevelInWindow(ONESTROKE_ASSETS_DIR, kHeight);
   std::error_code ignored;
   fs::remove_all(data, ignored);
   ChildProcess game({ONESTROKE_BINARY, "--data-dir", data.string(), "--window",

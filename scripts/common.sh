@@ -36,6 +36,8 @@ ONESTROKE_PACKAGES=(
   libtweeny-dev
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xdotool xauth
   libsystemd-dev dbus
+  # The window test that watches which files the frames' thread changes traces the game.
+  strace
 )
 
 # FUZZ: what scripts/fuzz.sh needs on top of the list above (clang 14 ships libFuzzer and the

@@ -6,20 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "backends/desktop/desktop_test_util.h"
 #include "backends/sdl/child_process.h"
 #include "backends/sqlite/sqlite_preferences.h"
-#include "engine/camera.h"
-#include "engine/engine.h"
-#include "gameplay/level_pack.h"
-#include "gameplay_screen.h"
-#include "lobby_screen.h"
+#include "window_points.h"
 
 namespace {
 
@@ -27,44 +27,12 @@ namespace fs = std::filesystem;
 using sdltest::ChildProcess;
 using sdltest::EnvironmentWith;
 using sdltest::OnPath;
+using windowpoints::Point;
 
 constexpr int kWindowWidth = 540, kWindowHeight = 960;
 
-// A world point in window pixels, through `camera` (a window of the display's size shows the
-// display one to one).
-std::pair<int, int> InWindow(const engine::Camera& camera, engine::Vec3 world) {
-  const engine::Vec3 s = camera.WorldToScreenPoint(world);
-  return {static_cast<int>(std::lround(s.x)), kWindowHeight - static_cast<int>(std::lround(s.y))};
-}
-
-// The first level's points: the board's point holder sits at the gameplay camera's origin.
-std::vector<std::pair<int, int>> FirstLevelInWindow(const fs::path& assets) {
-  const LevelPack pack = LoadLevelPack(assets / "levels");
-  engine::Engine engine;
-  engine.screens().Register("View", [](engine::Screen& s) {
-    s.CreateRoot("Camera").AddComponent<engine::Camera>(app::BoardLayout::kOrthographicSize);
-  });
-  engine::Camera& camera =
-      *engine.screens().LoadNow("View").Find("Camera")->GetComponent<engine::Camera>();
-  std::vector<std::pair<int, int>> pixels;
-  for (engine::Vec2 p : pack.levels.front().positions)
-    pixels.push_back(InWindow(camera, {p.x, p.y, 0}));
-  return pixels;
-}
-
-// The lobby's Play button, from the lobby's own builder.
-std::pair<int, int> PlayInWindow() {
-  engine::Engine engine;
-  app::LobbyParts lobby;
-  engine.screens().Register(app::kLobbyScreen,
-                            [&lobby](engine::Screen& s) { lobby = app::BuildLobbyScreen(s); });
-  engine.screens().LoadNow(app::kLobbyScreen);
-  return InWindow(*lobby.camera, lobby.play->node().WorldPosition());
-}
-
 // One xdotool run: press on the first point, drag through the others in small steps, release.
-std::vector<std::string> StrokeCommand(const std::string& window,
-                                       const std::vector<std::pair<int, int>>& points) {
+std::vector<std::string> StrokeCommand(const std::string& window, const std::vector<Point>& points) {
   std::vector<std::string> argv{"xdotool"};
   auto move = [&](int x, int y) {
     for (std::string a :
@@ -84,87 +52,176 @@ std::vector<std::string> StrokeCommand(const std::string& window,
   return argv;
 }
 
-TEST(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
-  if (!OnPath("Xvfb") || !OnPath("xdotool"))
-    GTEST_SKIP() << "Xvfb or xdotool is missing (Debian packages xvfb and xdotool; "
-                    "scripts/test.sh installs them)";
-  desktoptest::TempDir dir;
-  const auto points = FirstLevelInWindow(ONESTROKE_ASSETS_DIR);
-  const auto play = PlayInWindow();
+// A private X server and the game in a window on it, driven by xdotool.
+class DesktopGameXvfb : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!OnPath("Xvfb") || !OnPath("xdotool"))
+      GTEST_SKIP() << "Xvfb or xdotool is missing (Debian packages xvfb and xdotool; "
+                      "scripts/test.sh installs them)";
+    xvfb_ = sdltest::StartXvfb();
+    ASSERT_FALSE(xvfb_.display.empty()) << "Xvfb did not start: " << xvfb_.process->err();
+    // In the sanitizer build the game's own exit would fail on leaks inside the X and D-Bus
+    // client libraries that SDL loads; our code's leaks are checked by the in-process tests.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
+    env_ = EnvironmentWith({{"DISPLAY", xvfb_.display},
+                            {"WAYLAND_DISPLAY", std::nullopt},
+                            {"SDL_VIDEODRIVER", std::nullopt},
+                            {"SDL_AUDIODRIVER", "dummy"},
+                            // Mesa's shader cache is the driver's file work, not the game's.
+                            {"MESA_SHADER_CACHE_DISABLE", "true"},
+                            {"ASAN_OPTIONS", asanOptions}});
+  }
 
-  const sdltest::XServer xvfb = sdltest::StartXvfb();
-  ASSERT_FALSE(xvfb.display.empty()) << "Xvfb did not start: " << xvfb.process->err();
-  const std::string& display = xvfb.display;
-  // In the sanitizer build the game's own exit would fail on leaks inside the X and D-Bus
-  // client libraries that SDL loads; our code's leaks are checked by the in-process tests.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string asanOptions =
-      std::string(asan ? asan : "") + (asan ? ":" : "") + "detect_leaks=0";
-  const auto env = EnvironmentWith({{"DISPLAY", display},
-                                    {"WAYLAND_DISPLAY", std::nullopt},
-                                    {"SDL_VIDEODRIVER", std::nullopt},
-                                    {"SDL_AUDIODRIVER", "dummy"},
-                                    {"ASAN_OPTIONS", asanOptions}});
-  auto xdotool = [&env](const std::vector<std::string>& argv) {
-    ChildProcess run(argv, env);
+  void TearDown() override {
+    if (!xvfb_.process) return;
+    xvfb_.process->Signal(SIGTERM);
+    xvfb_.process->Wait(10);
+  }
+
+  std::string Xdotool(const std::vector<std::string>& argv) {
+    ChildProcess run(argv, env_);
     if (!run.Wait(30)) ADD_FAILURE() << "xdotool did not finish: " << argv[1];
     return run.out();
-  };
-
-  const fs::path data = dir.path() / "data";
-  ChildProcess game({ONESTROKE_BINARY, "--data-dir", data.string(), "--window",
-                     std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)},
-                    env);
-  ASSERT_TRUE(game.WaitFor(30,
-                           [&] {
-                             return game.exited() ||
-                                    game.err().find("first frame presented") != std::string::npos;
-                           }))
-      << "no frame: " << game.err();
-  ASSERT_FALSE(game.exited()) << game.err();
-
-  std::string window;
-  for (int i = 0; i < 300 && window.empty(); ++i) {  // up to 30 s on a busy machine
-    window = xdotool({"xdotool", "search", "--name", "^OneStroke$"});
-    window = window.substr(0, window.find('\n'));
-    if (window.empty()) usleep(100 * 1000);
   }
-  ASSERT_FALSE(window.empty()) << "no OneStroke window on " << display;
 
-  // The lobby comes up after the start screen's delay; a click before it is simply repeated.
-  auto levelStarted = [&] { return game.err().find("level_start") != std::string::npos; };
-  for (int attempt = 0; attempt < 12 && !levelStarted(); ++attempt) {
-    xdotool({"xdotool", "mousemove", "--window", window, std::to_string(play.first),
-             std::to_string(play.second), "click", "1"});
-    game.WaitFor(2.5, levelStarted);
+  // Starts the game on a data folder, `wrapper` (a program and its arguments) in front of it,
+  // and waits for its first frame and its window.
+  void Start(const std::vector<std::string>& wrapper = {}) {
+    std::vector<std::string> argv = wrapper;
+    argv.insert(argv.end(), {ONESTROKE_BINARY, "--data-dir", data_.string(), "--window",
+                             std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)});
+    game_ = std::make_unique<ChildProcess>(argv, env_);
+    ASSERT_TRUE(game_->WaitFor(30, [&] { return game_->exited() || Logged("first frame presented"); }))
+        << "no frame: " << game_->err();
+    ASSERT_FALSE(game_->exited()) << game_->err();
+    for (int i = 0; i < 300 && window_.empty(); ++i) {  // up to 30 s on a busy machine
+      window_ = Xdotool({"xdotool", "search", "--name", "^OneStroke$"});
+      window_ = window_.substr(0, window_.find('\n'));
+      if (window_.empty()) usleep(100 * 1000);
+    }
+    ASSERT_FALSE(window_.empty()) << "no OneStroke window on " << xvfb_.display;
   }
-  ASSERT_TRUE(levelStarted()) << "Play did not start the level: " << game.err();
 
-  // A stroke through every point solves the level; a try before the board took input is
-  // simply repeated.
-  bool solved = false;
-  for (int attempt = 0; attempt < 3 && !solved; ++attempt) {
-    xdotool(StrokeCommand(window, points));
-    solved =
-        game.WaitFor(15, [&] { return game.err().find("level_complete") != std::string::npos; });
+  bool Logged(const char* text) const { return game_->err().find(text) != std::string::npos; }
+
+  // Play in the lobby, then a stroke through every point of the first level.
+  void SolveTheFirstLevel() {
+    const Point play = windowpoints::PlayInWindow(kWindowHeight);
+    // The lobby comes up after the start screen's delay; a click before it is simply repeated.
+    auto levelStarted = [&] { return Logged("level_start"); };
+    for (int attempt = 0; attempt < 12 && !levelStarted(); ++attempt) {
+      Xdotool({"xdotool", "mousemove", "--window", window_, std::to_string(play.first),
+               std::to_string(play.second), "click", "1"});
+      game_->WaitFor(2.5, levelStarted);
+    }
+    ASSERT_TRUE(levelStarted()) << "Play did not start the level: " << game_->err();
+    // A try before the board took input is simply repeated.
+    const auto points = windowpoints::FirstLevelInWindow(ONESTROKE_ASSETS_DIR, kWindowHeight);
+    bool solved = false;
+    for (int attempt = 0; attempt < 3 && !solved; ++attempt) {
+      Xdotool(StrokeCommand(window_, points));
+      solved = game_->WaitFor(15, [&] { return Logged("level_complete"); });
+    }
+    ASSERT_TRUE(solved) << game_->err();
   }
-  EXPECT_TRUE(solved) << game.err();
 
-  xdotool({"xdotool", "mousemove", "--window", window, "270", "480", "key", "ctrl+q"});
-  const bool closed = game.Wait(20);
-  EXPECT_TRUE(closed) << "Ctrl+Q did not close the window";
-  if (!closed) {
-    game.Signal(SIGTERM);
-    ASSERT_TRUE(game.Wait(10)) << "the game does not quit";
+  void Quit() {
+    Xdotool({"xdotool", "mousemove", "--window", window_, "270", "480", "key", "ctrl+q"});
+    const bool closed = game_->Wait(20);
+    EXPECT_TRUE(closed) << "Ctrl+Q did not close the window";
+    if (!closed) {
+      game_->Signal(SIGTERM);
+      ASSERT_TRUE(game_->Wait(10)) << "the game does not quit";
+    }
+    EXPECT_TRUE(WIFEXITED(game_->status()) && WEXITSTATUS(game_->status()) == 0) << game_->err();
   }
-  EXPECT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 0) << game.err();
-  EXPECT_NE(game.err().find("first frame presented"), std::string::npos) << game.err();
-  xvfb.process->Signal(SIGTERM);
-  xvfb.process->Wait(10);
 
-  engine::SqlitePreferences prefs(data / "prefs.db");
+  desktoptest::TempDir dir_;
+  const fs::path data_ = dir_.path() / "data";
+  sdltest::XServer xvfb_;
+  std::vector<std::string> env_;
+  std::unique_ptr<ChildProcess> game_;
+  std::string window_;
+};
+
+TEST_F(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
+  Start();
+  SolveTheFirstLevel();
+  Quit();
+  engine::SqlitePreferences prefs(data_ / "prefs.db");
   EXPECT_EQ(prefs.GetInt("game_level", 1), 2);
   EXPECT_EQ(prefs.GetInt("current_level", 0), 1);
+}
+
+// Seconds since the epoch, as strace -ttt stamps its lines.
+double EpochSeconds() {
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// While the game plays, the thread that runs the frames changes no file but the preferences
+// store: the analytics events, the reminders, the remote config and the promotion icons have
+// threads of their own for that. Seen from outside, with strace, from the first frame through a
+// level's end and a trip to the background and back, to the moment the window is closed (the
+// stores' last writes at the exit come after the frames).
+TEST_F(DesktopGameXvfb, NoFrameChangesAFileButThePreferences) {
+  if (!OnPath("strace")) GTEST_SKIP() << "strace is missing (scripts/test.sh installs it)";
+  {
+    ChildProcess probe({"strace", "-o", "/dev/null", "true"}, env_);
+    if (!probe.Wait(10) || !WIFEXITED(probe.status()) || WEXITSTATUS(probe.status()) != 0)
+      GTEST_SKIP() << "strace cannot trace here (ptrace refused): " << probe.err();
+  }
+  const fs::path trace = dir_.path() / "trace.txt";
+  Start({"strace", "-f", "-ttt", "-y", "-s", "64", "-o", trace.string(), "-e",
+         "trace=write,pwrite64,writev,pwritev,fsync,fdatasync,ftruncate,rename,renameat,"
+         "renameat2,unlink,unlinkat,mkdir,mkdirat"});
+  SolveTheFirstLevel();
+  game_->WaitFor(1.5, [] { return false; });  // the level's end and its saves
+  // To the background (the window unmapped: reminders posted, events written out) and back.
+  Xdotool({"xdotool", "windowunmap", window_});
+  game_->WaitFor(1.5, [] { return false; });
+  Xdotool({"xdotool", "windowmap", "--sync", window_, "windowfocus", "--sync", window_});
+  game_->WaitFor(1.5, [] { return false; });
+  const double closing = EpochSeconds();
+  Quit();
+
+  std::ifstream in(trace);
+  std::string line, mainThread;
+  bool framing = false;
+  std::vector<std::string> outside;
+  int preferenceWrites = 0;
+  // "<tid> <seconds> <call>(<fd or path>...": -y names each descriptor's file in <...>.
+  const std::regex call(R"(^(\d+) +(\d+\.\d+) +(\w+)\((.*)$)");
+  const std::regex file(R"re((?:<(/[^>]*)>|"(/[^"]*)"))re");
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (!std::regex_match(line, m, call)) continue;
+    if (mainThread.empty()) mainThread = m[1];
+    if (m[1] != mainThread) continue;
+    if (!framing) {
+      framing = line.find("first frame presented") != std::string::npos;
+      continue;
+    }
+    if (std::stod(m[2]) >= closing) break;
+    const std::string args = m[4];
+    std::smatch f;
+    if (!std::regex_search(args, f, file)) continue;  // a pipe, a socket, an anonymous file
+    const std::string path = f[1].matched ? f[1].str() : f[2].str();
+    if (path.starts_with("/dev/") || path.starts_with("/memfd:")) continue;
+    if (path.starts_with((data_ / "prefs.db").string())) {
+      ++preferenceWrites;
+      continue;
+    }
+    outside.push_back(line.substr(0, 200));
+  }
+  ASSERT_TRUE(framing) << "no first frame in " << trace;
+  EXPECT_GT(preferenceWrites, 0) << "the level's end saved no progress";
+  std::string listed;
+  for (const auto& l : outside) listed += l + "\n";
+  EXPECT_TRUE(outside.empty()) << "files changed by the frames' thread:\n" << listed;
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ TEST(PromoScreenshot, IconsFromTheCacheInTilesOverTheLobby) {
   engine::CurlHttpClient http(host.engine.dispatcher());
   engine::IconCacheOptions cacheOptions;
   cacheOptions.dir = dir.path() / "cache" / "icons";
-  engine::IconCache cache(http, cacheOptions);
+  engine::IconCache cache(http, host.engine.dispatcher(), cacheOptions);
   app::IconImageLoader images(cache, renderer);
   engine::Services services = host.engine.services();
   services.http = &http;
@@ -123,6 +123,7 @@ TEST(PromoScreenshot, IconsFromTheCacheInTilesOverTheLobby) {
     // The lobby's Play (green) lies under the panel's backdrop.
     EXPECT_FALSE(Near(at(-1.6f, 1.5f), Rgb{63, 174, 90}, 40)) << at(-1.6f, 1.5f);
   }
+  cache.Flush();  // the downloads are stored on the cache's disk thread
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(cacheOptions.dir))
     names.push_back(e.path().filename());

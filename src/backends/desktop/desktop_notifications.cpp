@@ -77,19 +77,56 @@ void DesktopNotifications::Shutdown() {
   }
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
+  std::lock_guard lock(mutex_);
+  joined_ = true;
+}
+
+void DesktopNotifications::Flush() {
+  std::unique_lock lock(mutex_);
+  written_.wait(lock, [this] { return !dirty_ && !writing_; });
 }
 
 void DesktopNotifications::SaveLocked() {
   if (file_.empty()) return;
+  if (joined_) {
+    WroteLocked(Write(schedule_));  // no worker any more: written here
+    return;
+  }
+  dirty_ = true;
+  wake_.notify_all();
+}
+
+std::string DesktopNotifications::Write(const ReminderSchedule& schedule) const {
   try {
-    schedule_.Save(file_);
+    schedule.Save(file_);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+void DesktopNotifications::WroteLocked(const std::string& error) {
+  if (error.empty()) {
     saveFailureLogged_ = false;
     unsaved_ = false;
-  } catch (const std::exception& e) {
-    if (!saveFailureLogged_) Log::Error(std::string("reminders: schedule not saved: ") + e.what());
+  } else {
+    // The schedule in memory stays right; the next change tries the file again.
+    if (!saveFailureLogged_) Log::Error("reminders: schedule not saved: " + error);
     saveFailureLogged_ = true;
     unsaved_ = true;
   }
+}
+
+void DesktopNotifications::WriteOut(std::unique_lock<std::mutex>& lock) {
+  const ReminderSchedule snapshot = schedule_;
+  dirty_ = false;
+  writing_ = true;
+  lock.unlock();
+  const std::string error = Write(snapshot);
+  lock.lock();
+  writing_ = false;
+  WroteLocked(error);
+  written_.notify_all();
 }
 
 void DesktopNotifications::CloseLocked(int id) {
@@ -186,6 +223,10 @@ void DesktopNotifications::Run() {
   bool unreachableLogged = false;
   std::unique_lock lock(mutex_);
   while (!stop_) {
+    if (dirty_) {
+      WriteOut(lock);
+      continue;
+    }
     // Closing what was cancelled comes first, outside the lock.
     if (!toClose_.empty()) {
       std::vector<std::uint32_t> closing = std::exchange(toClose_, {});
@@ -242,6 +283,7 @@ void DesktopNotifications::Run() {
       }
     }
   }
+  if (dirty_) WriteOut(lock);  // stopping: what changed last is written all the same
 }
 
 }  // namespace engine

@@ -1,6 +1,9 @@
 // Desktop local notifications. The schedule (channels and posted reminders) lives in the data
-// directory and is rewritten atomically on every change (reminder_schedule.h), so it survives
-// a crash and `onestroke reminders` can list it. A worker thread waits for the next reminder to
+// directory and is rewritten atomically after every change (reminder_schedule.h), so it survives
+// a crash and `onestroke reminders` can list it. The worker writes it, not the caller: the game
+// posts its reminders in the frame it goes to the background, and that frame does not wait on
+// the disk; a kill in the moment between a change and its write loses that change, and
+// Shutdown writes out what is left. A worker thread waits for the next reminder to
 // fall due, on the system clock, whether or not frames run (a minimised game runs none), and
 // shows it through the desktop's notification service on the session bus. Without a bus, or
 // without a notification service on it, that is logged once and nothing is shown; the reminder
@@ -48,25 +51,32 @@ class DesktopNotifications : public Notifications {
   NotificationStatus Status(int id) const override;
   void Cancel(int id) override;
 
-  void Shutdown();  // stops the worker; idempotent, the destructor runs it
+  void Shutdown();  // writes out the schedule and stops the worker; idempotent, the destructor runs it
+  void Flush();     // waits until the file holds the schedule as it stands (or its write failed)
   ReminderSchedule Snapshot() const;
   const std::filesystem::path& scheduleFile() const { return file_; }
 
  private:
   void Run();
-  void SaveLocked();  // a failed write is logged; the schedule in memory stays right
+  void SaveLocked();  // asks the worker to write the schedule out
+  std::string Write(const ReminderSchedule& schedule) const;  // the error, or empty
+  void WroteLocked(const std::string& error);  // a failed write is logged, once in a row
+  void WriteOut(std::unique_lock<std::mutex>& lock);  // the worker's: writes outside the lock
   void CloseLocked(int id);
 
   const std::filesystem::path file_;
   const DesktopNotificationsOptions options_;
   mutable std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable wake_, written_;
   ReminderSchedule schedule_;
   std::map<int, std::uint32_t> shownOnBus_;  // reminder id -> the server's id, this run
   std::vector<std::uint32_t> toClose_;       // for the worker
   bool stop_ = false;
+  bool joined_ = false;  // the worker is gone: changes are written by the caller
   bool saveFailureLogged_ = false;
-  bool unsaved_ = false;  // the last save failed: the file is behind the schedule
+  bool dirty_ = false;    // changed since the worker last took the schedule to write
+  bool writing_ = false;  // the worker is writing it
+  bool unsaved_ = false;  // the last write failed: the file is behind the schedule
   std::thread worker_;
 };
 

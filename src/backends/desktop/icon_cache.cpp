@@ -1,11 +1,16 @@
 #include "backends/desktop/icon_cache.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/log.h"
@@ -26,14 +31,107 @@ fs::path DefaultCacheDir() {
       "no cache directory: neither XDG_CACHE_HOME nor HOME is an absolute path; use --data-dir");
 }
 
-IconCache::IconCache(HttpClient& http, IconCacheOptions options)
-    : http_(http), options_(std::move(options)) {
+// The cache's disk jobs, run one after another in the order they came on a thread started by
+// the first one (a game that shows no icon starts none). Once closed, or when no thread can be
+// had, a job runs on the thread that asks for it.
+class IconCache::DiskThread {
+ public:
+  using Job = std::function<void()>;
+
+  ~DiskThread() { Close(); }
+
+  void Run(Job job) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!closed_ && StartLocked()) {
+        jobs_.push_back(std::move(job));
+        wake_.notify_one();
+        return;
+      }
+    }
+    job();
+  }
+
+  // True on the disk thread itself: what a job hands to the main thread is posted from there.
+  bool OnDiskThread() const { return std::this_thread::get_id() == id_; }
+
+  void Flush() {
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  }
+
+  void Close() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  bool StartLocked() {
+    if (thread_.joinable()) return true;
+    try {
+      thread_ = std::thread([this] { Work(); });
+      id_ = thread_.get_id();
+      return true;
+    } catch (const std::system_error& e) {
+      Log::Warning(std::string("icon cache: no disk thread (") + e.what() +
+                   "); files are read and written on the main thread");
+      return false;
+    }
+  }
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // closed, and every job asked for is done
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      try {
+        job();
+      } catch (const std::exception& e) {
+        Log::Error(std::string("icon cache: ") + e.what());
+      }
+      job = nullptr;  // what it held goes here, not under the lock
+      lock.lock();
+      busy_ = false;
+      if (jobs_.empty()) idle_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<Job> jobs_;
+  bool busy_ = false, closed_ = false;
+  std::thread::id id_;
+  std::thread thread_;
+};
+
+IconCache::IconCache(HttpClient& http, Dispatcher& dispatcher, IconCacheOptions options)
+    : http_(http),
+      dispatcher_(dispatcher),
+      options_(std::move(options)),
+      disk_(std::make_unique<DiskThread>()) {
   std::error_code error;
   fs::create_directories(options_.dir, error);
   if (error)
     throw std::runtime_error("icon cache \"" + options_.dir.string() +
                              "\" cannot be made: " + error.message());
 }
+
+IconCache::~IconCache() {
+  *alive_ = false;
+  Close();
+}
+
+void IconCache::Flush() { disk_->Flush(); }
+
+void IconCache::Close() { disk_->Close(); }
 
 std::string IconCache::KeyFor(std::string_view url) {
   std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
@@ -81,54 +179,96 @@ bool IconCache::ReadCached(const fs::path& file, CachedPicture& out) const {
   return true;
 }
 
+namespace {
+
+std::string Where(const std::string& url) { return "picture \"" + PrintableUrl(url) + "\""; }
+
+std::runtime_error Closed(const std::string& url) {
+  return std::runtime_error(Where(url) + ": the icon cache is closed");
+}
+
+}  // namespace
+
 Task<CachedPicture> IconCache::Fetch(const std::string& url, bool useCache) {
-  const std::string where = "picture \"" + PrintableUrl(url) + "\"";
   if (const std::string why = ServiceAddressRefusal(url); !why.empty())
     return Task<CachedPicture>::FromError(
-        std::make_exception_ptr(std::runtime_error(where + ": " + why)));
-  CachedPicture cached;
-  cached.key = KeyFor(url);
-  if (useCache && ReadCached(options_.dir / cached.key, cached))
-    return Task<CachedPicture>::FromResult(std::move(cached));
+        std::make_exception_ptr(std::runtime_error(Where(url) + ": " + why)));
+  TaskSource<CachedPicture> source;
+  std::string key = KeyFor(url);
+  if (!useCache) {
+    Download(url, key, false, generation_, source);
+    return source.GetTask();
+  }
+  disk_->Run([this, url, key = std::move(key), source, alive = alive_, generation = generation_] {
+    CachedPicture cached;
+    cached.key = key;
+    const bool hit = ReadCached(options_.dir / key, cached);
+    // Back on the main thread: the answer, or the download when the file was not there.
+    auto answer = [this, url, hit, cached = std::move(cached), source, alive,
+                   generation]() mutable {
+      if (!*alive) {
+        source.SetException(Closed(url));
+      } else if (hit) {
+        source.SetResult(std::move(cached));
+      } else {
+        Download(url, cached.key, true, generation, std::move(source));
+      }
+    };
+    if (disk_->OnDiskThread())
+      dispatcher_.Post(std::move(answer));
+    else
+      answer();
+  });
+  return source.GetTask();
+}
 
+// `generation` is the count of Clear calls when the picture was asked for: one asked for before
+// a Clear may be of the version it dropped, and is not stored.
+void IconCache::Download(const std::string& url, const std::string& key, bool useCache,
+                         std::uint64_t generation, TaskSource<CachedPicture> source) {
   HttpRequestOptions request;
   request.timeoutSeconds = options_.timeoutSeconds;
   request.maxBodyBytes = options_.maxIconBytes;
-  TaskSource<CachedPicture> source;
   Task<HttpResponse> download = http_.Get(url, request);
-  download.ContinueWith([this, source, where, key = cached.key, useCache,
-                         generation = generation_](const Task<HttpResponse>& done) mutable {
+  download.ContinueWith([this, alive = alive_, source, url, key, useCache,
+                         generation](const Task<HttpResponse>& done) mutable {
     const HttpResponse& response = done.Result();
     if (response.result != HttpResult::Success) {
-      source.SetException(std::runtime_error(where + ": " + response.error));
+      source.SetException(std::runtime_error(Where(url) + ": " + response.error));
+      return;
+    }
+    if (!*alive) {
+      source.SetException(Closed(url));
       return;
     }
     CachedPicture picture;
     picture.key = key;
     if (const std::string why = Refusal(response.body, picture.header); !why.empty()) {
-      source.SetException(std::runtime_error(where + ": " + why));
+      source.SetException(std::runtime_error(Where(url) + ": " + why));
       return;
     }
     picture.bytes = response.body;
+    // Stored after it is handed over; a Clear since it was asked for keeps it out.
     if (useCache && generation == generation_) {
-      try {
-        Store(key, picture.bytes);
-      } catch (const std::exception& e) {
-        Log::Warning(std::string("icon cache: ") + e.what());  // shown all the same
-      }
+      disk_->Run([this, key, bytes = response.body] {
+        try {
+          Store(key, bytes);
+        } catch (const std::exception& e) {
+          Log::Warning(std::string("icon cache: ") + e.what());  // shown all the same
+        }
+      });
     }
     source.SetResult(std::move(picture));
   });
-  return source.GetTask();
 }
 
-void IconCache::Store(const std::string& key, const std::string& bytes) {
+void IconCache::Store(const std::string& key, const std::string& bytes) const {
   if (bytes.size() > options_.maxCacheBytes) return;
   MakeRoom(bytes.size(), key);
   WriteFileAtomically(options_.dir / key, bytes);  // throws FileError naming the file
 }
 
-void IconCache::MakeRoom(std::size_t incoming, const std::string& keep) {
+void IconCache::MakeRoom(std::size_t incoming, const std::string& keep) const {
   struct File {
     fs::path path;
     fs::file_time_type time;
@@ -154,6 +294,10 @@ void IconCache::MakeRoom(std::size_t incoming, const std::string& keep) {
 
 void IconCache::Clear() {
   ++generation_;
+  disk_->Run([this] { DeleteAll(); });
+}
+
+void IconCache::DeleteAll() const {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(options_.dir, error)) {
     std::error_code removeError;

@@ -7,16 +7,22 @@
 // maxSide. The whole directory stays under maxCacheBytes: the oldest files go first. A cached
 // file is checked the same way when read; one that fails is deleted and fetched again.
 //
-// This class fetches and keeps bytes; decoding them is the renderer's. Main thread only: the
-// HTTP client completes its tasks there, and the files are small.
+// This class fetches and keeps bytes; decoding them is the renderer's. Its calls are made on
+// the main thread, and its tasks complete there; the files are read, written and deleted by a
+// disk thread of its own, one job after another in the order they were asked for, so no frame
+// waits on the disk. That order is what keeps a cleared cache clear: a picture stored before a
+// Clear is deleted by it, and a download under way when it came is not stored.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "engine/dispatcher.h"
 #include "engine/picture_header.h"
 #include "engine/services/http_service.h"
 #include "engine/task.h"
@@ -44,17 +50,30 @@ struct CachedPicture {
 
 class IconCache {
  public:
-  // Throws std::runtime_error when the directory cannot be made.
-  IconCache(HttpClient& http, IconCacheOptions options);
+  // Throws std::runtime_error when the directory cannot be made. `dispatcher` is the main
+  // thread's, where the tasks complete; it must outlive the cache or its Close.
+  IconCache(HttpClient& http, Dispatcher& dispatcher, IconCacheOptions options);
+  ~IconCache();  // Close()
+
+  IconCache(const IconCache&) = delete;
+  IconCache& operator=(const IconCache&) = delete;
 
   // The picture at `url`: from the cache when `useCache` and a valid file is there, otherwise
   // downloaded (and, with `useCache`, stored). Faults with std::runtime_error naming the
-  // address and the reason. The address must be https (plain http only to this machine).
+  // address and the reason. The address must be https (plain http only to this machine): one
+  // that is not faults the task at once. The picture is handed over as soon as it is read or
+  // downloaded; storing it is left to the disk thread.
   Task<CachedPicture> Fetch(const std::string& url, bool useCache);
 
   // Deletes every file in the directory; what cannot be deleted is logged. A download that
   // was under way keeps its picture out of the cache (it may be of the version just dropped).
   void Clear();
+
+  // Waits until the disk work asked for so far is done.
+  void Flush();
+  // Does the disk work asked for so far and stops the disk thread; what is asked for later is
+  // done on the calling thread. Call it before the dispatcher goes.
+  void Close();
 
   static std::string KeyFor(std::string_view url);  // 16 hexadecimal digits
   std::filesystem::path PathFor(std::string_view url) const { return options_.dir / KeyFor(url); }
@@ -64,13 +83,22 @@ class IconCache {
   std::string Refusal(std::string_view bytes, PictureHeader& header) const;
 
  private:
+  class DiskThread;
+
   bool ReadCached(const std::filesystem::path& file, CachedPicture& out) const;
-  void Store(const std::string& key, const std::string& bytes);
-  void MakeRoom(std::size_t incoming, const std::string& keep);
+  void Download(const std::string& url, const std::string& key, bool useCache,
+                std::uint64_t generation, TaskSource<CachedPicture> source);
+  void Store(const std::string& key, const std::string& bytes) const;
+  void MakeRoom(std::size_t incoming, const std::string& keep) const;
+  void DeleteAll() const;
 
   HttpClient& http_;
-  IconCacheOptions options_;
-  std::uint64_t generation_ = 0;  // counts Clear calls
+  Dispatcher& dispatcher_;
+  const IconCacheOptions options_;
+  std::uint64_t generation_ = 0;  // counts Clear calls; main thread only
+  // False once the cache is gone: a download or a posted step that comes back later drops it.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  std::unique_ptr<DiskThread> disk_;  // last: stopped before the rest goes
 };
 
 }  // namespace engine

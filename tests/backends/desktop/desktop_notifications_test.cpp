@@ -139,7 +139,9 @@ TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBa
     first.RegisterChannel(kChannel);
     first.Send(Reminder("Tomorrow", hours(24)), "channel_0");
     first.Send(Reminder("Next week", hours(168)), "channel_0");
-    // What a crash right now would leave: the file as written, read by someone else.
+    // The worker writes the file; once it has, a crash leaves it as written, read by someone
+    // else.
+    first.Flush();
     const auto onDisk = engine::ReminderSchedule::Load(file);
     ASSERT_EQ(onDisk.reminders.size(), 2u);
     EXPECT_EQ(onDisk.reminders[1].title, "Next week");
@@ -152,6 +154,13 @@ TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBa
   EXPECT_EQ(second.Status(back.reminders[0].id), NotificationStatus::Scheduled);
   const int next = second.Send(Reminder("Third", hours(1)), "channel_0");
   EXPECT_GT(next, back.reminders[1].id) << "identifiers are not reused";
+  second.CancelAll();
+  second.Flush();
+  EXPECT_TRUE(engine::ReminderSchedule::Load(file).reminders.empty());
+  // The last change before a shutdown is written by it, and one after it by the caller.
+  second.Send(Reminder("Quit", hours(2)), "channel_0");
+  second.Shutdown();
+  EXPECT_EQ(engine::ReminderSchedule::Load(file).reminders.size(), 1u);
   second.CancelAll();
   EXPECT_TRUE(engine::ReminderSchedule::Load(file).reminders.empty());
 }
@@ -177,15 +186,19 @@ TEST(DesktopNotificationsThreaded, AStartThatChangesNothingWritesNothing) {
   DesktopNotifications second(file, noBus);
   second.RegisterChannel(kChannel);
   second.CancelAll();
+  second.Flush();
   EXPECT_EQ(inode(), written);
   engine::NotificationChannel renamed = kChannel;
   renamed.name = "Other name";
   second.RegisterChannel(renamed);
+  second.Flush();
   EXPECT_NE(inode(), written) << "a changed channel is saved";
   const ino_t renamedFile = inode();
   second.Send(Reminder("Tomorrow", hours(24)), "channel_0");
+  second.Flush();
   EXPECT_NE(inode(), renamedFile) << "a reminder is saved";
   second.CancelAll();
+  second.Flush();
   EXPECT_TRUE(engine::ReminderSchedule::Load(file).reminders.empty());
 }
 

@@ -169,6 +169,7 @@ TEST(DesktopServicesTest, WhatTheDesktopLacksAnswersAsAPlatformWithoutItAndSaysS
   EXPECT_EQ(s.notifications->Status(id), engine::NotificationStatus::Scheduled);
   EXPECT_NE(s.notifications->Send(later, "daily"), id);
   EXPECT_EQ(desktop.notifications().Snapshot().reminders.size(), 2u);
+  desktop.notifications().Flush();  // written by the reminders' worker
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "reminders.json"));
   s.notifications->CancelAll();
 

@@ -56,6 +56,7 @@ class IconCacheTest : public ::testing::Test {
   engine::Task<engine::CachedPicture> Fetch(const std::string& path, bool useCache = true) {
     auto task = cache.Fetch(server.Url(path), useCache);
     EXPECT_TRUE(desktoptest::DrainUntil(dispatcher, task)) << path;
+    cache.Flush();  // the picture is handed over before it is stored
     return task;
   }
   static std::string ErrorOf(const engine::Task<engine::CachedPicture>& task) {
@@ -66,7 +67,9 @@ class IconCacheTest : public ::testing::Test {
     }
     return {};
   }
+  // What is on disk once the disk work asked for so far is done.
   std::vector<std::string> Files() {
+    cache.Flush();
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(Options().dir))
       names.push_back(e.path().filename().string());
@@ -78,7 +81,7 @@ class IconCacheTest : public ::testing::Test {
   engine::Dispatcher dispatcher;
   engine::CurlHttpClient http{dispatcher};
   testhttp::TestHttpServer server;
-  engine::IconCache cache{http, Options()};
+  engine::IconCache cache{http, dispatcher, Options()};
 };
 
 TEST_F(IconCacheTest, KeepsAPictureUnderTheHashOfItsAddressAndServesItAgainFromDisk) {
@@ -170,6 +173,41 @@ TEST_F(IconCacheTest, TheWholeCacheStaysUnderItsCapOldestFirstAndClearEmptiesIt)
   cache.Clear();
   EXPECT_TRUE(Files().empty());
   EXPECT_TRUE(fs::is_directory(Options().dir));
+}
+
+// The files are read and written on the cache's disk thread, in the order asked for, and the
+// answers come back through the dispatcher; none of it may outlive the cache.
+TEST_F(IconCacheTest, ThreadedDiskWorkKeepsItsOrderAndAnswersAfterTheCacheAreDropped) {
+  server.Route("/a.png", testhttp::Ok(Png(32, 32)));
+  ASSERT_EQ(ErrorOf(Fetch("/a.png")), "");
+  // A read asked for before a Clear finds the file; one asked for after it does not.
+  auto before = cache.Fetch(server.Url("/a.png"), true);
+  cache.Clear();
+  auto after = cache.Fetch(server.Url("/a.png"), true);
+  ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, before));
+  ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, after));
+  EXPECT_TRUE(before.Result().fromCache);
+  EXPECT_FALSE(after.Result().fromCache);
+  EXPECT_EQ(server.Count("/a.png"), 2u);
+  EXPECT_EQ(Files().size(), 1u) << "the download asked for after the Clear is kept";
+
+  // The cache goes while its answer waits in the dispatcher: the task faults, nothing is
+  // touched.
+  engine::Task<engine::CachedPicture> orphan;
+  {
+    engine::IconCache other{http, dispatcher, Options()};
+    orphan = other.Fetch(server.Url("/a.png"), true);
+    other.Flush();
+  }
+  ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, orphan));
+  EXPECT_NE(ErrorOf(orphan).find("the icon cache is closed"), std::string::npos)
+      << ErrorOf(orphan);
+
+  // Once closed, the work is done on the calling thread and answered at once.
+  cache.Close();
+  auto closed = cache.Fetch(server.Url("/a.png"), true);
+  ASSERT_TRUE(closed.IsCompleted());
+  EXPECT_TRUE(closed.Result().fromCache);
 }
 
 TEST_F(IconCacheTest, ADownloadUnderWayWhenTheCacheIsClearedIsShownButNotKept) {
