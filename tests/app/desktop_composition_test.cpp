@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "backends/desktop/desktop_services.h"
@@ -15,6 +18,7 @@
 #include "desktop_game.h"
 #include "engine/log.h"
 #include "game_app.h"
+#include "save_data.h"
 
 namespace {
 
@@ -111,6 +115,37 @@ TEST(DesktopComposition, TheGameRunsOnItWithoutADeviceAndWithoutADataDirectory) 
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
   EXPECT_FALSE(host.Step(1.0f / 60));
+}
+
+// The composition opens the preferences store on a worker while the window opens: the game
+// reads and writes that store, and a store that cannot be opened stops the composition with
+// the error opening it on this thread gives.
+TEST(DesktopCompositionThreaded, ThePreferencesOpenedOnAWorkerAreTheGamesAndTheirFaultIsThrown) {
+  sdltest::DummyVideo video;
+  desktoptest::TempDir dir;
+  app::DesktopSetup setup = DummySetup();
+  setup.dataDir = dir.path() / "data";
+  for (int run = 1; run <= 2; ++run) {
+    app::DesktopComposition desktop = app::ComposeDesktop(setup);
+    EXPECT_EQ(desktop.host->engine().prefs().GetInt("runs", 0), run - 1);
+    desktop.host->engine().prefs().SetInt("runs", run);
+  }
+  std::filesystem::remove_all(setup.dataDir);
+  std::filesystem::create_directories(setup.dataDir);
+  std::ofstream(setup.dataDir / "prefs.db") << "not a database, and long enough to be read as one";
+  std::string expected;
+  try {
+    app::OpenPreferences(setup.dataDir);
+  } catch (const std::runtime_error& e) {
+    expected = e.what();
+  }
+  ASSERT_NE(expected.find("prefs.db"), std::string::npos) << expected;
+  try {
+    app::ComposeDesktop(setup);
+    ADD_FAILURE() << "composed on a damaged store";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(e.what(), expected);
+  }
 }
 
 }  // namespace

@@ -169,4 +169,41 @@ TEST(DesktopGameCommand, SdlImageIsMappedOnlyOnceAPictureIsDecoded) {
   EXPECT_EQ(game.err().find("cannot be decoded"), std::string::npos) << game.err();
 }
 
+// The cues are decoded and the preferences store opened on workers while the window opens;
+// what is wrong with either still stops the start before the first frame with the error that
+// names the file.
+TEST(DesktopGameCommand, ABrokenCueOrAStoreThatCannotBeOpenedStopsTheStartNamingIt) {
+  desktoptest::TempDir dir;
+  const auto assets = dir.path() / "assets";
+  std::filesystem::copy(ONESTROKE_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
+  const auto win = assets / "audio" / "win.wav";
+  std::filesystem::resize_file(win, 30);  // cut inside its header
+  std::ofstream(dir.path() / "a_file") << "not a directory";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {"a truncated cue",
+       {"--assets", assets.string(), "--data-dir", (dir.path() / "data").string()},
+       (assets / "audio" / "cues.json").string() + ": key \"AudioDatas[3].Clip\": audio clip '" +
+           win.string() + "' cannot be loaded: the RIFF size runs past the end of the file"},
+      {"a data directory that cannot be made",
+       {"--data-dir", (dir.path() / "a_file" / "data").string()},
+       "data directory \"" + (dir.path() / "a_file" / "data").string() + "\" cannot be made"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> argv{ONESTROKE_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ChildProcess game(argv, EnvironmentWith({{"SDL_VIDEODRIVER", "dummy"},
+                                             {"SDL_AUDIODRIVER", "dummy"},
+                                             {"XDG_DATA_HOME", dir.path().string()}}));
+    ASSERT_TRUE(game.Wait(30)) << "still running: " << game.err();
+    EXPECT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 1) << game.err();
+    EXPECT_NE(game.err().find("onestroke: " + c.error), std::string::npos) << game.err();
+    EXPECT_EQ(game.err().find("first frame presented"), std::string::npos) << game.err();
+  }
+}
+
 }  // namespace

@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,6 +232,53 @@ TEST(DesktopHostStart, WithoutASoundCardTheHostOpensNoMixerAndSaysSo) {
   EXPECT_EQ(host.audio(), nullptr);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "sounds are not played"));
   EXPECT_EQ(host.engine().services().audio, nullptr) << "services come from the bound set only";
+}
+
+// The desktop game opens its preferences store on a worker while the host makes its window:
+// the window is shown only once the store is in hand, the core keeps that store, and a store
+// that cannot be opened is thrown from the host with no window ever shown.
+TEST(DesktopHostThreaded, TheWindowIsShownOnceTheStoreIsOpenAndNeverWhenItCannotBe) {
+  sdltest::DummyVideo video;
+  static std::atomic<int> shown{0};
+  auto watch = [](void*, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SHOWN) ++shown;
+    return 0;
+  };
+  SDL_AddEventWatch(watch, nullptr);
+  engine::DesktopHostOptions o;
+  o.assetsDir = sdltest::AssetsDir();
+  {
+    std::promise<std::unique_ptr<engine::Preferences>> store;
+    int shownBeforeTheStore = -1;
+    std::thread opener([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      shownBeforeTheStore = shown;
+      auto prefs = std::make_unique<engine::MemoryPreferences>();
+      prefs->SetInt("game_level", 7);
+      store.set_value(std::move(prefs));
+    });
+    engine::DesktopHost host(o, store.get_future());
+    opener.join();
+    EXPECT_EQ(shownBeforeTheStore, 0) << "the window waited for the store";
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(SDL_GetWindowFlags(host.window()) & SDL_WINDOW_SHOWN);
+    EXPECT_EQ(host.engine().prefs().GetInt("game_level", 1), 7);
+  }
+  shown = 0;
+  std::promise<std::unique_ptr<engine::Preferences>> broken;
+  std::thread opener([&] {
+    broken.set_exception(std::make_exception_ptr(
+        std::runtime_error("preferences file \"prefs.db\" cannot be opened: not a database")));
+  });
+  try {
+    engine::DesktopHost host(o, broken.get_future());
+    ADD_FAILURE() << "a host without its store";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "preferences file \"prefs.db\" cannot be opened: not a database");
+  }
+  opener.join();
+  EXPECT_EQ(shown, 0) << "no window was shown";
+  SDL_DelEventWatch(watch, nullptr);
 }
 
 // The host drives its core: the bound set moves on before each engine frame, by the frame's

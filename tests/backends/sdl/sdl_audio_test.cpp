@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <random>
 #include <set>
@@ -369,6 +370,106 @@ TEST(SdlAudioThreaded, ChannelsChangeWhileTheAudioThreadMixes) {
   channels.clear();
   EXPECT_EQ(audio->mixerChannels(), engine::SdlAudioSystem::kChannels)
       << "a channel made again takes the voice the old one freed";
+}
+
+// The desktop game has its cues decoded ahead, on a thread of their own, and LoadClip takes
+// them from there: one asked for before the thread got to it is waited for and whole; one that
+// cannot be decoded throws what LoadClip throws decoding it itself; a name off the list is
+// decoded by LoadClip as before; and what LoadClip hands out is the file as the thread read it.
+TEST(SdlAudioThreaded, LoadClipTakesTheClipsDecodedAheadAndWaitsForThem) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const fs::path dir = fs::temp_directory_path() / ("onestroke-ahead-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string good = ReadAll(Asset("click.wav"));
+  auto file = [&](const char* name) { return (dir / name).string(); };
+  std::ofstream(file("click.wav"), std::ios::binary) << good;
+  std::ofstream(file("miss.wav"), std::ios::binary) << ReadAll(Asset("miss.wav"));
+  std::ofstream(file("header_only.wav"), std::ios::binary) << good.substr(0, 30);
+  std::ofstream(file("text.wav"), std::ios::binary) << "this is not a sound";
+  const std::vector<std::string> broken{file("header_only.wav"), file("text.wav"),
+                                        file("missing.wav")};
+
+  // What LoadClip makes of each file on its own (one device at a time on the dummy driver).
+  struct Direct {
+    float click = 0, miss = 0, win = 0;
+    std::size_t clickBytes = 0;
+    std::vector<std::string> errors;
+  } direct;
+  {
+    std::string error;
+    auto audio = engine::SdlAudioSystem::Open(&error);
+    ASSERT_TRUE(audio) << error;
+    const auto clip = audio->LoadClip(file("click.wav"));
+    direct.click = clip->length;
+    direct.clickBytes = audio->decodedBytes();
+    direct.miss = audio->LoadClip(file("miss.wav"))->length;
+    direct.win = audio->LoadClip(Asset("win.wav"))->length;
+    for (const std::string& name : broken) {
+      try {
+        audio->LoadClip(name);
+        ADD_FAILURE() << name << " loaded";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+        direct.errors.push_back(e.what());
+      }
+    }
+  }
+
+  std::string error;
+  auto audio = engine::SdlAudioSystem::Open(&error);
+  ASSERT_TRUE(audio) << error;
+  std::promise<void> listed;
+  std::shared_future<void> release = listed.get_future().share();
+  audio->UseClipsDecodedAhead(std::make_unique<engine::ClipsDecodedAhead>([&, release] {
+    release.wait();  // the list comes once LoadClip is already waiting for it
+    std::vector<std::string> names{file("miss.wav"), file("click.wav")};
+    names.insert(names.end(), broken.begin(), broken.end());
+    names.push_back(file("click.wav"));
+    return names;
+  }));
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    listed.set_value();
+  });
+  const auto asked = std::chrono::steady_clock::now();
+  const auto click = audio->LoadClip(file("click.wav"));
+  const auto waited = std::chrono::steady_clock::now() - asked;
+  releaser.join();
+  EXPECT_GE(waited, std::chrono::milliseconds(40)) << "LoadClip waited for the decode";
+  EXPECT_EQ(click->length, direct.click);
+  EXPECT_EQ(audio->decodedBytes(), direct.clickBytes);
+  EXPECT_EQ(audio->LoadClip(file("click.wav")), click) << "one decoded copy per asset";
+
+  // miss.wav came before click.wav on the list, so it is decoded by now: what the file says
+  // afterwards does not matter.
+  std::ofstream(file("miss.wav"), std::ios::binary | std::ios::trunc) << "changed";
+  EXPECT_EQ(audio->LoadClip(file("miss.wav"))->length, direct.miss);
+
+  for (std::size_t i = 0; i < broken.size(); ++i) {
+    try {
+      audio->LoadClip(broken[i]);
+      ADD_FAILURE() << broken[i] << " loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(e.what(), direct.errors.at(i));
+    }
+  }
+  EXPECT_EQ(audio->LoadClip(Asset("win.wav"))->length, direct.win) << "a clip off the list";
+  auto channel = audio->CreateChannel("cue");
+  channel->SetClip(click);
+  channel->Play();
+  EXPECT_TRUE(channel->IsPlaying());
+
+  // A list that cannot be made lists nothing; one left untaken is given up at once.
+  audio->UseClipsDecodedAhead(std::make_unique<engine::ClipsDecodedAhead>(
+      []() -> std::vector<std::string> { throw std::runtime_error("no cue list"); }));
+  EXPECT_NE(audio->LoadClip(Asset("hint.wav")), nullptr);
+  engine::ClipsDecodedAhead untaken([] {
+    std::vector<std::string> names;
+    for (const char* name : {"background.wav", "win.wav", "lose.wav", "hint.wav", "wrong.wav"})
+      names.push_back(Asset(name));
+    return names;
+  });
+  fs::remove_all(dir);
 }
 
 TEST(SdlAudioOpen, WithoutAUsableDeviceOpenReportsWhy) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "backends/desktop/desktop_test_util.h"
@@ -252,6 +254,43 @@ TEST_F(SdlRendererThreadedTest, PicturesDecodeOnTheWorkerAndShowInALaterFrame) {
   Draw();
   EXPECT_TRUE(Near(At({0, 0}), kBlue));
   EXPECT_GE(renderer.decodedBytes(), 240u * 240u * 4u);
+}
+
+// Each renderer opens its font on a thread of its own, and the first text it draws waits for
+// it: renderers made at once (their threads start SDL_ttf together) both draw their caption in
+// their first frame, and one whose font cannot be opened logs it, naming the file, and draws
+// no text.
+TEST(SdlRendererThreaded, TheFirstTextWaitsForTheFontItsRendererOpensOnItsThread) {
+  sdltest::DummyVideo video;
+  engine::LogCapture log;
+  struct Window {
+    explicit Window(std::filesystem::path font) : canvas(540, 960) {
+      engine::SdlRendererOptions options;
+      options.fontFile = std::move(font);
+      renderer = std::make_unique<engine::SdlSceneRenderer>(canvas.renderer(), options);
+      host.engine.SetRenderer(renderer.get());
+      host.engine.screens().Register("Test", [](engine::Screen& s) {
+        s.CreateRoot("Camera").AddComponent<engine::Camera>(8);
+        engine::Node& caption = s.CreateRoot("Caption");
+        caption.SetSize({6, 1});
+        auto& text = caption.AddComponent<engine::Text>();
+        text.text = "Level 07";
+        text.fontSize = 0.8f;
+      });
+      host.engine.screens().LoadNow("Test");
+    }
+    int WhitePixels() const { return canvas.Count(120, 420, 420, 540, Rgb{255, 255, 255}, 40); }
+    sdltest::Canvas canvas;
+    std::unique_ptr<engine::SdlSceneRenderer> renderer;
+    engine::HeadlessHost host;
+  };
+  const std::filesystem::path missing = "/nonexistent/onestroke-no-such-font.ttf";
+  Window first(engine::kDefaultFontFile), second(engine::kDefaultFontFile), none(missing);
+  for (Window* w : {&first, &second, &none}) w->host.Frame();
+  EXPECT_GT(first.WhitePixels(), 300);
+  EXPECT_GT(second.WhitePixels(), 300);
+  EXPECT_EQ(none.WhitePixels(), 0);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "font '" + missing.string() + "' cannot be opened"));
 }
 
 TEST(SdlRendererLabels, ALabelsFileMustBeAnObjectOfTexts) {
