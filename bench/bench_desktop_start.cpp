@@ -18,9 +18,20 @@
 // not in these figures); libcurl and its TLS stack with the HTTP module,
 // libonestroke_http.so, at the first request, which on the default assets is the connectivity
 // monitor's first probe as the first screen starts, so they are in the peak memory (about
-// 8 MiB of it) but not in the floor. The event store is opened by its own writer thread.
-// docs/engine.md ("What the desktop start does before the first frame") lists what is left
-// before the first present.
+// 8 MiB of it) but not in the floor. The event store is opened by its own writer thread; the
+// level catalogue, the cues (read and decoded), the preferences store and the font are made
+// ready on workers while the window and its renderer are made. docs/engine.md ("What the
+// desktop start does before the first frame") lists what is left before the first present.
+//
+// Where it lands on this machine (medians of 15 runs, 3 interleaved repetitions of 5): on the
+// dummy driver the first frame at about 1.42 x the empty program (8.3 ms against 5.8 ms; 1.5
+// to 1.7 x before the workers), within the goal; most of what is left passes before main(),
+// in the dynamic loader (about 5.3 ms, against 3.4 ms for SDL2 alone). Under Xvfb 1.0 to
+// 1.25 x. Peak memory misses its goal: 2.2 x the budget on the dummy driver, 1.1 x under
+// Xvfb; libcurl with its TLS stack alone is about 8.8 MiB of the dummy driver's 28.5 MiB, and
+// the game binary's code, SDL_ttf's libraries and SQLite about 7 MiB more.
+//   build/bench/bench_desktop_start --benchmark_repetitions=3
+//       --benchmark_enable_random_interleaving=true
 //
 // The third figure of the desktop game's speed, input to screen (the line's newest point drawn
 // in the frame that received the pointer position), is a property of the frame order and is
