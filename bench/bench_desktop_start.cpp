@@ -23,11 +23,11 @@
 // ready on workers while the window and its renderer are made. docs/engine.md ("What the
 // desktop start does before the first frame") lists what is left before the first present.
 //
-// Where it lands on this machine (medians of 15 runs, 3 interleaved repetitions of 5): on the
-// dummy driver the first frame at about 1.42 x the empty program (8.3 ms against 5.8 ms; 1.5
-// to 1.7 x before the workers), within the goal; most of what is left passes before main(),
-// in the dynamic loader (about 5.3 ms, against 3.4 ms for SDL2 alone). Under Xvfb 1.0 to
-// 1.25 x. Peak memory misses its goal: 2.2 x the budget on the dummy driver, 1.1 x under
+// Where it lands on this machine (medians of 15 runs, 3 interleaved repetitions of 5; four
+// runs): on the dummy driver the first frame at 1.35 to 1.50 x the empty program (8.3 to
+// 8.7 ms against 5.6 to 6.4 ms; 1.52 to 1.68 x before the workers), at the goal with little to
+// spare; most of what is left passes before main(), in the dynamic loader (about 5.3 ms,
+// against 3.4 ms for SDL2 alone). Under Xvfb 1.0 to 1.25 x. Peak memory misses its goal: 2.2 x the budget on the dummy driver, 1.1 x under
 // Xvfb; libcurl with its TLS stack alone is about 8.8 MiB of the dummy driver's 28.5 MiB, and
 // the game binary's code, SDL_ttf's libraries and SQLite about 7 MiB more.
 //   build/bench/bench_desktop_start --benchmark_repetitions=3
