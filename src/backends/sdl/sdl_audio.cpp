@@ -272,7 +272,10 @@ ClipsDecodedAhead::ClipsDecodedAhead(std::function<std::vector<std::string>()> n
   // is used, in globals without a lock: that first use happens here, not on two threads.
   SDL_AudioCVT warmUp;
   SDL_BuildAudioCVT(&warmUp, AUDIO_U8, 1, 11025, AUDIO_S16SYS, kMixChannels, kMixRate);
-  thread_ = std::thread([this, names = std::move(names)] { Run(names); });
+  thread_ = std::thread([this, names = std::move(names)] {
+    Run(names);
+    SDL_TLSCleanup();  // SDL's per-thread error text, which only SDL's own threads free
+  });
 }
 
 ClipsDecodedAhead::~ClipsDecodedAhead() {

@@ -106,7 +106,10 @@ struct SdlSceneRenderer::Impl {
 
   Impl(SDL_Renderer* r, SdlRendererOptions o)
       : renderer(r), options(std::move(o)), pictures(r, options.limits, options.decodeOnWorker) {
-    fontOpener = std::thread([this] { OpenFont(); });
+    fontOpener = std::thread([this] {
+      OpenFont();
+      SDL_TLSCleanup();  // SDL's per-thread error text, which only SDL's own threads free
+    });
   }
 
   ~Impl() {
