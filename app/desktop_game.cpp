@@ -17,7 +17,6 @@
 #include "backends/sdl/pointer_feed.h"
 #include "backends/sdl/sdl_audio.h"
 #include "engine/log.h"
-#include "engine/outside_data.h"
 #include "game_app.h"
 #include "icon_image_loader.h"
 #include "network/network_debug.h"
@@ -75,18 +74,9 @@ int PointerFeedDescriptor() {
 std::vector<std::string> CueClipFiles(const std::filesystem::path& assetsDir) {
   std::vector<std::string> files;
   for (const CueEntry& entry : LoadCueList(assetsDir / "audio" / "cues.json").AudioDatas) {
-    if (entry.Clip.empty()) continue;
-    const std::filesystem::path relative(entry.Clip);
-    bool inside = relative.is_relative() && !relative.has_root_name();
-    for (const auto& part : relative) inside = inside && part != "..";
-    if (!inside) continue;
-    const std::filesystem::path path = assetsDir / relative;
-    try {
-      engine::CheckFileInside(assetsDir, path);
-    } catch (const engine::FileError&) {
-      continue;
-    }
-    files.push_back(path.string());
+    std::filesystem::path path;
+    if (!entry.Clip.empty() && CueClipRefusal(assetsDir, entry.Clip, path).empty())
+      files.push_back(path.string());
   }
   return files;
 }

@@ -43,6 +43,22 @@ CueList LoadCueList(const std::filesystem::path& file) {
   return ParseCueList(engine::ReadFileCapped(file, kLimits.maxBytes), file.string());
 }
 
+std::string CueClipRefusal(const std::filesystem::path& assetsDir, const std::string& clip,
+                           std::filesystem::path& path) {
+  const std::filesystem::path relative(clip);
+  // The cue list names assets, never places elsewhere on the disk.
+  bool inside = relative.is_relative() && !relative.has_root_name();
+  for (const auto& part : relative) inside = inside && part != "..";
+  if (!inside) return "\"" + clip + "\" is not a path inside the assets";
+  path = assetsDir / relative;
+  try {
+    engine::CheckFileInside(assetsDir, path);  // a regular file, symlinks kept inside
+  } catch (const engine::FileError& e) {
+    return e.missing() ? "no file " + path.string() : e.what();
+  }
+  return {};
+}
+
 std::vector<AudioData> LoadCues(const std::vector<CueEntry>& entries, engine::AudioSystem& audio,
                                 const std::filesystem::path& assetsDir, std::string_view file) {
   std::vector<AudioData> out;
@@ -56,17 +72,9 @@ std::vector<AudioData> LoadCues(const std::vector<CueEntry>& entries, engine::Au
     data.AudioType = entry.AudioType;
     data.Haptic = entry.Haptic;
     if (!entry.Clip.empty()) {
-      const std::filesystem::path relative(entry.Clip);
-      // The cue list names assets, never places elsewhere on the disk.
-      bool inside = relative.is_relative() && !relative.has_root_name();
-      for (const auto& part : relative) inside = inside && part != "..";
-      if (!inside) Fail(file, key, "\"" + entry.Clip + "\" is not a path inside the assets");
-      const std::filesystem::path path = assetsDir / relative;
-      try {
-        engine::CheckFileInside(assetsDir, path);  // a regular file, symlinks kept inside
-      } catch (const engine::FileError& e) {
-        Fail(file, key, e.missing() ? "no file " + path.string() : e.what());
-      }
+      std::filesystem::path path;
+      if (const std::string why = CueClipRefusal(assetsDir, entry.Clip, path); !why.empty())
+        Fail(file, key, why);
       try {
         data.Clip = audio.LoadClip(path.string());
       } catch (const std::exception& e) {

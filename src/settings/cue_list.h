@@ -37,6 +37,12 @@ struct CueList {
 CueList ParseCueList(std::string_view text, std::string_view fileName);
 CueList LoadCueList(const std::filesystem::path& file);
 
+// The file a cue's clip names: its path under `assetsDir`. Returns why it may not be read
+// instead when `clip` is not a path inside the assets (absolute, or through "..") or not a
+// regular file there (symlinks must stay inside); `path` is set either way once it is known.
+std::string CueClipRefusal(const std::filesystem::path& assetsDir, const std::string& clip,
+                           std::filesystem::path& path);
+
 // Loads every entry's clip through `audio` (the asset name is the file's path under
 // `assetsDir`). Throws std::runtime_error naming `fileName` and the entry when a clip is not a
 // file inside the assets directory, or when the audio system cannot load it.
