@@ -52,9 +52,6 @@ struct AppContext {
   // modules keep their builders' parts here; the bot driver's sections, the ready
   // conditions and tests read them from here.
   PartsIndex parts;
-  // The gallery's request: the next gameplay screen replays this catalogue index (-1: the
-  // stored progress). The gameplay builder takes it, so a later Play resumes as usual.
-  int replayIndex = -1;
   // The level catalogue of options.levels(), when whoever starts the game began reading it
   // ahead (the desktop game does, on a worker, while it opens its window); otherwise the
   // gameplay module reads it itself. Either way a broken one stops the start.

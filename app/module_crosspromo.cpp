@@ -19,6 +19,7 @@
 #include "hub/system_manager.h"
 #include "modules.h"
 #include "remote/bundled_defaults.h"
+#include "system_screen.h"
 #include "ui/group_layout.h"
 
 namespace app {
@@ -29,61 +30,6 @@ using CrossPromo::CrossPromoDataManager;
 using CrossPromo::CrossPromoManager;
 
 namespace {
-
-constexpr float kTileWidth = 7, kTileHeight = 1.6f, kTileSpacing = 1.9f;
-
-engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
-  engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition(at);
-  node.SetSize(size);
-  return node;
-}
-
-// One tile: a dark plate that is the button, the icon on the left, the name beside it.
-engine::Node& MakeTile(engine::Node& parent) {
-  engine::Node& tile = Element(parent, "CrossGame", {}, {kTileWidth, kTileHeight});
-  tile.AddComponent<engine::Image>().color = {0.2f, 0.27f, 0.36f, 1};
-  auto& button = tile.AddComponent<engine::Button>();
-  engine::Node& icon = Element(tile, "Icon", {-2.6f, 0, 0}, {1.3f, 1.3f});
-  auto& image = icon.AddComponent<engine::Image>();
-  auto& name = Element(tile, "Name", {0.8f, 0, 0}, {5, 1}).AddComponent<engine::Text>();
-  name.fontSize = 0.5f;
-  auto& game = tile.AddComponent<CrossGame>();
-  game.actionButton = &button;
-  game.gameName = &name;
-  game.gameIcon = &image;
-  return tile;
-}
-
-void BuildPanel(engine::Node& systemRoot) {
-  engine::Node& panel = Element(systemRoot, "CrossPromo", {}, {9, 16});
-  auto& canvas = panel.AddComponent<engine::UIGroup>();
-  canvas.alpha = 0;
-  canvas.blocksRaycasts = false;
-  canvas.sortingOrder = 80;  // over the content screens and the banner, under the ad break
-  panel.AddComponent<engine::Image>().color = {0.06f, 0.08f, 0.12f, 0.94f};
-  panel.AddComponent<engine::PointerTarget>();  // the backdrop takes the presses meant for what it covers
-  auto& title = Element(panel, "Title", {0, 6, 0}, {8, 1.2f}).AddComponent<engine::Text>();
-  title.text = "More games";
-  title.fontSize = 0.9f;
-  engine::Node& holder = Element(panel, "Holder", {0, 1, 0}, {8, 10});
-  auto& layout = holder.AddComponent<GroupLayout>(true);
-  layout.LayoutType = LayoutType::VERTICAL;
-  layout.Spacing = kTileSpacing;
-  engine::Node& close = Element(panel, "Close", {0, -6, 0}, {4, 1.4f});
-  close.AddComponent<engine::Image>().color = {0.85f, 0.33f, 0.31f, 1};
-  auto& closeButton = close.AddComponent<engine::Button>();
-  auto& closeLabel = Element(close, "Label", {}, {4, 1.4f}).AddComponent<engine::Text>();
-  closeLabel.text = "Close";
-  closeLabel.fontSize = 0.6f;
-  closeButton.onClick.Subscribe([] { CustomSystem::SystemManager::CrossPromo(false); });
-
-  auto& manager = panel.AddComponent<CrossPromoManager>();
-  manager.crossGame = [](engine::Node& parent) -> engine::Node& { return MakeTile(parent); };
-  manager.holder = &holder;
-  manager.placeHolderImage = {"icon_placeholder", 1.3f, 1.3f};
-  manager.promoCanvas = &canvas;
-}
 
 CrossPromoManager* Panel() { return CrossPromoManager::Instance; }
 
@@ -141,7 +87,7 @@ AppModule CrossPromoModule() {
     // The data manager first: the panel reads its Instance when it starts.
     engine::Node& data = systemRoot.CreateChild("CrossPromoData");
     data.AddComponent<CrossPromoDataManager>().crossGames = std::make_shared<CrossGames>(*local);
-    BuildPanel(systemRoot);
+    BuildCrossPromoPanel(systemRoot);
   };
 
   module.installBot = [](AppContext& ctx, BotDriver& bot) {

@@ -19,36 +19,11 @@
 #include "network/network_debug.h"
 #include "probe_list.h"
 #include "recording_services.h"
+#include "system_screen.h"
 
 namespace app {
 
 namespace {
-
-engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
-  engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition(at);
-  node.SetSize(size);
-  return node;
-}
-
-// A column of lines down the left of the screen, above everything, not catching the pointer.
-NetworkDebug& BuildDebugPanel(engine::Node& systemRoot) {
-  engine::Node& panel = Element(systemRoot, "NetworkDebug", {0, 0, 0}, {9, 16});
-  auto& group = panel.AddComponent<engine::UIGroup>();
-  group.sortingOrder = 400;  // over everything, the toast included
-  group.blocksRaycasts = false;
-  group.interactable = false;
-  engine::Node& holder = Element(panel, "Lines", {}, {9, 16});
-  engine::Node& model = Element(panel, "Line", {0, 7.6f, 0}, {8.6f, 0.3f});
-  auto& label = model.AddComponent<engine::Text>();
-  label.fontSize = 0.22f;
-  model.SetActive(false);
-  auto& debug = panel.AddComponent<NetworkDebug>();
-  debug.holder = &holder;
-  debug.signalStrengthText = &label;
-  panel.SetActive(false);
-  return debug;
-}
 
 std::optional<engine::NetworkReachability> ParseReachability(const std::string& name) {
   if (name == "NotReachable") return engine::NetworkReachability::NotReachable;
@@ -92,7 +67,7 @@ AppModule NetworkModule() {
     auto& monitor = node.AddComponent<NetworkConnection>();
     monitor.checkIntervalTime = probes->checkIntervalTime;
     monitor.requestUris = probes->requestUris;
-    BuildDebugPanel(systemRoot);
+    BuildNetworkDebugPanel(systemRoot);
   };
 
   module.installBot = [](AppContext& ctx, BotDriver& bot) {
