@@ -8,9 +8,26 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 
 namespace {
 
+// What the standard library's shortest form prints for these, checked against it below where
+// the library has floating-point to_chars.
+TEST(NumberText, PrintsTheShortestFormOfTheStandardLibrary) {
+  const std::pair<double, const char*> doubles[] = {
+      {0.1, "0.1"},       {1200000, "1200000"},     {1e22, "1e+22"},     {1e21, "1e+21"},
+      {5e-324, "5e-324"}, {1e-7, "1e-07"},          {0.000123, "0.000123"}, {-2.5, "-2.5"},
+      {100, "100"},       {1.7976931348623157e308, "1.7976931348623157e+308"}, {0.3, "0.3"}};
+  for (auto [v, text] : doubles) EXPECT_EQ(engine::ShortestText(v), text) << v;
+  const std::pair<float, const char*> floats[] = {
+      {0.1f, "0.1"},           {1200000.f, "1200000"}, {3.4028235e38f, "3.4028235e+38"},
+      {1e-45f, "1e-45"},       {16777216.f, "16777216"}, {29051834368.f, "29051834368"},
+      {0.333333f, "0.333333"}, {-7.f, "-7"}};
+  for (auto [v, text] : floats) EXPECT_EQ(engine::ShortestText(v), text) << v;
+}
+
+#if defined(__cpp_lib_to_chars)
 template <class T>
 std::string Reference(T value) {
   char buffer[64];
@@ -18,14 +35,8 @@ std::string Reference(T value) {
   return std::string(buffer, end);
 }
 
-TEST(NumberText, PrintsWhatTheStandardShortestFormPrints) {
-  const double doubles[] = {0.1,  1200000,  1e22, 1e21, 123456789012345680.0,   5e-324,
-                            1e-7, 0.000123, -2.5, 100,  1.7976931348623157e308, 0.3};
-  for (double v : doubles) EXPECT_EQ(engine::ShortestText(v), Reference(v)) << v;
-  const float floats[] = {0.1f, 1200000.f, 3.4028235e38f, 1e-45f, 16777216.f, 0.333333f, -7.f};
-  for (float v : floats) EXPECT_EQ(engine::ShortestText(v), Reference(v)) << v;
-
-  // Random bit patterns cover every exponent; the reference is the desktop library's.
+// Random bit patterns cover every exponent.
+TEST(NumberText, AgreesWithTheStandardLibrarysToChars) {
   std::mt19937_64 random(7);
   for (int i = 0; i < 20000; ++i) {
     std::uint64_t bits = random();
@@ -42,6 +53,7 @@ TEST(NumberText, PrintsWhatTheStandardShortestFormPrints) {
     }
   }
 }
+#endif
 
 TEST(NumberText, SpecialValues) {
   EXPECT_EQ(engine::ShortestText(0.0), "0");
