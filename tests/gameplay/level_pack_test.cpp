@@ -783,6 +783,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelPackSaveFaults,
                          });
 
 TEST(LevelPackSave, AWriteThatFailsHalfWayLeavesTheOldFile) {
+  if (!FileSizeLimit::Enforced()) GTEST_SKIP() << "this platform enforces no file size limit";
   TempDir dir;
   WriteSmallPack(dir.path());
   fs::path target = dir / "level.json";
