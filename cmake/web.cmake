@@ -66,11 +66,10 @@ if(ONESTROKE_TESTS)
   target_include_directories(onestroke_web_tests PRIVATE tests)
   target_link_libraries(onestroke_web_tests PRIVATE onestroke_web_app gtest gtest_main gmock)
   target_link_options(onestroke_web_tests PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
-  set(CMAKE_CROSSCOMPILING_EMULATOR node --no-experimental-fetch)
-  set_target_properties(onestroke_web_tests PROPERTIES
-    CROSSCOMPILING_EMULATOR "node;--no-experimental-fetch")
-  # Worker threads need -pthread, which this build leaves out.
-  gtest_discover_tests(onestroke_web_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120
-                       SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]"
-                       TEST_FILTER "-*Threaded*")
+  # One CTest test runs the whole binary: a node start per test case would cost more than the
+  # tests themselves. Worker threads need -pthread, which this build leaves out.
+  add_test(NAME web_unit_tests
+           COMMAND node --no-experimental-fetch $<TARGET_FILE:onestroke_web_tests>
+                   --gtest_filter=-*Threaded* --gtest_brief=1)
+  set_tests_properties(web_unit_tests PROPERTIES TIMEOUT 600)
 endif()
