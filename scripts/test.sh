@@ -20,8 +20,9 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 all_configs=(debug asan tsan web)
+default_configs=(debug asan tsan)
 configs=("$@")
-((${#configs[@]})) || configs=("${all_configs[@]}")
+((${#configs[@]})) || configs=("${default_configs[@]}")
 for c in "${configs[@]}"; do
   [[ " ${all_configs[*]} " == *" $c "* ]] || die "unknown configuration '$c' (have: ${all_configs[*]})"
 done
