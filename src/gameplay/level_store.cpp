@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/preferences.h"
+#include "engine/worker.h"
 #include "gameplay/game_manager.h"
 
 namespace {
@@ -107,7 +108,9 @@ const LevelData& LevelStore::Get(std::size_t index) const {
 
 void LevelStore::Prefetch(std::size_t index) const {
   State& s = *state_;
-  if (index >= s.count) return;
+  // Without threads (the browser build) a read ahead would only move the read into an earlier
+  // frame: Get reads the level when it is needed.
+  if (index >= s.count || !engine::Worker::ThreadsAvailable()) return;
   {
     std::lock_guard lock(s.mutex);
     if (s.levels[index] || s.loading == index || s.queued == index) return;
