@@ -23,7 +23,6 @@ void FullScreenClosed() {
 // --- interstitial ----------------------------------------------------------------------------
 
 void IronSourceInterstitial::SubscribeEvent() {
-  self_ = std::make_shared<IronSourceInterstitial*>(this);
   engine::AdMediation* service = engine().services().ads;
   if (service == nullptr || attachedTo_) return;
   attachedTo_ = service;
@@ -37,7 +36,7 @@ void IronSourceInterstitial::UnSubscribeEvent() {
 
 void IronSourceInterstitial::OnDestroy() {
   UnSubscribeEvent();
-  if (self_) *self_ = nullptr;
+  life_.End();
   if (frozeTime_) engine().SetTimeScale(1);
 }
 
@@ -62,10 +61,8 @@ void IronSourceInterstitial::ResultUpdated(AdsType adsType, AdsResult adsResult)
 }
 
 void IronSourceInterstitial::Post(void (IronSourceInterstitial::*step)()) {
-  std::weak_ptr<IronSourceInterstitial*> weak = self_;
-  engine().dispatcher().Post([weak, step] {
-    auto self = weak.lock();
-    if (self && *self) ((**self).*step)();
+  engine().dispatcher().Post([this, guard = life_.Guard(), step] {
+    if (guard) (this->*step)();
   });
 }
 
@@ -134,7 +131,6 @@ void IronSourceInterstitial::InterstitialOnAdClosedEvent() {
 // --- rewarded --------------------------------------------------------------------------------
 
 void IronSourceRewarded::SubscribeEvent() {
-  self_ = std::make_shared<IronSourceRewarded*>(this);
   engine::AdMediation* service = engine().services().ads;
   if (service == nullptr || attachedTo_) return;
   attachedTo_ = service;
@@ -149,7 +145,7 @@ void IronSourceRewarded::UnSubscribeEvent() {
 
 void IronSourceRewarded::OnDestroy() {
   UnSubscribeEvent();
-  if (self_) *self_ = nullptr;
+  life_.End();
   if (frozeTime_) engine().SetTimeScale(1);
 }
 
@@ -169,10 +165,8 @@ void IronSourceRewarded::ResultUpdated(AdsType adsType, AdsResult adsResult) {
 }
 
 void IronSourceRewarded::Post(void (IronSourceRewarded::*step)()) {
-  std::weak_ptr<IronSourceRewarded*> weak = self_;
-  engine().dispatcher().Post([weak, step] {
-    auto self = weak.lock();
-    if (self && *self) ((**self).*step)();
+  engine().dispatcher().Post([this, guard = life_.Guard(), step] {
+    if (guard) (this->*step)();
   });
 }
 

@@ -13,14 +13,16 @@
 // closes or fails to show, so a full-screen ad never leaves the game frozen.
 //
 // Threads: the network may report on any thread. Every handler posts its work to the main-thread
-// dispatcher through a token that dies with the component; only the rewarded availability flag
-// is written on the reporting thread, and it is atomic.
+// dispatcher with the component's lifetime guard (engine/lifetime.h), so work that lands after
+// the component is gone does nothing; only the rewarded availability flag is written on the
+// reporting thread, and it is atomic.
 #pragma once
 
 #include <atomic>
 #include <memory>
 
 #include "ads/ads_abstract.h"
+#include "engine/lifetime.h"
 #include "engine/services/ad_mediation_service.h"
 
 namespace Ads {
@@ -56,7 +58,7 @@ class IronSourceInterstitial : public AdsAbstract, private engine::InterstitialA
   int retryAttempt_ = 0;
   bool frozeTime_ = false;
   engine::AdMediation* attachedTo_ = nullptr;
-  std::shared_ptr<IronSourceInterstitial*> self_;
+  engine::Lifetime life_;
 };
 
 class IronSourceRewarded : public AdsAbstract, private engine::RewardedAdListener {
@@ -89,7 +91,7 @@ class IronSourceRewarded : public AdsAbstract, private engine::RewardedAdListene
 
   bool frozeTime_ = false;
   engine::AdMediation* attachedTo_ = nullptr;
-  std::shared_ptr<IronSourceRewarded*> self_;
+  engine::Lifetime life_;
 };
 
 }  // namespace Ads

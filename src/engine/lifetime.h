@@ -3,13 +3,15 @@
 // `LifetimeGuard` from it and checks the guard before it touches the owner. The lifetime ends
 // when the owner calls End (a component in OnDestroy) or is destroyed, whichever comes first.
 //
-// Threads: guards may be copied, carried and dropped on any thread (a network's report thread,
-// a worker posting to the dispatcher); they are checked, and the lifetime ended, on the main
-// thread only, so a check never races with the end.
+//   dispatcher.Post([guard = life_.Guard(), this] { if (guard) OnLoaded(); });
+//
+// Threads: a guard may be taken, copied, carried and dropped on any thread (a network's report
+// thread posting to the dispatcher); it is checked, and the lifetime ended, on the main thread
+// only, so a check never races with the end. (Routines need none of this: the engine stops a
+// component's routines when it goes.)
 #pragma once
 
 #include <memory>
-#include <utility>
 
 namespace engine {
 
@@ -32,29 +34,14 @@ class Lifetime {
   Lifetime(const Lifetime&) = delete;
   Lifetime& operator=(const Lifetime&) = delete;
 
-  // A guard that reads true until End. After End a new guard reads false at once.
-  LifetimeGuard Guard() {
-    if (!alive_ && !ended_) alive_ = std::make_shared<bool>(true);
-    return LifetimeGuard(alive_);
-  }
-  // `step`, to run only while this lifetime lasts: the result checks the guard, then calls it.
-  template <class Step>
-  auto Guarded(Step step) {
-    return [guard = Guard(), step = std::move(step)](auto&&... args) mutable {
-      if (guard) step(std::forward<decltype(args)>(args)...);
-    };
-  }
-  // Main thread: every guard taken so far reads false from now on.
-  void End() {
-    ended_ = true;
-    if (alive_) *alive_ = false;
-    alive_.reset();
-  }
-  bool ended() const { return ended_; }
+  // Any thread: a guard that reads true until End.
+  LifetimeGuard Guard() const { return LifetimeGuard(alive_); }
+  // Main thread: every guard reads false from now on.
+  void End() { *alive_ = false; }
+  bool ended() const { return !*alive_; }
 
  private:
-  std::shared_ptr<bool> alive_;  // made at the first guard: an owner nobody waits on costs nothing
-  bool ended_ = false;
+  const std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace engine

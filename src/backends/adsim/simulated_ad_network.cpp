@@ -181,7 +181,10 @@ const char* AdReportName(AdReport report) {
 SimulatedAdNetwork::SimulatedAdNetwork(AdNetworkClock& clock, AdNetworkScript script)
     : clock_(clock), script_(std::move(script)) {}
 
-SimulatedAdNetwork::~SimulatedAdNetwork() { Shutdown(); }
+SimulatedAdNetwork::~SimulatedAdNetwork() {
+  life_.End();  // a step still on the clock does nothing
+  Shutdown();
+}
 
 void SimulatedAdNetwork::Shutdown() {
   {
@@ -228,7 +231,9 @@ bool SimulatedAdNetwork::BannerShown() const {
 }
 
 void SimulatedAdNetwork::Later(double seconds, std::function<void()> step) {
-  clock_.After(seconds, life_.Guarded(std::move(step)));
+  clock_.After(seconds, [guard = life_.Guard(), step = std::move(step)] {
+    if (guard) step();
+  });
 }
 
 void SimulatedAdNetwork::Call(const char* name, const char* unit) {
@@ -545,7 +550,10 @@ void SimulatedAdNetwork::OpenFullScreen(AdUnit unit, const AdNetworkScript& s) {
   ad.title = rewarded ? "Demo rewarded ad" : "Demo interstitial";
   ad.countdownSeconds = rewarded ? s.openSeconds : 0;
   ad.closeAfterSeconds = rewarded ? 0 : s.interstitialCloseAfter;
-  if (presenter_ && !presenter_->ShowFullScreen(ad, life_.Guarded([this] { PlayerClosed(); })))
+  auto closed = [guard = life_.Guard(), this] {
+    if (guard) PlayerClosed();
+  };
+  if (presenter_ && !presenter_->ShowFullScreen(ad, closed))
     return FailShow(unit, kShowFailed, s.worker);
   int generation;
   {
