@@ -1,7 +1,8 @@
 // The simulated ad network: an ad-mediation service that serves placeholder ads, for the hosts
 // that have no real ad network (the desktop game, the bot driver, tests). One implementation for
-// every host: the desktop and the headless compositions both bind it into the engine's service
-// set; what differs is its script and the presenter that shows its ads.
+// every host: the headless and the desktop service sets each own one; what differs is its clock,
+// its script and the presenter that shows its ads. Reports no script gives are raised with Raise
+// (tests).
 //
 // Deterministic: every delay is on an injected clock (the host's real time) and nothing is
 // random. Start-up completes `init` after the first start call; interstitials load when asked,
