@@ -60,12 +60,6 @@ void IronSourceInterstitial::ResultUpdated(AdsType adsType, AdsResult adsResult)
   engine().dispatcher().Post([adsType, adsResult] { Report(adsType, adsResult); });
 }
 
-void IronSourceInterstitial::Post(void (IronSourceInterstitial::*step)()) {
-  engine().dispatcher().Post([this, guard = life_.Guard(), step] {
-    if (guard) (this->*step)();
-  });
-}
-
 void IronSourceInterstitial::OnInterstitialReady(const engine::AdInfo&) {
   Post(&IronSourceInterstitial::InterstitialOnAdReadyEvent);
 }
@@ -162,12 +156,6 @@ void IronSourceRewarded::Show(CompletionCallback onComplete) {
 
 void IronSourceRewarded::ResultUpdated(AdsType adsType, AdsResult adsResult) {
   engine().dispatcher().Post([adsType, adsResult] { Report(adsType, adsResult); });
-}
-
-void IronSourceRewarded::Post(void (IronSourceRewarded::*step)()) {
-  engine().dispatcher().Post([this, guard = life_.Guard(), step] {
-    if (guard) (this->*step)();
-  });
 }
 
 void IronSourceRewarded::OnRewardedAvailable(const engine::AdInfo&) { isAdsLoaded = true; }

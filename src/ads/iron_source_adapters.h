@@ -47,7 +47,6 @@ class IronSourceInterstitial : public AdsAbstract, private engine::InterstitialA
   void OnInterstitialOpened(const engine::AdInfo&) override;
   void OnInterstitialShowFailed(const engine::AdError&, const engine::AdInfo&) override;
   void OnInterstitialClosed(const engine::AdInfo&) override;
-  void Post(void (IronSourceInterstitial::*step)());
   void InterstitialOnAdReadyEvent();
   void InterstitialOnAdLoadFailed();
   void InterstitialOnAdOpenedEvent();
@@ -58,7 +57,6 @@ class IronSourceInterstitial : public AdsAbstract, private engine::InterstitialA
   int retryAttempt_ = 0;
   bool frozeTime_ = false;
   engine::AdMediation* attachedTo_ = nullptr;
-  engine::Lifetime life_;
 };
 
 class IronSourceRewarded : public AdsAbstract, private engine::RewardedAdListener {
@@ -82,7 +80,6 @@ class IronSourceRewarded : public AdsAbstract, private engine::RewardedAdListene
   void OnRewardedUnavailable() override;
   void OnRewardedShowFailed(const engine::AdError&, const engine::AdInfo&) override;
   void OnRewardedEarned(const engine::AdReward&, const engine::AdInfo&) override;
-  void Post(void (IronSourceRewarded::*step)());
   void RewardedVideoOnAdOpenedEvent();
   void RewardedVideoOnAdClosedEvent();
   void RewardedVideoOnAdShowFailedEvent();
@@ -91,7 +88,6 @@ class IronSourceRewarded : public AdsAbstract, private engine::RewardedAdListene
 
   bool frozeTime_ = false;
   engine::AdMediation* attachedTo_ = nullptr;
-  engine::Lifetime life_;
 };
 
 }  // namespace Ads

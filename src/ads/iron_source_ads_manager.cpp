@@ -162,12 +162,6 @@ void IronSourceBanner::HideAds() {
   engine::Log::Info("Hide Banner");
 }
 
-void IronSourceBanner::Post(void (IronSourceBanner::*step)()) {
-  engine().dispatcher().Post([this, guard = life_.Guard(), step] {
-    if (guard) (this->*step)();
-  });
-}
-
 void IronSourceBanner::OnBannerLoaded(const engine::AdInfo&) {
   Post(&IronSourceBanner::BannerOnAdLoadedEvent);
 }

@@ -90,7 +90,6 @@ class IronSourceBanner : public AdsAbstract, private engine::BannerAdListener {
   void OnBannerLoaded(const engine::AdInfo&) override;
   void OnBannerLoadFailed(const engine::AdError&) override;
   void OnBannerScreenDismissed(const engine::AdInfo&) override;
-  void Post(void (IronSourceBanner::*step)());
   void BannerOnAdLoadedEvent();
   void BannerOnAdLoadFailedEvent();
   void BannerOnAdScreenDismissedEvent();
@@ -98,7 +97,6 @@ class IronSourceBanner : public AdsAbstract, private engine::BannerAdListener {
   int retryAttempt_ = 0;
   bool hidden_ = false;
   engine::AdMediation* attachedTo_ = nullptr;
-  engine::Lifetime life_;
 };
 
 // 2 to the power min(6, attempt): the wait before retry number `attempt`.
