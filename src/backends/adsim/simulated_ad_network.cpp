@@ -564,29 +564,7 @@ void SimulatedAdNetwork::OpenFullScreen(AdUnit unit, const AdNetworkScript& s) {
   Report(AdReport::Opened, unit, s.worker);
   Report(AdReport::Impression, unit, s.worker);
 
-  Ending ending = Ending::Player;
-  if (rewarded) {
-    switch (s.rewardedShow) {
-      case RewardedShowMode::Watched:
-        ending = Ending::ClosesRewarded;
-        break;
-      case RewardedShowMode::ClosedEarly:
-        ending = Ending::Closes;
-        break;
-      case RewardedShowMode::LateReward:
-        ending = Ending::ClosesThenRewarded;
-        break;
-      case RewardedShowMode::OpensThenFails:
-        ending = Ending::Fails;
-        break;
-      default:
-        break;  // the player closes it
-    }
-  } else if (s.interstitialShow == InterstitialShowMode::OpensThenFails) {
-    ending = Ending::Fails;
-  } else if (!s.interstitialWaitsForPlayer) {
-    ending = Ending::Closes;
-  }
+  const Ending ending = EndingOf(unit, s);
   if (ending == Ending::Player) return;
   Later(s.openSeconds, [this, generation, ending] {
     {
@@ -595,6 +573,25 @@ void SimulatedAdNetwork::OpenFullScreen(AdUnit unit, const AdNetworkScript& s) {
     }
     EndFullScreen(ending);
   });
+}
+
+SimulatedAdNetwork::Ending SimulatedAdNetwork::EndingOf(AdUnit unit, const AdNetworkScript& s) {
+  if (unit != AdUnit::RewardedVideo) {
+    if (s.interstitialShow == InterstitialShowMode::OpensThenFails) return Ending::Fails;
+    return s.interstitialWaitsForPlayer ? Ending::Player : Ending::Closes;
+  }
+  switch (s.rewardedShow) {
+    case RewardedShowMode::Watched:
+      return Ending::ClosesRewarded;
+    case RewardedShowMode::ClosedEarly:
+      return Ending::Closes;
+    case RewardedShowMode::LateReward:
+      return Ending::ClosesThenRewarded;
+    case RewardedShowMode::OpensThenFails:
+      return Ending::Fails;
+    default:
+      return Ending::Player;  // the player closes it
+  }
 }
 
 void SimulatedAdNetwork::PlayerClosed() {

@@ -227,6 +227,7 @@ class SimulatedAdNetwork : public AdMediation {
   void OpenFullScreen(AdUnit unit, const AdNetworkScript& script);
   void FailShow(AdUnit unit, const AdError& error, bool worker);
   void EndFullScreen(Ending ending);
+  static Ending EndingOf(AdUnit unit, const AdNetworkScript& script);
 
   AdNetworkClock& clock_;
   AdPresenter* presenter_ = nullptr;
