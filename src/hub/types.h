@@ -17,6 +17,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/services/analytics_value.h"
+
 enum class AdsType : int32_t { NONE = 0, BANNER = 1, INTERSTITIAL = 2, REWARDED = 3 };
 
 enum class AdsResult : int32_t {
@@ -67,7 +69,7 @@ using CompletionCallback = std::function<void(bool)>;
 class ParamValue {
  public:
   enum class Kind { Absent, Text, Int32, Int64, Double };
-  using Variant = std::variant<std::monostate, std::string, int32_t, int64_t, double>;
+  using Variant = engine::AnalyticsValue;
 
   ParamValue() = default;  // absent
   ParamValue(std::string text) : value_(std::move(text)) {}

@@ -55,10 +55,11 @@
 
 #include "backends/sqlite/sqlite_database.h"
 #include "engine/outside_data.h"
+#include "engine/services/analytics_value.h"
 
 namespace engine {
 
-using EventValue = std::variant<std::monostate, std::string, std::int32_t, std::int64_t, double>;
+using EventValue = AnalyticsValue;
 
 const char* EventValueKind(const EventValue& value);  // "none", "text", "int32", ...
 

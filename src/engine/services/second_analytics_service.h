@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/enum_names.h"
+#include "engine/services/analytics_value.h"
 
 namespace engine {
 
@@ -25,8 +26,7 @@ inline std::string_view EnumName(ProgressionStatus value) {  // "Complete"
 }
 
 // A custom field of a design event; monostate is a field without a value.
-using DesignFieldValue =
-    std::variant<std::monostate, std::string, std::int32_t, std::int64_t, double>;
+using DesignFieldValue = AnalyticsValue;
 
 struct DesignField {
   std::string name;
