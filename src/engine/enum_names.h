@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -31,6 +32,15 @@ constexpr std::optional<E> MemberNamed(const NameTable<E, N>& table, std::string
   for (const auto& [member, name] : table)
     if (name == text) return member;
   return std::nullopt;
+}
+
+// ASCII lower case ("in progress" from "IN PROGRESS"); other bytes (UTF-8 included) pass
+// unchanged. For names in lower case: AsciiLower(EnumName(value)).
+inline std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return lower;
 }
 
 }  // namespace engine

@@ -63,14 +63,6 @@ std::string LowerName(AdsResult value) { return LowerOrNumber(value); }
 std::string LowerName(AdsPlacement value) { return LowerOrNumber(value); }
 std::string LowerName(ProgressType value) { return LowerOrNumber(value); }
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 ParamValue::ParamValue(const char* text) {
   if (text != nullptr) value_ = std::string(text);
 }
