@@ -3,7 +3,8 @@
 #   src/engine/            includes only the engine
 #   src/backends/<name>/   includes the engine, its own back end, and only the other back ends
 #                          that `uses` below names for it (desktop -> sqlite: the event store
-#                          stands on the SQLite layer); any other back end is refused
+#                          stands on the SQLite layer); any other back end is refused, and
+#                          <sqlite3.h> only in sqlite/ and the back ends that use it
 #   src/<subsystem>/       the system: includes the engine and the system, never a back end;
 #                          gameplay includes no widget (ui/)
 # and neither the engine nor the system includes SQLite, libcurl or SDL headers.
@@ -61,6 +62,11 @@ while IFS=: read -r file line text; do
           report "$file" "$line" "$quoted" \
             "back end $own includes the engine, itself and [$(allowed_backends "$own")] only"
         fi
+      fi
+      # SQLite is the sqlite back end's, and reaches only those that use it.
+      if [[ -n "$angled" && "$angled" == sqlite3.h && "$own" != sqlite &&
+            " $(allowed_backends "$own") " != *" sqlite "* ]]; then
+        report "$file" "$line" "$angled" "back end $own does not use the sqlite back end"
       fi
       ;;
     *)

@@ -50,7 +50,7 @@ ScriptRun LayerRules(const fs::path& root) {
 TEST(LayerRules, BackEndsIncludeOnlyTheBackEndsTheRuleNames) {
   struct Case {
     const char* file;      // under src/
-    const char* includes;  // a project header
+    const char* includes;  // a project header, or a library's in <>
     bool holds;
   };
   const Case cases[] = {
@@ -61,6 +61,9 @@ TEST(LayerRules, BackEndsIncludeOnlyTheBackEndsTheRuleNames) {
       {"backends/sqlite/prefs.cpp", "backends/desktop/event_store.h", false},
       {"backends/desktop/store.cpp", "backends/headless/services.h", false},
       {"backends/headless/host.cpp", "backends/adsim/simulated_ad_network.h", false},
+      {"backends/desktop/store.cpp", "<sqlite3.h>", true},
+      {"backends/sqlite/db.cpp", "<sqlite3.h>", true},
+      {"backends/headless/host.cpp", "<sqlite3.h>", false},
   };
   const fs::path root =
       fs::temp_directory_path() / ("onestroke_layers_" + std::to_string(getpid()));
@@ -68,11 +71,15 @@ TEST(LayerRules, BackEndsIncludeOnlyTheBackEndsTheRuleNames) {
     SCOPED_TRACE(std::string(c.file) + " includes " + c.includes);
     fs::remove_all(root);
     fs::create_directories((root / "src" / c.file).parent_path());
-    std::ofstream(root / "src" / c.file) << "#include \"" << c.includes << "\"\n";
+    const std::string header = c.includes;
+    const bool angled = header.front() == '<';
+    const std::string bare = angled ? header.substr(1, header.size() - 2) : header;
+    std::ofstream(root / "src" / c.file)
+        << "#include " << (angled ? header : "\"" + header + "\"") << "\n";
     const ScriptRun run = LayerRules(root);
     EXPECT_EQ(run.status, c.holds ? 0 : 1) << run.output;
     if (!c.holds) {
-      EXPECT_NE(run.output.find(std::string("src/") + c.file + ":1: includes \"" + c.includes),
+      EXPECT_NE(run.output.find(std::string("src/") + c.file + ":1: includes \"" + bare),
                 std::string::npos)
           << run.output;
     }
