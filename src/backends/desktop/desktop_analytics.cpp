@@ -140,11 +140,7 @@ void DesktopSecondAnalytics::NewDesignEvent(const std::string& eventName,
                                             const std::vector<DesignField>& fields, bool) {
   std::vector<EventParam> params;
   params.reserve(fields.size());
-  for (const auto& field : fields) {
-    EventParam param{field.name, {}};
-    std::visit([&](const auto& value) { param.value = value; }, field.value);
-    params.push_back(std::move(param));
-  }
+  for (const auto& field : fields) params.push_back({field.name, field.value});
   Store(sink_->store, "second", eventName, params);
 }
 
