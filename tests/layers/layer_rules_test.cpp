@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 struct ScriptRun {
+  bool started = false;  // false where the platform starts no processes (the browser build)
   int status = -1;
   std::string output;
 };
@@ -37,6 +38,7 @@ ScriptRun LayerRules(const fs::path& root) {
   pid_t pid = -1;
   ScriptRun run;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+    run.started = true;
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -77,6 +79,10 @@ TEST(LayerRules, BackEndsIncludeOnlyTheBackEndsTheRuleNames) {
     std::ofstream(root / "src" / c.file)
         << "#include " << (angled ? header : "\"" + header + "\"") << "\n";
     const ScriptRun run = LayerRules(root);
+    if (!run.started) {
+      fs::remove_all(root);
+      GTEST_SKIP() << "this platform starts no shell to run the rule";
+    }
     EXPECT_EQ(run.status, c.holds ? 0 : 1) << run.output;
     if (!c.holds) {
       EXPECT_NE(run.output.find(std::string("src/") + c.file + ":1: includes \"" + bare),
