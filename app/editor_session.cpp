@@ -11,6 +11,7 @@
 #include "gameplay/level_editor_manager.h"
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
+#include "util/prefs_save.h"
 
 namespace app {
 
@@ -79,7 +80,8 @@ void EditorSession::PlayLevel(const LevelData& level) {
   *played_ = level;
   engine::Preferences& prefs = ctx_.engine().prefs();
   if (!playedNumber_) playedNumber_ = prefs.GetInt(GameManager::kGameLevelKey, 1);
-  prefs.SetInts({{GameManager::kCurrentLevelKey, 0}, {GameManager::kGameLevelKey, *playedNumber_}});
+  PrefsSave::Write(
+      prefs, {{GameManager::kCurrentLevelKey, 0}, {GameManager::kGameLevelKey, *playedNumber_}});
   ShowEditor(false);
   ctx_.engine().screens().LoadAsync(kGameplayScreen, engine::LoadMode::Additive);
   playing_ = true;

@@ -39,6 +39,7 @@
 #include "scenes/back_navigation.h"
 #include "scenes/scene_controller.h"
 #include "ui/toast_message.h"
+#include "util/prefs_save.h"
 
 namespace app {
 
@@ -162,9 +163,9 @@ AppModule GameplayModule() {
       editor.Keep(s, BuildEditorScreen(s, **target));
     });
 
-    // A progress save that failed is told to the player by the toast; a level file that
-    // could not be read, too, and the game leaves the level.
-    *notices = engine::Connection(GameManager::OnProgressNotSaved,
+    // A refused preferences write (progress, a setting, ...) is told to the player by the
+    // toast; a level file that could not be read, too, and the game leaves the level.
+    *notices = engine::Connection(PrefsSave::OnNotSaved,
                                   engine::Event<const std::string&>::Listener::Bind<&ShowFault>());
     *levelFaults =
         engine::Connection(GameManager::OnLevelNotLoaded,

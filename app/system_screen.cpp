@@ -6,6 +6,7 @@
 #include "engine/ui.h"
 #include "hub/system_manager.h"
 #include "network/network_debug.h"
+#include "scene_element.h"
 #include "ui/group_layout.h"
 #include "ui/loading_bar.h"
 #include "ui/toast_message.h"
@@ -18,13 +19,6 @@ using CrossPromo::CrossPromoManager;
 namespace {
 
 constexpr float kTileWidth = 7, kTileHeight = 1.6f, kTileSpacing = 1.9f;
-
-engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
-  engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition(at);
-  node.SetSize(size);
-  return node;
-}
 
 }  // namespace
 

@@ -3,9 +3,10 @@
 // more than half of its markers, integer half), moves the progress on and reports through the
 // event hub: level progress, button events, ad requests. A level file that cannot be used is
 // not played (OnLevelNotLoaded), and a hint's answer lands only on the level it was asked for.
-// The progress keys, their checks and the repair of a half-saved level end: docs/engine.md,
-// "Saved progress". The drawing input and the HUD it references must be created before it, so
-// that a screen unload destroys it first.
+// A refused progress write goes through PrefsSave (util/prefs_save.h). The progress keys,
+// their checks and the repair of a half-saved level end: docs/engine.md, "Saved progress". The
+// drawing input and the HUD it references must be created before it, so that a screen unload
+// destroys it first.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "hub/types.h"
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/preferences.h"
+#include "hub/types.h"
 
 namespace engine {
 class Node;
@@ -40,13 +41,9 @@ class GameManager : public engine::Component {
   static constexpr float kCompleteMenuDelay = 0.3f;  // real time
 
  private:
-  static constinit engine::Event<const std::string&> progressNotSaved_;
   static constinit engine::Event<const std::string&> levelNotLoaded_;
 
  public:
-  // Raised on the main thread when the progress could not be stored, with the notice for
-  // the player ("Progress could not be saved: disk full").
-  static constexpr engine::Sink<const std::string&> OnProgressNotSaved{progressNotSaved_};
   // Raised on the main thread when the level to play could not be read from its file, with
   // the notice for the player ("Level 06 could not be loaded: kite.json"). The log line has
   // the file's path and the fault.
@@ -66,7 +63,7 @@ class GameManager : public engine::Component {
   // stored progress. A replay stores nothing and reports no progress; Next calls onReplayEnd.
   int32_t replayIndex = -1;
   std::function<void()> onReplayEnd;
-  bool isDebug = false;           // authoring override: play debugLevel (in the editor only)
+  bool isDebug = false;  // authoring override: play debugLevel (in the editor only)
   int32_t debugLevel = 0;
 
   // "game_level": the 1-based level number shown and reported.
