@@ -14,10 +14,12 @@
 #include "gameplay/level_pack.h"
 #include "screen_parts.h"
 
-namespace engine {
-class HeadlessServices;
+namespace backends::adsim {
 class SimulatedAdNetwork;
-}  // namespace engine
+}  // namespace backends::adsim
+namespace backends::headless {
+class HeadlessServices;
+}  // namespace backends::headless
 
 namespace app {
 
@@ -29,15 +31,15 @@ class BotDriver;
 // module reaches a headless service.
 struct AppContext {
   AppContext(engine::HostCore& core, const AppOptions& options,
-             engine::HeadlessServices* headless = nullptr)
+             backends::headless::HeadlessServices* headless = nullptr)
       : core(core), options(options), headless(headless) {}
 
   engine::HostCore& core;
   const AppOptions& options;
-  engine::HeadlessServices* headless;
+  backends::headless::HeadlessServices* headless;
   // The simulated ad network of the bound service set (the headless and the desktop set each
   // own one), which the ads module scripts and presents; null where a set has none.
-  engine::SimulatedAdNetwork* adNetwork = nullptr;
+  backends::adsim::SimulatedAdNetwork* adNetwork = nullptr;
   // The frame loop runs until this holds before the game counts as started (the
   // bot driver's ready line). Modules may replace it; by default it holds at once.
   std::function<bool()> ready = [] { return true; };

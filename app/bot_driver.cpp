@@ -109,7 +109,7 @@ namespace {
 HubRecorder* g_recorder = nullptr;
 }  // namespace
 
-BotDriver::BotDriver(engine::HeadlessHost& host, std::istream& in, std::ostream& out)
+BotDriver::BotDriver(backends::headless::HeadlessHost& host, std::istream& in, std::ostream& out)
     : host_(host), in_(in), out_(out) {
   g_recorder = new HubRecorder(this);
   host_.prefs().onWrite = [this](std::string_view key, int value) {

@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
   }
   if (!options.headless) {
     std::string why;
-    if (engine::DesktopDisplayAvailable(&why)) {
+    if (backends::sdl::DesktopDisplayAvailable(&why)) {
       try {
         return app::RunDesktopGame(options);
       } catch (const std::exception& e) {
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
       }
       return session.Serve();
     }
-    engine::HeadlessHost host(app::OpenPreferences(options.dataDir));
+    backends::headless::HeadlessHost host(app::OpenPreferences(options.dataDir));
     app::GameApp game(host, options);
     game.Configure();
     game.Start();

@@ -92,7 +92,7 @@ AppModule CrossPromoModule() {
 
   module.installBot = [](AppContext& ctx, BotDriver& bot) {
     engine::Engine& e = ctx.engine();
-    engine::HeadlessHost& host = bot.host();
+    backends::headless::HeadlessHost& host = bot.host();
     bot.AddHubRaise("CrossPromo", [](const Json& c, Json&) {
       CustomSystem::SystemManager::CrossPromo(BotDriver::Bool(c, "status"));
     });

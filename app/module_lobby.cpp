@@ -59,7 +59,7 @@ AppModule LobbyModule() {
   };
 
   module.installBot = [](AppContext& ctx, BotDriver& bot) {
-    engine::HeadlessHost& host = bot.host();
+    backends::headless::HeadlessHost& host = bot.host();
     const ScreenParts<LobbyParts> lobby = ctx.parts.Of<LobbyParts>();
     bot.AddButton("play", [lobby] { return lobby.get().play; });
     bot.AddButton("gallery", [lobby] { return lobby.get().gallery; });

@@ -36,14 +36,14 @@ std::optional<engine::NetworkReachability> ParseReachability(const std::string& 
 engine::HttpResponse ScriptedAnswer(const Json& c) {
   if (c.contains("fail")) {
     const std::string kind = BotDriver::String(c, "fail");
-    if (kind == "connection") return engine::HeadlessHttpClient::Unreachable();
+    if (kind == "connection") return backends::headless::HeadlessHttpClient::Unreachable();
     if (kind == "data")
       return {engine::HttpResult::DataProcessingError, 200, {}, "scripted: unusable reply"};
     throw BotError("\"fail\" must be \"connection\" or \"data\", not \"" + kind + "\"");
   }
   const double status = BotDriver::Number(c, "status", 100, 599);
   if (status != std::floor(status)) throw BotError("\"status\" must be a whole number");
-  return engine::HeadlessHttpClient::Status(static_cast<int>(status));
+  return backends::headless::HeadlessHttpClient::Status(static_cast<int>(status));
 }
 
 struct NetworkBot {
@@ -86,7 +86,7 @@ AppModule NetworkModule() {
                                                                     bool con) {
           d->Emit({{"kind", "network"}, {"event", "OnDebugEventLog"}, {"log", log}, {"con", con}});
         }));
-    engine::HeadlessHost& host = bot.host();
+    backends::headless::HeadlessHost& host = bot.host();
 
     bot.AddCommand("reachability", [&host, hooks](const Json& c, Json&) {
       const std::string name = BotDriver::String(c, "value");
@@ -117,7 +117,7 @@ AppModule NetworkModule() {
       double wait = delay;
       if (c.contains("hang")) {
         if (!BotDriver::Bool(c, "hang")) throw BotError("\"hang\" must be true when given");
-        wait = engine::HeadlessScheduler::kNever;
+        wait = backends::headless::HeadlessScheduler::kNever;
       } else {
         answer = ScriptedAnswer(c);
       }

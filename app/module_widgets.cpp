@@ -47,7 +47,7 @@ struct WidgetAssets {
 
 // Bot hooks that must go when the driver goes: the driver owns this through its commands.
 struct BotHooks {
-  engine::HeadlessUrlOpener* opener = nullptr;
+  backends::headless::HeadlessUrlOpener* opener = nullptr;
   engine::Connection start, progress, complete, toast;
   ~BotHooks() {
     if (opener) opener->onOpen = nullptr;
@@ -104,7 +104,7 @@ AppModule WidgetsModule() {
     auto hooks = std::make_shared<BotHooks>();
     BotDriver* d = &driver;
     hooks->opener = &driver.host().services.urlOpener;
-    hooks->opener->onOpen = [d](const engine::UrlOpenRecord& record) {
+    hooks->opener->onOpen = [d](const backends::headless::UrlOpenRecord& record) {
       Json event{{"kind", "url"}, {"url", record.url}};
       if (!record.opened) event["refused"] = record.refused;
       d->Emit(std::move(event));
@@ -122,7 +122,7 @@ AppModule WidgetsModule() {
       d->Emit({{"kind", "toast"}, {"text", text}});
     });
 
-    engine::HeadlessHost* host = &driver.host();
+    backends::headless::HeadlessHost* host = &driver.host();
     driver.AddCommand("back", [host](const Json&, Json&) {
       host->input.Back();
       host->Frame();

@@ -67,7 +67,7 @@ ONESTROKE_FUZZ_TARGET(bot_driver) {
   std::istringstream in(input);
   std::ostringstream out;
   {
-    engine::HeadlessHost host;
+    backends::headless::HeadlessHost host;
     engine::Camera* camera = nullptr;
     engine::Button* button = nullptr;
     host.engine.screens().Register("Fuzz", [&](engine::Screen& screen) {

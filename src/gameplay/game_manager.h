@@ -20,7 +20,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/preferences.h"
-#include "hub/types.h"
+#include "hub/hub_types.h"
 
 namespace engine {
 class Node;

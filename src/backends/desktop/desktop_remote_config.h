@@ -21,7 +21,7 @@
 #include "engine/services/http_service.h"
 #include "engine/services/remote_config_service.h"
 
-namespace engine {
+namespace backends::desktop {
 
 struct RemoteFetchError : std::runtime_error {
   using std::runtime_error::runtime_error;
@@ -38,17 +38,19 @@ struct DesktopRemoteConfigOptions {
   std::function<void()> beforeSave;  // runs on the writer thread before each save (tests)
 };
 
-class DesktopRemoteConfig : public RemoteConfigService {
+class DesktopRemoteConfig : public engine::RemoteConfigService {
  public:
   // Throws std::invalid_argument when the address is refused (backends/desktop/lazy_http.h,
   // CheckServiceAddress). `http` may be null when no address is set.
-  DesktopRemoteConfig(Dispatcher& dispatcher, HttpClient* http, DesktopRemoteConfigOptions options);
+  DesktopRemoteConfig(engine::Dispatcher& dispatcher, engine::HttpClient* http,
+                      DesktopRemoteConfigOptions options);
   ~DesktopRemoteConfig() override;
 
-  Task<Unit> SetDefaults(const std::map<std::string, std::string>& defaults) override;
-  Task<Unit> Fetch(double cacheExpirationSeconds) override;
-  FetchStatus LastFetchStatus() const override;
-  Task<bool> Activate() override;
+  engine::Task<engine::Unit> SetDefaults(
+      const std::map<std::string, std::string>& defaults) override;
+  engine::Task<engine::Unit> Fetch(double cacheExpirationSeconds) override;
+  engine::FetchStatus LastFetchStatus() const override;
+  engine::Task<bool> Activate() override;
   std::vector<std::string> Keys() const override;
   std::map<std::string, std::string> AllValues() const override;
   std::string Value(const std::string& key) const override;
@@ -70,4 +72,4 @@ class DesktopRemoteConfig : public RemoteConfigService {
   std::unique_ptr<Writer> writer_;  // null without a state file
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

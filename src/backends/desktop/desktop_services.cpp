@@ -6,7 +6,7 @@
 
 #include "engine/log.h"
 
-namespace engine {
+namespace backends::desktop {
 
 std::filesystem::path DefaultDataDir() {
   // The XDG base directory rules say a relative XDG_DATA_HOME is to be ignored.
@@ -19,7 +19,7 @@ std::filesystem::path DefaultDataDir() {
 }
 
 DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem::path assetsDir,
-                                 Dispatcher& dispatcher, DesktopServicesOptions options)
+                                 engine::Dispatcher& dispatcher, DesktopServicesOptions options)
     : dataDir_(std::move(dataDir)) {
   if (!dataDir_.empty()) {
     std::error_code error;
@@ -35,7 +35,7 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem:
       // Opened by the store's own thread: the first frame does not wait on SQLite.
       store_ = EventStore::OpenInBackground(dataDir_ / "events.db");
     } catch (const std::exception& e) {
-      Log::Error(std::string(e.what()) + "; analytics events are not kept in this run");
+      engine::Log::Error(std::string(e.what()) + "; analytics events are not kept in this run");
     }
   }
   analytics_ = std::make_unique<DesktopAnalyticsService>(store_.get());
@@ -56,8 +56,8 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem:
 
   if (!options.collectorAddress.empty()) {
     if (!store_) {
-      Log::Error("event export to \"" + options.collectorAddress +
-                 "\" is off: there is no event store");
+      engine::Log::Error("event export to \"" + options.collectorAddress +
+                         "\" is off: there is no event store");
     } else {
       options.exporter.address = options.collectorAddress;
       exporter_ = std::make_unique<EventExporter>(*store_, std::move(options.exporter));
@@ -81,8 +81,8 @@ void DesktopServices::SetAppPaused(bool paused) {
   if (paused && store_) store_->Flush();
 }
 
-Services DesktopServices::services() {
-  Services s;
+engine::Services DesktopServices::services() {
+  engine::Services s;
   s.audio = audio_ ? audio_ : &silentAudio_;
   s.haptics = &haptics_;
   s.device = &device_;
@@ -101,4 +101,4 @@ Services DesktopServices::services() {
   return s;
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

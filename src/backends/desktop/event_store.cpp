@@ -13,7 +13,7 @@
 #include "engine/log.h"
 #include "engine/outside_data.h"
 
-namespace engine {
+namespace backends::desktop {
 namespace {
 
 using nlohmann::json;
@@ -23,7 +23,7 @@ constexpr int kMaxParamsDepth = 2;  // a list of objects; anything deeper is not
 
 constexpr const char* kTable = "a valid event table";
 
-std::string Quoted(std::string_view text) { return SqliteQuoted(text); }
+std::string Quoted(std::string_view text) { return backends::sqlite::SqliteQuoted(text); }
 
 json DoubleToJson(double value) {
   if (std::isnan(value)) return "NaN";
@@ -95,13 +95,14 @@ std::string EncodeEventParams(const std::vector<EventParam>& params) {
 }
 
 namespace {
-constexpr JsonLimits kParamsLimits{std::numeric_limits<std::size_t>::max(), kMaxParamsDepth};
+constexpr engine::JsonLimits kParamsLimits{std::numeric_limits<std::size_t>::max(),
+                                           kMaxParamsDepth};
 }  // namespace
 
-DataJson EventParamsJson(std::string_view text) {
+engine::DataJson EventParamsJson(std::string_view text) {
   try {
-    return ParseJson(text, "", kParamsLimits);
-  } catch (const DataError&) {
+    return engine::ParseJson(text, "", kParamsLimits);
+  } catch (const engine::DataError&) {
     return nullptr;
   }
 }
@@ -110,8 +111,8 @@ std::vector<EventParam> DecodeEventParams(std::string_view text) {
   json array;
   try {
     try {
-      array = ParseJson(text, "", kParamsLimits);
-    } catch (const DataError& e) {
+      array = engine::ParseJson(text, "", kParamsLimits);
+    } catch (const engine::DataError& e) {
       throw std::runtime_error(std::string("parameters: ") + e.what());
     }
     if (!array.is_array()) throw std::runtime_error("parameters are not a JSON list");
@@ -170,7 +171,7 @@ EventStore::EventStore(std::filesystem::path file, Background)
       }
     } catch (const std::exception& e) {
       error = e.what();
-      Log::Error(error + "; analytics events are not kept in this run");
+      engine::Log::Error(error + "; analytics events are not kept in this run");
     }
     {
       std::lock_guard lock(queueMutex_);
@@ -191,7 +192,8 @@ void EventStore::Open(Access access) {
   std::error_code error;
   if (readOnly && !std::filesystem::exists(db_.file(), error))
     throw std::runtime_error(db_.Subject() + " does not exist");
-  db_.Open(readOnly ? SqliteDatabase::Access::ReadOnly : SqliteDatabase::Access::ReadWrite,
+  db_.Open(readOnly ? backends::sqlite::SqliteDatabase::Access::ReadOnly
+                    : backends::sqlite::SqliteDatabase::Access::ReadWrite,
            kBusyTimeoutMs);
   try {
     const bool existing = CheckSchema();
@@ -208,7 +210,7 @@ void EventStore::Open(Access access) {
                  "cannot be set up");
         db_.Exec("PRAGMA user_version=1", "cannot be set up");
       }
-      SqliteStatement prune =
+      backends::sqlite::SqliteStatement prune =
           db_.Prepare("DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?1", kTable);
       sqlite3_bind_int64(prune.get(), 1, kMaxRows);
       if (prune.Step() != SQLITE_DONE) db_.Fail("cannot be trimmed");
@@ -274,7 +276,7 @@ void EventStore::WriterLoop() {
       try {
         AppendAt(e.time, e.service, e.name, e.params);
       } catch (const std::exception& error) {
-        Log::Error(std::string("analytics: ") + error.what());
+        engine::Log::Error(std::string("analytics: ") + error.what());
       }
     }
     batch.clear();
@@ -285,7 +287,7 @@ void EventStore::WriterLoop() {
 }
 
 void EventStore::Close() noexcept {
-  for (SqliteStatement* statement :
+  for (backends::sqlite::SqliteStatement* statement :
        {&insert_, &last_, &count_, &unexported_, &unexportedCount_, &markExported_})
     statement->Reset();
   db_.Close();
@@ -312,8 +314,8 @@ void EventStore::SetAside(const std::filesystem::path& file, const EventStoreDam
   if (error) throw e;  // cannot move it: the original error says what is wrong
   if (std::filesystem::exists(wal, error)) std::filesystem::rename(wal, walAside, error);
   std::filesystem::remove(shm, error);
-  Log::Warning(std::string(e.what()) + "; kept as " + Quoted(aside.string()) +
-               ", starting an empty event store");
+  engine::Log::Warning(std::string(e.what()) + "; kept as " + Quoted(aside.string()) +
+                       ", starting an empty event store");
 }
 
 void EventStore::CheckOpen() const {
@@ -323,7 +325,8 @@ void EventStore::CheckOpen() const {
 }
 
 bool EventStore::CheckSchema() {
-  SqliteStatement info = db_.Prepare("SELECT name FROM pragma_table_info('events')", kTable);
+  backends::sqlite::SqliteStatement info =
+      db_.Prepare("SELECT name FROM pragma_table_info('events')", kTable);
   std::set<std::string> columns;
   int rc;
   while ((rc = info.Step()) == SQLITE_ROW) columns.insert(info.ColumnText(0));
@@ -367,7 +370,8 @@ void EventStore::AppendAt(double unixTime, std::string_view service, std::string
   if (rc != SQLITE_DONE) throw std::runtime_error(error);
 }
 
-std::vector<StoredEvent> EventStore::Select(SqliteStatement& query, std::int64_t bound) const {
+std::vector<StoredEvent> EventStore::Select(backends::sqlite::SqliteStatement& query,
+                                            std::int64_t bound) const {
   std::vector<StoredEvent> events;
   if (!query) return events;  // read-only and no table yet
   sqlite3_stmt* statement = query.get();
@@ -396,7 +400,7 @@ std::vector<StoredEvent> EventStore::Select(SqliteStatement& query, std::int64_t
   return events;
 }
 
-std::int64_t EventStore::Scalar(SqliteStatement& query) const {
+std::int64_t EventStore::Scalar(backends::sqlite::SqliteStatement& query) const {
   if (!query) return 0;
   sqlite3_stmt* statement = query.get();
   const int rc = sqlite3_step(statement);
@@ -456,4 +460,14 @@ void EventStore::MarkExported(const std::vector<std::int64_t>& ids) {
   }
 }
 
-}  // namespace engine
+void EnqueueAnalyticsRow(EventStore* store, std::string_view service, const std::string& name,
+                         const std::vector<EventParam>& params) {
+  if (store == nullptr) return;
+  try {
+    store->Enqueue(service, name, params);  // written by the store's thread, in order
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("analytics: ") + e.what());
+  }
+}
+
+}  // namespace backends::desktop

@@ -57,15 +57,15 @@
 #include "engine/outside_data.h"
 #include "engine/services/analytics_value.h"
 
-namespace engine {
+namespace backends::desktop {
 
-using EventValue = AnalyticsValue;
+using EventValue = engine::AnalyticsValue;
 
 const char* EventValueKind(const EventValue& value);  // "none", "text", "int32", ...
 
 // The file is not a usable store (not a database, damaged, or an events table of another
 // shape), as opposed to a store that cannot be reached for now (permissions, locks).
-using EventStoreDamaged = SqliteDamaged;
+using EventStoreDamaged = backends::sqlite::SqliteDamaged;
 
 // A store opened in the background whose open failed; what() is the open's error.
 struct EventStoreUnavailable : std::runtime_error {
@@ -95,7 +95,7 @@ std::string EncodeEventParams(const std::vector<EventParam>& params);
 std::vector<EventParam> DecodeEventParams(std::string_view json);
 // The params column as JSON for an export or a listing, parsed within the same limits; null
 // for a row whose column is not JSON.
-DataJson EventParamsJson(std::string_view json);
+engine::DataJson EventParamsJson(std::string_view json);
 
 class EventStore {
  public:
@@ -154,8 +154,9 @@ class EventStore {
   void CheckOpen() const;
 
   bool CheckSchema();  // false when there is no events table yet
-  std::vector<StoredEvent> Select(SqliteStatement& query, std::int64_t bound) const;
-  std::int64_t Scalar(SqliteStatement& query) const;
+  std::vector<StoredEvent> Select(backends::sqlite::SqliteStatement& query,
+                                  std::int64_t bound) const;
+  std::int64_t Scalar(backends::sqlite::SqliteStatement& query) const;
   void Close() noexcept;
   void WriterLoop();
 
@@ -167,9 +168,9 @@ class EventStore {
 
   // The connection and its statements, under mutex_ (errors worded by the SQLite layer).
   mutable std::mutex mutex_;
-  SqliteDatabase db_;
-  SqliteStatement insert_, markExported_;
-  mutable SqliteStatement last_, count_, unexported_, unexportedCount_;
+  backends::sqlite::SqliteDatabase db_;
+  backends::sqlite::SqliteStatement insert_, markExported_;
+  mutable backends::sqlite::SqliteStatement last_, count_, unexported_, unexportedCount_;
 
   // The writer: a queue in enqueue order, drained by one thread.
   mutable std::mutex queueMutex_;
@@ -181,4 +182,10 @@ class EventStore {
   std::thread writer_;
 };
 
-}  // namespace engine
+// What the analytics services write through: enqueues the row unless `store` is null; a store
+// that refuses it is logged as an error and the caller never sees it fail, so an analytics
+// fault cannot break the game path that raised the event.
+void EnqueueAnalyticsRow(EventStore* store, std::string_view service, const std::string& name,
+                         const std::vector<EventParam>& params);
+
+}  // namespace backends::desktop

@@ -27,7 +27,7 @@
 #include "engine/services/http_service.h"
 #include "engine/task.h"
 
-namespace engine {
+namespace backends::desktop {
 
 // $XDG_CACHE_HOME/onestroke when that is an absolute path, else ~/.cache/onestroke. Throws
 // std::runtime_error when neither XDG_CACHE_HOME nor HOME is usable.
@@ -44,7 +44,7 @@ struct IconCacheOptions {
 struct CachedPicture {
   std::string key;    // the hash of the address: the file name
   std::string bytes;  // the file's contents
-  PictureHeader header;
+  engine::PictureHeader header;
   bool fromCache = false;
 };
 
@@ -52,7 +52,7 @@ class IconCache {
  public:
   // Throws std::runtime_error when the directory cannot be made. `dispatcher` is the main
   // thread's, where the tasks complete; it must outlive the cache or its Close.
-  IconCache(HttpClient& http, Dispatcher& dispatcher, IconCacheOptions options);
+  IconCache(engine::HttpClient& http, engine::Dispatcher& dispatcher, IconCacheOptions options);
   ~IconCache();  // Close()
 
   IconCache(const IconCache&) = delete;
@@ -63,7 +63,7 @@ class IconCache {
   // address and the reason. The address must be https (plain http only to this machine): one
   // that is not faults the task at once. The picture is handed over as soon as it is read or
   // downloaded; storing it is left to the disk thread.
-  Task<CachedPicture> Fetch(const std::string& url, bool useCache);
+  engine::Task<CachedPicture> Fetch(const std::string& url, bool useCache);
 
   // Deletes every file in the directory; what cannot be deleted is logged. A download that
   // was under way keeps its picture out of the cache (it may be of the version just dropped).
@@ -80,20 +80,20 @@ class IconCache {
   const IconCacheOptions& options() const { return options_; }
 
   // Why `bytes` may not be kept as a picture; empty when it may. Fills `header`.
-  std::string Refusal(std::string_view bytes, PictureHeader& header) const;
+  std::string Refusal(std::string_view bytes, engine::PictureHeader& header) const;
 
  private:
   class DiskThread;
 
   bool ReadCached(const std::filesystem::path& file, CachedPicture& out) const;
   void Download(const std::string& url, const std::string& key, bool useCache,
-                std::uint64_t generation, TaskSource<CachedPicture> source);
+                std::uint64_t generation, engine::TaskSource<CachedPicture> source);
   void Store(const std::string& key, const std::string& bytes) const;
   void MakeRoom(std::size_t incoming, const std::string& keep) const;
   void DeleteAll() const;
 
-  HttpClient& http_;
-  Dispatcher& dispatcher_;
+  engine::HttpClient& http_;
+  engine::Dispatcher& dispatcher_;
   const IconCacheOptions options_;
   std::uint64_t generation_ = 0;  // counts Clear calls; main thread only
   // False once the cache is gone: a download or a posted step that comes back later drops it.
@@ -101,4 +101,4 @@ class IconCache {
   std::unique_ptr<DiskThread> disk_;  // last: stopped before the rest goes
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

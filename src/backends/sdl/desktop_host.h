@@ -24,7 +24,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
 
-namespace engine {
+namespace backends::sdl {
 
 class SdlAudioSystem;
 
@@ -55,19 +55,20 @@ class DesktopHost {
 
   // Without a store the core keeps preferences in memory. Throws std::runtime_error when the
   // window or a renderer cannot be made.
-  explicit DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences> prefs = nullptr);
+  explicit DesktopHost(DesktopHostOptions options,
+                       std::unique_ptr<engine::Preferences> prefs = nullptr);
   // With a store still being opened elsewhere (the desktop game opens it on a worker): the
   // window, hidden until then, its renderer and the sound device are made meanwhile, and the
   // window is shown once the store is in hand. What the opening throws is thrown from here,
   // and then no window was shown; it is thrown too when the window itself failed (the store
   // was asked for first before).
-  DesktopHost(DesktopHostOptions options, std::future<std::unique_ptr<Preferences>> prefs);
+  DesktopHost(DesktopHostOptions options, std::future<std::unique_ptr<engine::Preferences>> prefs);
   ~DesktopHost();
   DesktopHost(const DesktopHost&) = delete;
   DesktopHost& operator=(const DesktopHost&) = delete;
 
-  HostCore& core() { return *core_; }
-  Engine& engine() { return core_->engine(); }
+  engine::HostCore& core() { return *core_; }
+  engine::Engine& engine() { return core_->engine(); }
 
   // Runs frames until the app quits; returns the exit status.
   int Run();
@@ -120,7 +121,7 @@ class DesktopHost {
   bool quit_ = false;
   // Last: the engine and every component go first (after the bound service set was shut
   // down), while window, renderer and mixer live.
-  std::unique_ptr<HostCore> core_;
+  std::unique_ptr<engine::HostCore> core_;
 };
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -7,7 +7,7 @@
 #include <exception>
 #include <utility>
 
-namespace engine {
+namespace backends::sdl {
 
 struct PictureCache::Entry {
   SDL_Texture* texture = nullptr;
@@ -156,4 +156,4 @@ void PictureCache::WorkerLoop() {
   }
 }
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -24,7 +24,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 
-namespace engine {
+namespace backends::sdl {
 
 class PictureCache {
  public:
@@ -93,4 +93,4 @@ class PictureCache {
   std::thread worker_;
 };
 
-}  // namespace engine
+}  // namespace backends::sdl

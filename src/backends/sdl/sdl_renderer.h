@@ -22,7 +22,7 @@
 
 struct SDL_Renderer;
 
-namespace engine {
+namespace backends::sdl {
 
 inline constexpr const char* kDefaultFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
@@ -33,8 +33,8 @@ struct SdlRendererOptions {
   bool decodeOnWorker = true;  // false: a picture decodes in the frame that first draws it
   bool redrawEveryFrame = false;  // draw in every Render, changed or not (the old behaviour)
   PictureLimits limits;
-  Color background{0.16f, 0.22f, 0.29f, 1};  // behind the scene, inside the letterbox
-  Color labelColor{1, 1, 1, 1};
+  engine::Color background{0.16f, 0.22f, 0.29f, 1};  // behind the scene, inside the letterbox
+  engine::Color labelColor{1, 1, 1, 1};
 };
 
 // Reads a labels file: one JSON object of picture name -> label text. Throws
@@ -43,7 +43,7 @@ struct SdlRendererOptions {
 std::map<std::string, std::string, std::less<>> ReadPictureLabels(
     const std::filesystem::path& file);
 
-class SdlSceneRenderer : public Renderer {
+class SdlSceneRenderer : public engine::Renderer {
  public:
   // `renderer` must outlive this object. A font that cannot be opened is logged as an error;
   // text then draws nothing.
@@ -54,7 +54,7 @@ class SdlSceneRenderer : public Renderer {
 
   // Clears and draws the whole scene when it changed (see above), or always with
   // `redrawEveryFrame`; does not present.
-  void Render(Engine& engine) override;
+  void Render(engine::Engine& engine) override;
   bool drew() const;  // whether the last Render drew
   void Invalidate();  // the next Render draws, changed or not
 
@@ -80,4 +80,4 @@ class SdlSceneRenderer : public Renderer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace engine
+}  // namespace backends::sdl

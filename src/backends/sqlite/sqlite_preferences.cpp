@@ -8,7 +8,7 @@
 
 #include "engine/log.h"
 
-namespace engine {
+namespace backends::sqlite {
 namespace {
 
 // A second copy of the game may hold the write lock for a moment; wait that long for it
@@ -34,8 +34,8 @@ SqlitePreferences::SqlitePreferences(std::filesystem::path file)
     std::string journal = JournalModeWal();
     if (journal != "wal") {
       // Still durable: synchronous=FULL makes the rollback journal safe too, only slower.
-      Log::Warning(db_.Subject() + " runs in " + journal +
-                   " journal mode; WAL is not available here");
+      engine::Log::Warning(db_.Subject() + " runs in " + journal +
+                           " journal mode; WAL is not available here");
     }
     db_.Exec("PRAGMA synchronous=FULL", "cannot be written");
     if (!existing) {
@@ -60,9 +60,9 @@ void SqlitePreferences::Close() noexcept {
 }
 
 void SqlitePreferences::FailWrite(std::string_view what, int code) const {
-  throw PreferencesWriteError(db_.Describe(what, code), SqliteDatabase::IsDamage(code)
-                                                            ? "the file is damaged"
-                                                            : db_.Cause(code));
+  throw engine::PreferencesWriteError(db_.Describe(what, code), SqliteDatabase::IsDamage(code)
+                                                                    ? "the file is damaged"
+                                                                    : db_.Cause(code));
 }
 
 std::string SqlitePreferences::JournalModeWal() {
@@ -158,4 +158,4 @@ void SqlitePreferences::EraseKey(std::string_view key) {
 
 void SqlitePreferences::EraseAll() { RunWrite(deleteAll_, "delete all keys"); }
 
-}  // namespace engine
+}  // namespace backends::sqlite

@@ -27,9 +27,9 @@
 #include "backends/sqlite/sqlite_database.h"
 #include "engine/preferences.h"
 
-namespace engine {
+namespace backends::sqlite {
 
-class SqlitePreferences final : public Preferences {
+class SqlitePreferences final : public engine::Preferences {
  public:
   // Opens or creates the database at `file` and loads every entry. Throws std::runtime_error
   // naming the file and the cause when it cannot be opened or written, or is not a valid
@@ -60,4 +60,4 @@ class SqlitePreferences final : public Preferences {
   SqliteStatement upsert_, delete_, deleteAll_;
 };
 
-}  // namespace engine
+}  // namespace backends::sqlite

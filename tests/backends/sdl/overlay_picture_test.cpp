@@ -59,8 +59,8 @@ class OverlayPictureTest : public ::testing::Test {
   sdltest::DummyVideo video;
   desktoptest::TempDir dir;
   sdltest::Canvas canvas;
-  engine::SdlSceneRenderer renderer;
-  engine::HeadlessHost host;
+  backends::sdl::SdlSceneRenderer renderer;
+  backends::headless::HeadlessHost host;
 };
 
 TEST_F(OverlayPictureTest, AnOverlayCoversLaterScreensAndTakesThePointerFirst) {
