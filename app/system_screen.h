@@ -1,7 +1,8 @@
 // The permanent screen's visible parts, one builder each, called by the modules that own
 // them: the toast (widgets), the loading display (lobby), the cross-promotion panel with its
 // tile template (cross promotion) and the connectivity debug panel (network). Each makes its
-// subtree under the permanent screen's root and returns the component that drives it.
+// subtree under the permanent screen's root and returns the component that drives it. The
+// ad system's part of that screen has its builder in ads_screen.h.
 #pragma once
 
 namespace engine {
