@@ -1,42 +1,9 @@
 // The durable local store of analytics events: one SQLite database in the data directory,
-// table events(id, time, service, name, params, exported).
-//
-//   id        INTEGER PRIMARY KEY, rising in the order the events were appended
-//   time      REAL, seconds since the Unix epoch (wall clock)
-//   service   TEXT, which analytics service took the event ("first", "second")
-//   name      TEXT, the event name as the service received it
-//   params    TEXT, a JSON array of {"name", "type", "value"} in the order given; type is one of
-//             "none" (value null), "text", "int32", "int64", "double" (a value that JSON cannot
-//             hold, NaN or an infinity, is written as the text "NaN", "Infinity", "-Infinity")
-//   exported  INTEGER, 1 once a collector has taken the row (the export queue)
-//
-// Durability: WAL with synchronous=NORMAL. Each Append is one auto-committed INSERT through a
-// prepared statement. In WAL mode NORMAL skips the fsync per commit, so an append costs a
-// write to the log and never stalls a frame on the disk; a commit survives the process being
-// killed at once, and only a power cut or an OS crash can drop the last few events (never
-// corrupt the file). For analytics that trade is right; the preferences store, which holds
-// the player's progress, uses FULL.
-//
-// The store keeps at most kMaxRows events: older rows are dropped when it is opened.
-// Text that is not valid UTF-8 is stored with U+FFFD in place of the bad bytes.
-//
-// Threading: every operation takes the store's own lock, so services may append from any
-// thread; an append holds it for one INSERT.
-//
-// Writing off the frame: Enqueue hands an event (stamped with the time of the call) to the
-// store's writer thread, which appends queued events in the order they were enqueued, as
-// soon as they arrive; the caller never waits on the disk. Every read (Last, Count,
-// Unexported, UnexportedCount) first waits until what was enqueued before it is written, so
-// a reader sees every event logged before it asked. Flush waits likewise; the destructor
-// writes out the queue before closing. What a kill (SIGKILL, a crash) can lose: the events
-// still in the queue, those of the last few milliseconds that the writer had not yet
-// appended; never an event older than that, and never a preference (another store).
-//
-// Opening in the background (OpenInBackground, the desktop game's way): the writer thread
-// opens the file, setting a damaged one aside as OpenOrSetAside does, so the start of the
-// game never waits on SQLite; events enqueued meanwhile are written once it is open. Every
-// read and Flush wait for the open; when it failed (logged once as an error naming the file)
-// they throw EventStoreUnavailable with that message, and enqueued events are dropped.
+// table events(id, time, service, name, params, exported), at most kMaxRows rows. Promises:
+// an append never stalls a frame on the disk (Enqueue hands it to the store's writer thread,
+// in order); a reader sees every event enqueued before it asked; a kill loses at most the
+// events of the last few milliseconds, never corrupts the file; any thread may call it. The
+// columns, the durability trade and the background open: docs/engine.md, "The event store".
 #pragma once
 
 #include <condition_variable>
