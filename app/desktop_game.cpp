@@ -23,6 +23,7 @@
 #include "save_data.h"
 #include "settings/cue_list.h"
 #include "ui/toast_message.h"
+#include "version.h"
 
 namespace app {
 
@@ -93,6 +94,7 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   engine::DesktopServicesOptions real;
   real.remoteAddress = setup.remoteAddress;
   real.collectorAddress = setup.collectorAddress;
+  real.notifications.desktopEntry = AppId();  // the icon: the game's own (engine::AppIconFile)
   auto services = std::make_unique<engine::DesktopServices>(
       setup.dataDir, setup.window.assetsDir, desktop.host->engine().dispatcher(), real);
   services->SetAudio(desktop.host->audio());
@@ -104,12 +106,13 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   engine::Services binding = services->services();
   try {
     engine::IconCacheOptions icons;
-    icons.dir = !setup.iconDir.empty()     ? setup.iconDir
+    icons.dir = !setup.iconDir.empty()   ? setup.iconDir
                 : !setup.dataDir.empty() ? setup.dataDir / "cache" / "icons"
                                          : engine::DefaultCacheDir() / "icons";
     desktop.icons = std::make_unique<engine::IconCache>(
         services->http(), desktop.host->engine().dispatcher(), std::move(icons));
-    desktop.images = std::make_unique<IconImageLoader>(*desktop.icons, desktop.host->sceneRenderer());
+    desktop.images =
+        std::make_unique<IconImageLoader>(*desktop.icons, desktop.host->sceneRenderer());
     binding.images = desktop.images.get();
   } catch (const std::exception& e) {
     engine::Log::Error(std::string(e.what()) + "; promotion icons are not downloaded");

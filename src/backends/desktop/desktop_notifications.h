@@ -31,6 +31,11 @@ struct DesktopNotificationsOptions {
   std::string busAddress;  // empty: the user's session bus
   std::string appName = "OneStroke";
   std::filesystem::path iconDir;  // <iconDir>/<largeIcon>.svg or .png becomes the app icon
+  // The icon of a reminder whose own is not found: the game's icon as a file (a file's address
+  // works with every notification server, an icon name only with those that look in the icon
+  // theme); empty: none.
+  std::filesystem::path appIcon;
+  std::string desktopEntry;  // the game's desktop entry, without ".desktop"; empty: not said
 };
 
 class DesktopNotifications : public Notifications {
@@ -51,8 +56,9 @@ class DesktopNotifications : public Notifications {
   NotificationStatus Status(int id) const override;
   void Cancel(int id) override;
 
-  void Shutdown();  // writes out the schedule and stops the worker; idempotent, the destructor runs it
-  void Flush();     // waits until the file holds the schedule as it stands (or its write failed)
+  void
+  Shutdown();    // writes out the schedule and stops the worker; idempotent, the destructor runs it
+  void Flush();  // waits until the file holds the schedule as it stands (or its write failed)
   ReminderSchedule Snapshot() const;
   const std::filesystem::path& scheduleFile() const { return file_; }
 
@@ -60,7 +66,7 @@ class DesktopNotifications : public Notifications {
   void Run();
   void SaveLocked();  // asks the worker to write the schedule out
   std::string Write(const ReminderSchedule& schedule) const;  // the error, or empty
-  void WroteLocked(const std::string& error);  // a failed write is logged, once in a row
+  void WroteLocked(const std::string& error);         // a failed write is logged, once in a row
   void WriteOut(std::unique_lock<std::mutex>& lock);  // the worker's: writes outside the lock
   void CloseLocked(int id);
 

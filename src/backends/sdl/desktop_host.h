@@ -68,10 +68,10 @@ struct DesktopHostOptions {
   std::string title = "OneStroke";
   std::filesystem::path assetsDir;  // ui/ holds the game's own pictures and their labels
   std::filesystem::path fontFile = kDefaultFontFile;
-  bool softwareRenderer = false;    // skip the accelerated renderer
-  bool audio = true;                // false: no sound device is opened (audio() is null)
+  bool softwareRenderer = false;  // skip the accelerated renderer
+  bool audio = true;              // false: no sound device is opened (audio() is null)
   bool decodeOnWorker = true;
-  bool redrawEveryFrame = false;    // run, draw and present every frame, changed or not
+  bool redrawEveryFrame = false;  // run, draw and present every frame, changed or not
   // Frames a second while the only thing that moves is an endless tween (Next's pulse); 0 or
   // at least the frame rate: every frame. Input, and any other change, still run at once.
   int ambientFrameRate = 24;
@@ -82,6 +82,13 @@ struct DesktopHostOptions {
 // first call that gets as far as starting SDL's video leaves it started for the process, so
 // the window opens on the connection already made.
 bool DesktopDisplayAvailable(std::string* why = nullptr);
+
+// Names the game's windows for the desktop: `appId` becomes the X11 window class and the
+// Wayland app id, so that the desktop matches the windows with the menu entry <appId>.desktop
+// and its icon; `appName` names the game to SDL (audio streams, the screen saver inhibitor).
+// Call once, before video starts and before other threads run (it sets SDL's variables in the
+// environment); a class already set there by the user is kept.
+void SetDesktopAppId(const std::string& appId, const std::string& appName);
 
 class DesktopHost {
  public:
