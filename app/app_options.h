@@ -28,23 +28,21 @@ struct AppOptions {
   std::uint64_t seed = 0;
   bool seedGiven = false;
   // Scripting of the headless services.
-  std::string remoteUrl;                    // desktop: address of the remote config document
-  std::string collectorUrl;                 // desktop: where analytics events are exported
-  std::filesystem::path remoteFile;         // --remote FILE: key -> text the server holds
-  std::string remoteFetch = "success";      // --remote-fetch success|failure|throttled
-  std::string analyticsDeps = "available";  // --analytics-deps available|unavailable
+  std::string remoteUrl;                     // desktop: address of the remote config document
+  std::string collectorUrl;                  // desktop: where analytics events are exported
+  std::filesystem::path remoteFile;          // --remote FILE: key -> text the server holds
+  std::string remoteFetch = "success";       // --remote-fetch success|failure|throttled
+  std::string analyticsDeps = "available";   // --analytics-deps available|unavailable
   // --ad-network KEY=VALUE, in order (checked while parsing; docs/bot-protocol.md).
   std::vector<std::pair<std::string, std::string>> adNetwork;
-  std::vector<std::string> rest;  // sub-command and its arguments
+  std::vector<std::string> rest;             // sub-command and its arguments
   // The desktop window (--window WxH, each side kWindowMin..kWindowMax) and the text font.
   static constexpr int kWindowMin = 200, kWindowMax = 4096;
   int windowWidth = 540;
   int windowHeight = 960;
   std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-  std::filesystem::path levels() const {
-    return levelsDir.empty() ? assetsDir / "levels" : levelsDir;
-  }
+  std::filesystem::path levels() const { return levelsDir.empty() ? assetsDir / "levels" : levelsDir; }
 };
 
 // Throws std::invalid_argument with a message naming the option at fault.

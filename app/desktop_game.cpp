@@ -106,13 +106,12 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   engine::Services binding = services->services();
   try {
     engine::IconCacheOptions icons;
-    icons.dir = !setup.iconDir.empty()   ? setup.iconDir
+    icons.dir = !setup.iconDir.empty()     ? setup.iconDir
                 : !setup.dataDir.empty() ? setup.dataDir / "cache" / "icons"
                                          : engine::DefaultCacheDir() / "icons";
     desktop.icons = std::make_unique<engine::IconCache>(
         services->http(), desktop.host->engine().dispatcher(), std::move(icons));
-    desktop.images =
-        std::make_unique<IconImageLoader>(*desktop.icons, desktop.host->sceneRenderer());
+    desktop.images = std::make_unique<IconImageLoader>(*desktop.icons, desktop.host->sceneRenderer());
     binding.images = desktop.images.get();
   } catch (const std::exception& e) {
     engine::Log::Error(std::string(e.what()) + "; promotion icons are not downloaded");

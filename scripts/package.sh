@@ -76,9 +76,12 @@ depends="$(sed -n 's/^shlibs:Depends=//p' <<<"$shlibs")"
 [[ -n "$depends" ]] || die "dpkg-shlibdeps found no dependencies"
 # SDL_image is opened with dlopen, so no ELF file names it: its package, at least the version
 # built against.
-sdl_image_pkg="$(dpkg -S 'libSDL2_image-2.0.so.0' 2>/dev/null | grep "^[^:]*:$arch:" | head -n 1 | cut -d: -f1)"
-[[ -n "$sdl_image_pkg" ]] || die "no installed package of this architecture has libSDL2_image-2.0.so.0"
-sdl_image_version="$(dpkg-query -W -f='${Version}' "$sdl_image_pkg:$arch" | sed -E 's/^[0-9]+://; s/[+~-].*//')"
+sdl_image_pkg="$(dpkg -S 'libSDL2_image-2.0.so.0' 2>/dev/null | grep "^[^:]*:$arch:" |
+  head -n 1 | cut -d: -f1)"
+[[ -n "$sdl_image_pkg" ]] ||
+  die "no installed package of this architecture has libSDL2_image-2.0.so.0"
+sdl_image_version="$(dpkg-query -W -f='${Version}' "$sdl_image_pkg:$arch" |
+  sed -E 's/^[0-9]+://; s/[+~-].*//')"
 depends="$depends, $sdl_image_pkg (>= $sdl_image_version), fonts-dejavu-core"
 
 log_step "writing the control files"

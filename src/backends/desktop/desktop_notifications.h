@@ -56,9 +56,8 @@ class DesktopNotifications : public Notifications {
   NotificationStatus Status(int id) const override;
   void Cancel(int id) override;
 
-  void
-  Shutdown();    // writes out the schedule and stops the worker; idempotent, the destructor runs it
-  void Flush();  // waits until the file holds the schedule as it stands (or its write failed)
+  void Shutdown();  // writes out the schedule and stops the worker; idempotent, the destructor runs it
+  void Flush();     // waits until the file holds the schedule as it stands (or its write failed)
   ReminderSchedule Snapshot() const;
   const std::filesystem::path& scheduleFile() const { return file_; }
 
@@ -66,7 +65,7 @@ class DesktopNotifications : public Notifications {
   void Run();
   void SaveLocked();  // asks the worker to write the schedule out
   std::string Write(const ReminderSchedule& schedule) const;  // the error, or empty
-  void WroteLocked(const std::string& error);         // a failed write is logged, once in a row
+  void WroteLocked(const std::string& error);  // a failed write is logged, once in a row
   void WriteOut(std::unique_lock<std::mutex>& lock);  // the worker's: writes outside the lock
   void CloseLocked(int id);
 

@@ -2,12 +2,11 @@
 // HTTP over libcurl (its module loaded at the first request, lazy_http.h), remote
 // configuration, the analytics platform and both analytics services over the local event
 // store, the system's link opener, the machine's device queries, the reminders (kept in the
-// data directory, shown through the desktop's notification service), the store a desktop has not
-// got (a review thanks the player in the window, an update check is not successful), and stand-ins
-// that say once they are not available for what a desktop lacks (ad network, push, picture
-// downloads, haptics, the Android bridge; sound until a sound system is bound with SetAudio). The
-// desktop game runs this one set; the desktop host binds it into its core, which advances it once
-// per frame.
+// data directory, shown through the desktop's notification service), the store a desktop has not got (a review thanks the player in the
+// window, an update check is not successful), and stand-ins that say once they are not
+// available for what a desktop lacks (ad network, push, picture downloads, haptics, the
+// Android bridge; sound until a sound system is bound with SetAudio). The desktop game runs this one set;
+// the desktop host binds it into its core, which advances it once per frame.
 //
 // Files in the data directory: events.db (the event store), remote_config.json (the last
 // activated remote values), reminders.json (the reminder schedule). The embedded remote server

@@ -57,9 +57,9 @@ bool DesktopDisplayAvailable(std::string* why) {
   // Started once for the process and left running: the window that follows opens on the same
   // connection instead of making a second one (tens of milliseconds on an X server).
   static const std::string error = [] {
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0
-               ? std::string()
-               : std::string("video cannot start: ") + SDL_GetError();
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? std::string()
+                                                  : std::string("video cannot start: ") +
+                                                        SDL_GetError();
   }();
   if (!error.empty() && why) *why = error;
   return error.empty();
@@ -89,8 +89,8 @@ DesktopHost::DesktopHost(DesktopHostOptions options,
     // Hidden until the store is open: a store that cannot be opened ends the start before
     // any window is seen.
     window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, options_.windowWidth, options_.windowHeight,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+                               SDL_WINDOWPOS_CENTERED, options_.windowWidth,
+                               options_.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!window_) throw std::runtime_error(std::string("no window: ") + SDL_GetError());
     if (!options_.softwareRenderer) {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -256,7 +256,8 @@ std::size_t DesktopHost::decodedAssetBytes() const {
   return scene_->decodedBytes() + (audio_ ? audio_->decodedBytes() : 0);
 }
 
-double DesktopHost::WaitIdle(std::chrono::steady_clock::time_point deadline, double idleSeconds) {
+double DesktopHost::WaitIdle(std::chrono::steady_clock::time_point deadline,
+                             double idleSeconds) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
   // Far enough to mean "until an event"; waited for in slices SDL's int milliseconds hold.
@@ -326,8 +327,8 @@ int DesktopHost::Run() {
       continue;
     }
     const int rate = engine().app().targetFrameRate > 0 ? engine().app().targetFrameRate : 60;
-    const auto period =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(1.0 / rate));
     deadline += period;
     // A deliberate wait is time that passes in the game too; only the rest can be a stall.
     double waited = 0;

@@ -68,10 +68,10 @@ struct DesktopHostOptions {
   std::string title = "OneStroke";
   std::filesystem::path assetsDir;  // ui/ holds the game's own pictures and their labels
   std::filesystem::path fontFile = kDefaultFontFile;
-  bool softwareRenderer = false;  // skip the accelerated renderer
-  bool audio = true;              // false: no sound device is opened (audio() is null)
+  bool softwareRenderer = false;    // skip the accelerated renderer
+  bool audio = true;                // false: no sound device is opened (audio() is null)
   bool decodeOnWorker = true;
-  bool redrawEveryFrame = false;  // run, draw and present every frame, changed or not
+  bool redrawEveryFrame = false;    // run, draw and present every frame, changed or not
   // Frames a second while the only thing that moves is an endless tween (Next's pulse); 0 or
   // at least the frame rate: every frame. Input, and any other change, still run at once.
   int ambientFrameRate = 24;
