@@ -65,6 +65,12 @@ install(TARGETS ${helpers}
         RUNTIME DESTINATION ${ONESTROKE_INSTALL_HELPERDIR}
         LIBRARY DESTINATION ${ONESTROKE_INSTALL_HELPERDIR}
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+# The helpers' file names, for the package test's list of what the install promises.
+set(helper_files "")
+foreach(helper ${helpers})
+  string(APPEND helper_files "$<TARGET_FILE_NAME:${helper}>\n")
+endforeach()
+file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/packaging/helpers.txt CONTENT "${helper_files}")
 install(DIRECTORY assets/ DESTINATION ${ONESTROKE_INSTALL_DATADIR})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/${ONESTROKE_APP_ID}.desktop
         DESTINATION share/applications)
