@@ -68,7 +68,8 @@ Xvfb -displayfd 4 -fbdir "$work/fb" -screen 0 540x960x24 -nolisten tcp 2>"$work/
 xvfb=$!
 exec 4>&-
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
-export DISPLAY=":$(head -n 1 "$work/display")"
+DISPLAY=":$(head -n 1 "$work/display")"
+export DISPLAY
 "$game" --data-dir "$work/window" >"$work/window.out" 2>"$work/window.err" &
 game_pid=$!
 window="$(timeout 20 xdotool search --sync --classname "^${app_id//./\\.}\$" | head -n 1)" || true
@@ -92,8 +93,7 @@ else
   near() {
     local r g b
     read -r r g b < <(pixel "$1" "$2")
-    ((${r} - $3 < 12 && $3 - ${r} < 12 && ${g} - $4 < 12 && $4 - ${g} < 12 &&
-      ${b} - $5 < 12 && $5 - ${b} < 12))
+    ((r - $3 < 12 && $3 - r < 12 && g - $4 < 12 && $4 - g < 12 && b - $5 < 12 && $5 - b < 12))
   }
   # The lobby's background, its green Play button and blue Gallery button, where
   # packaging/screenshots/lobby.png has them (the loading display comes first).

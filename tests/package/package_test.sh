@@ -132,10 +132,13 @@ step "dpkg installs it into an empty root and removes every file"
 dpkg_root="$work/dpkg-root"
 mkdir -p "$dpkg_root/var/lib/dpkg/info" "$dpkg_root/var/lib/dpkg/updates"
 touch "$dpkg_root/var/lib/dpkg/status" "$dpkg_root/var/lib/dpkg/available"
-if dpkg --root="$dpkg_root" --force-depends -i "$deb" >"$work/dpkg.log" 2>&1; then
+as_user=()
+((EUID == 0)) || as_user=(--force-not-root)
+if dpkg --root="$dpkg_root" "${as_user[@]}" --force-depends -i "$deb" >"$work/dpkg.log" 2>&1; then
   installed="$(cd "$dpkg_root" && find usr -type f | sort)"
   [[ "$installed" == "$(cat "$work/promised")" ]] || fail "dpkg installed other files than the package's"
-  dpkg --root="$dpkg_root" -r onestroke >>"$work/dpkg.log" 2>&1 || fail "dpkg -r failed"
+  dpkg --root="$dpkg_root" "${as_user[@]}" -r onestroke >>"$work/dpkg.log" 2>&1 ||
+    fail "dpkg -r failed"
   left="$(cd "$dpkg_root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' \
     -not -path './var/lib/dpkg*')"
   [[ -z "$left" ]] || fail "left behind after removal: $left"
@@ -148,9 +151,13 @@ step "the extracted package runs with the checkout and the build tree hidden"
 find "$root" | sort >"$work/root-before"
 cp "$here/hidden_runs.sh" "$work/hidden_runs.sh"
 hidden=0
-if unshare --mount --propagation private true 2>/dev/null; then
-  unshare --mount --propagation private bash "$work/hidden_runs.sh" "$root" "$work" "$app_id" \
-    "$version" "$build" "$checkout" || hidden=$?
+# As root a mount namespace of its own; otherwise inside a user namespace, where the user is
+# root enough to mount.
+namespace=(unshare --mount --propagation private)
+"${namespace[@]}" true 2>/dev/null || namespace=(unshare --user --map-root-user --mount)
+if "${namespace[@]}" true 2>/dev/null; then
+  "${namespace[@]}" bash "$work/hidden_runs.sh" "$root" "$work" "$app_id" "$version" "$build" \
+    "$checkout" || hidden=$?
 else
   echo "SKIPPED: no private mount namespace here (unshare --mount is refused)"
   hidden=77
