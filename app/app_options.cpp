@@ -49,7 +49,14 @@ void ParseWindowSize(const std::string& text, AppOptions& o) {
 
 }  // namespace
 
-std::filesystem::path DefaultAssetsDir() { return engine::BundledAssetsDir(); }
+std::filesystem::path DefaultAssetsDir() {
+#ifdef ONESTROKE_ASSETS_DIR
+  // A build that names its assets' place (the browser's: it has no executable to start from).
+  return ONESTROKE_ASSETS_DIR;
+#else
+  return engine::BundledAssetsDir();
+#endif
+}
 
 std::string BundledAssetsError() {
   std::string error;
