@@ -60,8 +60,8 @@ else
 fi
 wait "$BOT_PID" || fail "the bot session ended with status $?"
 
-# The window under Xvfb: found by the desktop entry's class, drawing the lobby. Xvfb keeps its
-# screen in an XWD file (-fbdir), read here for the picture.
+# The window under Xvfb, started by the desktop entry's command: found by the entry's class,
+# drawing the lobby. Xvfb keeps its screen in an XWD file (-fbdir), read here for the picture.
 mkdir -p "$work/fb"
 exec 4>"$work/display"
 Xvfb -displayfd 4 -fbdir "$work/fb" -screen 0 540x960x24 -nolisten tcp 2>"$work/xvfb.err" &
@@ -70,7 +70,10 @@ exec 4>&-
 for _ in $(seq 100); do [[ -s "$work/display" ]] && break; sleep 0.1; done
 DISPLAY=":$(head -n 1 "$work/display")"
 export DISPLAY
-"$game" --data-dir "$work/window" >"$work/window.out" 2>"$work/window.err" &
+# Started the way the menu starts it: the desktop entry's command, found on PATH.
+exec_line="$(sed -n 's/^Exec=//p' "$root/usr/share/applications/$app_id.desktop")"
+read -r -a command <<<"$exec_line"
+PATH="$root/usr/games:$PATH" "${command[@]}" >"$work/window.out" 2>"$work/window.err" &
 game_pid=$!
 window="$(timeout 20 xdotool search --sync --classname "^${app_id//./\\.}\$" | head -n 1)" || true
 if [[ -z "$window" ]]; then
