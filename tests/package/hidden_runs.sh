@@ -30,6 +30,20 @@ mkdir -p "$HOME"
 echo "onestroke --version: $("$game" --version)"
 [[ "$("$game" --version)" == "onestroke $version" ]] || fail "--version"
 
+# The program copied away from its tree: without assets it says where it looked, and --assets
+# still names them.
+mkdir -p "$work/lonely"
+cp "$game" "$work/lonely/onestroke"
+status=0
+env -u DISPLAY "$work/lonely/onestroke" --headless </dev/null >/dev/null 2>"$work/lonely.err" ||
+  status=$?
+if ((status != 1)) || ! grep -q "assets are neither in $work/share/onestroke nor in" "$work/lonely.err"; then
+  fail "without its assets the game did not say so (status $status): $(cat "$work/lonely.err")"
+fi
+ready="$(echo '{"cmd":"quit"}' | env -u DISPLAY "$work/lonely/onestroke" --headless \
+  --assets "$root/usr/share/onestroke" 2>/dev/null | head -n 1)"
+[[ "$ready" == *'"ready":true'* ]] || fail "--assets does not name the assets: $ready"
+
 # A bot session that plays level 1: one stroke through the markers the state reports.
 coproc BOT { exec env -u DISPLAY "$game" --headless --data-dir "$work/bot" 2>"$work/bot.err"; }
 reply=""
