@@ -5,6 +5,7 @@
 # from a copy outside the checkout, since the checkout disappears under it.
 #   hidden_runs.sh ROOT WORK APP_ID VERSION BUILD CHECKOUT
 set -euo pipefail
+trap 'echo "FAIL: hidden_runs.sh, line $LINENO: $BASH_COMMAND"' ERR
 root="$1" work="$2" app_id="$3" version="$4" build="$5" checkout="$6"
 game="$root/usr/games/onestroke"
 failures=0
@@ -40,18 +41,21 @@ env -u DISPLAY "$work/lonely/onestroke" --headless </dev/null >/dev/null 2>"$wor
 if ((status != 1)) || ! grep -q "assets are neither in $work/share/onestroke nor in" "$work/lonely.err"; then
   fail "without its assets the game did not say so (status $status): $(cat "$work/lonely.err")"
 fi
-ready="$(echo '{"cmd":"quit"}' | env -u DISPLAY "$work/lonely/onestroke" --headless \
-  --assets "$root/usr/share/onestroke" 2>/dev/null | head -n 1)"
+echo '{"cmd":"quit"}' | env -u DISPLAY "$work/lonely/onestroke" --headless \
+  --assets "$root/usr/share/onestroke" >"$work/lonely.out" 2>/dev/null || true
+ready="$(head -n 1 "$work/lonely.out")"
 [[ "$ready" == *'"ready":true'* ]] || fail "--assets does not name the assets: $ready"
 
 # A bot session that plays level 1: one stroke through the markers the state reports.
 coproc BOT { exec env -u DISPLAY "$game" --headless --data-dir "$work/bot" 2>"$work/bot.err"; }
+# Kept apart: bash unsets BOT and BOT_PID as soon as the driver has ended.
+# shellcheck disable=SC2153  # set by coproc
+bot_in=${BOT[1]} bot_out=${BOT[0]} bot_pid=$BOT_PID
 reply=""
 send() {
-  printf '%s\n' "$1" >&"${BOT[1]}"
-  IFS= read -r -t 30 reply <&"${BOT[0]}"
+  printf '%s\n' "$1" >&"$bot_in" && IFS= read -r -t 30 reply <&"$bot_out"
 }
-IFS= read -r -t 30 reply <&"${BOT[0]}" || true
+IFS= read -r -t 30 reply <&"$bot_out" || true
 if [[ "$reply" != *'"ready":true'* ]]; then
   fail "the bot driver did not become ready: $(cat "$work/bot.err")"
 else
@@ -72,7 +76,7 @@ else
   fi
   send '{"cmd":"quit"}' || true
 fi
-wait "$BOT_PID" || fail "the bot session ended with status $?"
+wait "$bot_pid" || fail "the bot session ended with status $?"
 
 # The window under Xvfb, started by the desktop entry's command: found by the entry's class,
 # drawing the lobby. Xvfb keeps its screen in an XWD file (-fbdir), read here for the picture.
@@ -129,7 +133,7 @@ else
     fail "the window shows no lobby: at (20,20) $(pixel 20 20), at Play $(pixel 180 390), at Gallery $(pixel 200 858)"
   fi
   if grep -q libonestroke_http "/proc/$game_pid/maps" 2>/dev/null; then
-    module="$(grep -o '/[^ ]*libonestroke_http.so' "/proc/$game_pid/maps" | head -n 1)"
+    module="$(grep -m 1 -o '/[^ ]*libonestroke_http.so' "/proc/$game_pid/maps" || true)"
     echo "HTTP module mapped from $module"
     [[ "$module" == "$root/usr/lib/onestroke/libonestroke_http.so" ]] ||
       fail "the HTTP module came from $module"

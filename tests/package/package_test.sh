@@ -14,6 +14,7 @@
 #     desktop entry, drawing the lobby.
 # Exit status 77 (skipped) when a tool is missing or a mount namespace cannot be made.
 set -euo pipefail
+trap 'echo "FAIL: package_test.sh, line $LINENO: $BASH_COMMAND"' ERR
 build="$(cd "${1:?usage: package_test.sh BUILD_DIR}" && pwd)"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 checkout="$(cd "$here/../.." && pwd)"
