@@ -226,7 +226,7 @@ std::vector<LevelReport> CheckLevels(const std::vector<Drawing>& levels,
       if (!longest || LengthOf(o) > LengthOf(*longest)) longest = &o;
     }
     if (longest && !markers.empty()) {
-      std::vector<Pt> stroke = Resample(*longest, 12.8);
+      std::vector<Pt> stroke = Resample(*longest, 16);
       int touched = 0;
       for (Pt m : markers) {
         bool hit = stroke.size() == 1 && Dist(m, stroke[0]) <= kTouchDistance;
