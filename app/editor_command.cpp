@@ -68,6 +68,7 @@ EditorWindow::EditorWindow(const AppOptions& options, const std::filesystem::pat
   host_ = ComposeDesktop(setup).host;
   game_ = std::make_unique<GameApp>(host_->core(), options);
   game_->context().startSceneOverride = "NONE";
+  game_->context().adsShown = false;
   session_ = std::make_unique<EditorSession>(game_->context(), levelFile);
   game_->Configure();
   session_->RegisterScreens();

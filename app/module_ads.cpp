@@ -293,6 +293,7 @@ AppModule AdsModule() {
     }
     for (const auto& [key, text] : ctx.options.adNetwork)
       engine::ApplyAdNetworkSetting(script, key, engine::AdNetworkOptionValue(text));
+    if (!ctx.adsShown) script.bannerFill = script.interstitialFill = script.rewardedFill = false;
     // Headless runs keep the network on the scripted services' clock, so every scripted answer
     // falls due on one timeline; the desktop steps a clock of the network's own.
     if (ctx.headless) {
