@@ -253,24 +253,22 @@ Drawing Rainbow() {
 
 Drawing Whale() {
   Drawing d = Make("whale", "whale", "water spout");
-  d.base.push_back(Polyline(Wave({40, 448}, {472, 448}, 10, 4, 96), Stroke(kBlue, 8)));
-  d.base.push_back(Polygon({{110, 320}, {50, 240}, {70, 300}, {40, 350}}, Fill(kBlue)));
-  d.base.push_back(PathBuilder()
-                       .M({100, 330})
-                       .Arc({280, 250}, 170, 154, 360)
-                       .Arc({280, 330}, 170, 0, 28)
-                       .Arc({260, 330}, 170, 30, 180)
-                       .Build(Fill(kBlue)));
-  d.base.push_back(PathBuilder().Arc({300, 300}, 120, 30, 110).Build(Ink(6)));
-  d.base.push_back(Circle({380, 300}, 10, Fill(kInk)));
-  d.base.push_back(Lens({250, 380}, {300, 420}, 40, Fill(kBlue)));
+  d.base.push_back(Polyline(Wave({40, 440}, {472, 440}, 10, 4, 96), Stroke(kBlue, 8)));
+  d.base.push_back(Lens({128, 320}, {56, 236}, 70, Fill(kBlue)));
+  d.base.push_back(Lens({128, 320}, {44, 330}, 70, Fill(kBlue)));
+  d.base.push_back(Ellipse({286, 330}, 170, 92, Fill(kBlue)));
+  d.base.push_back(PathBuilder().Arc({300, 250}, 150, 40, 100).Build(Ink(6)));
+  d.base.push_back(Circle({396, 306}, 10, Fill(kInk)));
+  d.base.push_back(Lens({262, 384}, {316, 428}, 44, Fill(kBlue)));
+  // The spout rises from the top of the head and falls to both sides.
+  Pt top{340, 112};
   PathBuilder spout;
-  spout.M({210, 150});
-  ArcTo(spout, {210, 150}, {280, 92}, 70, -1);
-  ArcTo(spout, {280, 92}, {350, 150}, 70, -1);
+  spout.M({272, 176});
+  ArcTo(spout, {272, 176}, top, 74, -1);
+  ArcTo(spout, top, {408, 176}, 74, -1);
   d.missing.push_back(spout.Build(Stroke(kBlue, 8)));
-  d.missing.push_back(Line({280, 116}, {280, 164}, Stroke(kBlue, 8)));
-  for (Pt p : {Pt{200, 176}, Pt{360, 176}}) d.missing.push_back(Circle(p, 7, FillOnly(kBlue)));
+  d.missing.push_back(Line({340, 134}, {340, 226}, Stroke(kBlue, 8)));
+  for (Pt p : {Pt{262, 200}, Pt{418, 200}}) d.missing.push_back(Circle(p, 7, FillOnly(kBlue)));
   return d;
 }
 
@@ -347,7 +345,8 @@ Drawing Octopus() {
   d.base.push_back(Circle({222, 194}, 9, FillOnly(kInk)));
   d.base.push_back(Circle({290, 194}, 9, FillOnly(kInk)));
   d.base.push_back(PathBuilder().Arc({256, 232}, 30, 30, 150).Build(Ink(6)));
-  d.missing.push_back(Polyline(Wave({316, 280}, {358, 440}, 14, 1.25), Stroke(kPurple, 24)));
+  // Starts on the head's outline, so its first point lies on the change.
+  d.missing.push_back(Polyline(Wave({316, 294}, {358, 440}, 14, 1.25), Stroke(kPurple, 24)));
   return d;
 }
 
@@ -612,9 +611,9 @@ Drawing HotAirBalloon() {
   d.base.push_back(Line({256, 64}, {256, 326}, Ink(5)));
   d.base.push_back(Rect(224, 326, 64, 12, Fill(kBrown)));
   d.base.push_back(Rect(222, 390, 68, 56, Fill(kBrown)));
-  d.missing.push_back(Line({228, 342}, {232, 386}, Ink(5)));
-  d.missing.push_back(Line({284, 342}, {280, 386}, Ink(5)));
-  d.missing.push_back(Line({256, 342}, {256, 386}, Ink(5)));
+  d.missing.push_back(Line({228, 342}, {232, 386}, Ink(6)));
+  d.missing.push_back(Line({284, 342}, {280, 386}, Ink(6)));
+  d.missing.push_back(Line({256, 342}, {256, 386}, Ink(6)));
   return d;
 }
 
@@ -769,8 +768,8 @@ Drawing Snake() {
   }
   d.base.push_back(Ellipse({352, 290}, 46, 34, Fill(kGreen)));
   d.base.push_back(Circle({362, 276}, 8, Fill(kInk)));
-  d.missing.push_back(Line({400, 298}, {438, 298}, Stroke(kRed, 6)));
-  d.missing.push_back(Polyline({{470, 278}, {450, 298}, {470, 318}}, Stroke(kRed, 6)));
+  d.missing.push_back(Line({400, 298}, {438, 298}, Stroke(kRed, 8)));
+  d.missing.push_back(Polyline({{470, 278}, {450, 298}, {470, 318}}, Stroke(kRed, 8)));
   return d;
 }
 
@@ -812,20 +811,29 @@ Drawing FireTruck() {
   }
   d.base.push_back(Line({90, 226}, {90, 200}, Ink(8)));
   d.base.push_back(Line({300, 226}, {300, 200}, Ink(8)));
-  const double rails[] = {136, 196};
-  double rungs[] = {76, 124, 172, 220, 268, 316};
-  for (double x : rungs) d.base.push_back(Line({x, rails[0]}, {x, rails[1]}, Stroke(kGrey, 8)));
-  for (double y : rails) d.base.push_back(Line({52, y}, {340, y}, Stroke(kGrey, 10)));
-  d.missing.push_back(Line({196, rails[0] + 6}, {196, rails[1] - 6}, Stroke(kGrey, 8)));
+  // The ladder is outlined like the wooden one: ink a little wider first, grey on top.
+  const double rails[] = {130, 200};
+  const double rungs[] = {76, 124, 172, 220, 268, 316};
+  const double gap = 196;  // the missing rung's place
+  for (double x : rungs) d.base.push_back(Line({x, rails[0]}, {x, rails[1]}, Ink(18)));
+  for (double y : rails) d.base.push_back(Line({52, y}, {340, y}, Ink(20)));
+  for (double x : rungs) d.base.push_back(Line({x, rails[0]}, {x, rails[1]}, Stroke(kGrey, 10)));
+  for (double y : rails) d.base.push_back(Line({52, y}, {340, y}, Stroke(kGrey, 12)));
+  d.missing.push_back(Polygon({{gap - 9, rails[0] + 6},
+                               {gap + 9, rails[0] + 6},
+                               {gap + 9, rails[1] - 6},
+                               {gap - 9, rails[1] - 6}},
+                              FillOnly(kInk)));
+  d.missing.push_back(Line({gap, rails[0] + 6}, {gap, rails[1] - 6}, Stroke(kGrey, 10)));
   return d;
 }
 
 Drawing ClockTower() {
   Drawing d = Make("clocktower", "clock tower", "minute hand");
   d.background = kSky;
-  d.base.push_back(Rect(166, 176, 180, 300, Fill(kCream)));
-  d.base.push_back(Polygon({{150, 180}, {256, 50}, {362, 180}}, Fill(kNavy)));
-  for (double y : {380.0, 420.0}) d.base.push_back(Line({166, y}, {346, y}, Stroke(kBrown, 4)));
+  d.base.push_back(Rect(156, 176, 200, 300, Fill(kCream)));
+  d.base.push_back(Polygon({{140, 180}, {256, 50}, {372, 180}}, Fill(kNavy)));
+  for (double y : {390.0, 426.0}) d.base.push_back(Line({156, y}, {356, y}, Stroke(kBrown, 4)));
   d.base.push_back(PathBuilder()
                        .M({230, 476})
                        .L({230, 440})
@@ -833,13 +841,13 @@ Drawing ClockTower() {
                        .L({282, 476})
                        .Build(Fill(kBrown)));
   Pt c{256, 272};
-  d.base.push_back(Circle(c, 72, Fill(kWhite, 10)));
+  d.base.push_back(Circle(c, 84, Fill(kWhite, 10)));
   for (int h = 0; h < 12; ++h) {
-    d.base.push_back(Line(On(c, h % 3 == 0 ? 50 : 56, h * 30), On(c, 62, h * 30), Ink(5)));
+    d.base.push_back(Line(On(c, h % 3 == 0 ? 60 : 66, h * 30), On(c, 72, h * 30), Ink(5)));
   }
-  d.base.push_back(Line(c, On(c, 34, 150), Ink(10)));
+  d.base.push_back(Line(c, On(c, 40, 150), Ink(10)));
   d.base.push_back(Circle(c, 8, Fill(kInk)));
-  d.missing.push_back(Line(On(c, 12, -60), On(c, 56, -60), Ink(6)));
+  d.missing.push_back(Line(On(c, 13, -60), On(c, 70, -60), Ink(9)));
   return d;
 }
 
@@ -852,13 +860,14 @@ Drawing Wagon() {
   for (Pt c : {Pt{140, 356}, Pt{350, 356}}) {
     for (int k = 0; k < 8; ++k) {
       if (c.x > 200 && k == 6) continue;
-      d.base.push_back(Line(On(c, 16, k * 45 + 22.5), On(c, 70, k * 45 + 22.5), Stroke(kBrown, 8)));
+      d.base.push_back(
+          Line(On(c, 16, k * 45 + 22.5), On(c, 70, k * 45 + 22.5), Stroke(kBrown, 10)));
     }
     d.base.push_back(Circle(c, 78, Ink(12)));
     d.base.push_back(Circle(c, 14, Fill(kBrown)));
   }
   Pt c{350, 356};
-  d.missing.push_back(Line(On(c, 18, 6 * 45 + 22.5), On(c, 70, 6 * 45 + 22.5), Stroke(kBrown, 8)));
+  d.missing.push_back(Line(On(c, 18, 6 * 45 + 22.5), On(c, 70, 6 * 45 + 22.5), Stroke(kBrown, 10)));
   return d;
 }
 
@@ -892,7 +901,7 @@ Drawing Hedgehog() {
   double r = 150;
   d.base.push_back(PathBuilder().Arc(c, r, 180, 360).Z().Build(Fill(kBrown)));
   auto spike = [&](double a) {
-    return Polyline({On(c, r - 4, a - 7), On(c, r + 54, a), On(c, r - 4, a + 7)}, Fill(kBrown));
+    return Polyline({On(c, r + 5, a - 5), On(c, r + 56, a), On(c, r + 5, a + 5)}, Fill(kBrown));
   };
   int missing = 4;
   for (int i = 0; i < 11; ++i) {
