@@ -24,6 +24,15 @@ void Band(std::vector<Shape>& out, const std::vector<Pt>& pts, const char* colou
   out.push_back(Polyline(pts, Stroke(colour, width)));
 }
 
+// A straight band of the given width from a to b, a fill without a stroke (so no points).
+Shape Bar(Pt a, Pt b, double width, const char* colour) {
+  double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+  double nx = -dy / len * width / 2, ny = dx / len * width / 2;
+  return Polygon(
+      {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}},
+      FillOnly(colour));
+}
+
 // A point `along` the direction `degrees` from c and `across` to its right.
 Pt Along(Pt c, double degrees, double along, double across) {
   Pt a = On({0, 0}, 1, degrees);
@@ -94,16 +103,16 @@ Drawing Bus() {
   Drawing d = Make("bus", "bus", "door");
   d.base.push_back(Line({40, 400}, {472, 400}, Stroke(kCharcoal, 8)));
   d.base.push_back(Rect(56, 140, 400, 224, Fill(kYellow), 24));
-  for (double x : {80.0, 160.0, 240.0, 320.0}) d.base.push_back(Rect(x, 170, 64, 70, Fill(kSky)));
+  for (double x : {76.0, 150.0, 224.0, 298.0}) d.base.push_back(Rect(x, 170, 62, 70, Fill(kSky)));
   d.base.push_back(Line({56, 276}, {456, 276}, Stroke(kOrange, 10)));
-  d.base.push_back(Circle({440, 320}, 10, Fill(kWhite, 5)));
+  d.base.push_back(Circle({442, 316}, 8, Fill(kWhite, 5)));
   for (double x : {140.0, 360.0}) {
     d.base.push_back(Circle({x, 364}, 38, Fill(kCharcoal)));
     d.base.push_back(Circle({x, 364}, 13, FillOnly(kGrey)));
   }
-  d.missing.push_back(Rect(396, 166, 44, 170, Fill(kGrey)));
-  d.missing.push_back(Rect(402, 176, 32, 64, FillOnly(kSky)));
-  d.missing.push_back(Rect(402, 252, 32, 70, FillOnly(kSky)));
+  d.missing.push_back(Rect(384, 166, 42, 170, Fill(kGrey)));
+  d.missing.push_back(Rect(390, 176, 30, 64, FillOnly(kSky)));
+  d.missing.push_back(Rect(390, 252, 30, 70, FillOnly(kSky)));
   return d;
 }
 
@@ -138,7 +147,7 @@ Drawing Penguin() {
   d.base.push_back(Circle({226, 192}, 7, FillOnly(kInk)));
   d.base.push_back(Circle({286, 192}, 7, FillOnly(kInk)));
   d.base.push_back(Polygon({{238, 216}, {274, 216}, {256, 244}}, Fill(kOrange, 5)));
-  d.missing.push_back(Lens({346, 236}, {394, 372}, 100, Fill(kNavy)));
+  d.missing.push_back(Lens({352, 250}, {452, 176}, 90, Fill(kNavy)));  // waving
   return d;
 }
 
@@ -155,22 +164,19 @@ Drawing Windmill() {
                        .Build(Fill(kBrown)));
   d.base.push_back(Rect(240, 300, 32, 36, Fill(kSky)));
   Pt hub{256, 190};
-  auto sail = [&](double a) {
-    return Polygon({Along(hub, a, 26, 0), Along(hub, a, 176, 0), Along(hub, a, 176, 44),
-                    Along(hub, a, 26, 44)},
-                   Fill(kWhite));
+  // Each sail: a frame whose outline carries the points, its lattice and spar ink bands.
+  auto sail = [&](std::vector<Shape>& out, double a) {
+    out.push_back(Polygon({Along(hub, a, 26, 0), Along(hub, a, 176, 0), Along(hub, a, 176, 44),
+                           Along(hub, a, 26, 44)},
+                          Fill(kWhite)));
+    out.push_back(Bar(Along(hub, a, 26, 22), Along(hub, a, 176, 22), 4, kInk));
+    for (double t : {76.0, 126.0})
+      out.push_back(Bar(Along(hub, a, t, 0), Along(hub, a, t, 44), 4, kInk));
+    out.push_back(Bar(Along(hub, a, 20, 0), Along(hub, a, 180, 0), 10, kInk));
   };
-  for (double a : {45.0, 135.0, 225.0}) {
-    d.base.push_back(sail(a));
-    d.base.push_back(Line(Along(hub, a, 26, 22), Along(hub, a, 176, 22), Ink(4)));
-    for (double t : {76.0, 126.0}) {
-      d.base.push_back(Line(Along(hub, a, t, 0), Along(hub, a, t, 44), Ink(4)));
-    }
-    d.base.push_back(Line(Along(hub, a, 26, 0), Along(hub, a, 176, 0), Ink(10)));
-  }
+  for (double a : {45.0, 135.0, 225.0}) sail(d.base, a);
   d.base.push_back(Circle(hub, 18, Fill(kBrown)));
-  d.missing.push_back(sail(315));
-  d.missing.push_back(Line(Along(hub, 315, 26, 22), Along(hub, 315, 176, 22), Stroke(kInk, 4)));
+  sail(d.missing, 315);
   return d;
 }
 
@@ -239,15 +245,24 @@ Drawing Storm() {
 Drawing Rainbow() {
   Drawing d = Make("rainbow", "rainbow", "yellow band");
   d.background = kSky;
+  // Bands wider than a touch, so a stroke along a neighbouring band misses the yellow one.
   Pt c{256, 390};
   const char* colours[] = {kRed, kOrange, kYellow, kGreen, kBlue, kPurple};
   for (int i = 0; i < 6; ++i) {
     if (i == 2) continue;
-    d.base.push_back(PathBuilder().Arc(c, 196 - i * 22.0, 180, 360).Build(Stroke(colours[i], 22)));
+    d.base.push_back(PathBuilder().Arc(c, 206 - i * 26.0, 180, 360).Build(Stroke(colours[i], 26)));
   }
-  Blob(d.base, {{{56, 392}, 34}, {{96, 372}, 40}, {{136, 396}, 30}, {{90, 410}, 30}}, kWhite);
-  Blob(d.base, {{{376, 396}, 30}, {{416, 372}, 40}, {{456, 392}, 34}, {{422, 410}, 30}}, kWhite);
-  d.missing.push_back(PathBuilder().Arc(c, 152, 196, 344).Build(Stroke(kYellow, 22)));
+  for (int side : {-1, 1}) {
+    auto x = [side](double v) { return side < 0 ? v : 512 - v; };
+    Blob(d.base,
+         {{{x(58), 394}, 34},
+          {{x(104), 370}, 42},
+          {{x(150), 388}, 36},
+          {{x(186), 402}, 24},
+          {{x(110), 412}, 30}},
+         kWhite);
+  }
+  d.missing.push_back(PathBuilder().Arc(c, 154, 206, 334).Build(Stroke(kYellow, 26)));
   return d;
 }
 
@@ -267,7 +282,7 @@ Drawing Whale() {
   ArcTo(spout, {272, 176}, top, 74, -1);
   ArcTo(spout, top, {408, 176}, 74, -1);
   d.missing.push_back(spout.Build(Stroke(kBlue, 8)));
-  d.missing.push_back(Line({340, 134}, {340, 226}, Stroke(kBlue, 8)));
+  d.missing.push_back(Line({340, 134}, {340, 240}, Stroke(kBlue, 8)));
   for (Pt p : {Pt{262, 200}, Pt{418, 200}}) d.missing.push_back(Circle(p, 7, FillOnly(kBlue)));
   return d;
 }
@@ -436,7 +451,7 @@ Drawing Mouse() {
   tail.M({142, 398});
   ArcTo(tail, {142, 398}, {76, 300}, 90, -1);
   ArcTo(tail, {76, 300}, {130, 200}, 80, 1);
-  d.missing.push_back(tail.Build(Stroke(kPink, 8)));
+  d.missing.push_back(tail.Build(Ink(6)));
   return d;
 }
 
@@ -610,10 +625,10 @@ Drawing HotAirBalloon() {
   d.base.push_back(Lens({256, 62}, {256, 326}, 170, FillOnly(kYellow)));
   d.base.push_back(Line({256, 64}, {256, 326}, Ink(5)));
   d.base.push_back(Rect(224, 326, 64, 12, Fill(kBrown)));
-  d.base.push_back(Rect(222, 390, 68, 56, Fill(kBrown)));
-  d.missing.push_back(Line({228, 342}, {232, 386}, Ink(6)));
-  d.missing.push_back(Line({284, 342}, {280, 386}, Ink(6)));
-  d.missing.push_back(Line({256, 342}, {256, 386}, Ink(6)));
+  d.base.push_back(Rect(222, 410, 68, 52, Fill(kBrown)));
+  d.missing.push_back(Line({228, 342}, {232, 406}, Ink(6)));
+  d.missing.push_back(Line({284, 342}, {280, 406}, Ink(6)));
+  d.missing.push_back(Line({256, 342}, {256, 406}, Ink(6)));
   return d;
 }
 
@@ -626,20 +641,21 @@ Drawing Giraffe() {
   }
   d.base.push_back(Polyline({{96, 300}, {76, 372}}, Ink(6)));
   d.base.push_back(Ellipse({210, 320}, 124, 56, Fill(kYellow)));
-  d.base.push_back(Polygon({{264, 300}, {316, 110}, {366, 122}, {326, 320}}, Fill(kYellow)));
-  d.base.push_back(Ellipse({370, 112}, 56, 32, Fill(kYellow)));
-  d.base.push_back(Lens({320, 96}, {288, 80}, 24, Fill(kYellow, 6)));
-  d.base.push_back(Circle({378, 100}, 7, Fill(kInk)));
-  d.base.push_back(Circle({418, 118}, 4, FillOnly(kInk)));
-  for (Pt p : {Pt{160, 306}, Pt{220, 330}, Pt{270, 300}, Pt{130, 336}, Pt{300, 250}, Pt{326, 180},
+  d.base.push_back(Polygon({{264, 300}, {316, 126}, {366, 138}, {326, 320}}, Fill(kYellow)));
+  d.base.push_back(Ellipse({370, 128}, 56, 32, Fill(kYellow)));
+  d.base.push_back(Lens({320, 112}, {288, 96}, 24, Fill(kYellow, 6)));
+  d.base.push_back(Circle({378, 116}, 7, Fill(kInk)));
+  d.base.push_back(Circle({418, 134}, 4, FillOnly(kInk)));
+  for (Pt p : {Pt{160, 306}, Pt{220, 330}, Pt{270, 300}, Pt{130, 336}, Pt{300, 250}, Pt{328, 190},
                Pt{310, 300}}) {
     d.base.push_back(Circle(p, 13, FillOnly(kBrown)));
   }
-  for (double x : {338.0, 362.0}) {
-    // The knobs are fills without a stroke, so the horns carry the points.
-    d.missing.push_back(Line({x, 86}, {x - 4, 36}, Ink(8)));
-    d.missing.push_back(Circle({x - 4, 32}, 14, FillOnly(kInk)));
-    d.missing.push_back(Circle({x - 4, 32}, 9, FillOnly(kBrown)));
+  for (auto [x, y] : {std::pair{338.0, 94.0}, {362.0, 88.0}}) {
+    // Each horn rises from the head's outline; the knobs are fills without a stroke, so the
+    // horns alone carry the points.
+    d.missing.push_back(Line({x, y}, {x - 4, 34}, Ink(8)));
+    d.missing.push_back(Circle({x - 4, 32}, 12, FillOnly(kInk)));
+    d.missing.push_back(Circle({x - 4, 32}, 7, FillOnly(kBrown)));
   }
   return d;
 }
@@ -859,7 +875,7 @@ Drawing Wagon() {
   for (double y : {226.0, 262.0}) d.base.push_back(Line({72, y}, {408, y}, Stroke(kOrange, 6)));
   for (Pt c : {Pt{140, 356}, Pt{350, 356}}) {
     for (int k = 0; k < 8; ++k) {
-      if (c.x > 200 && k == 6) continue;
+      if (c.x > 200 && k == 3) continue;
       d.base.push_back(
           Line(On(c, 16, k * 45 + 22.5), On(c, 70, k * 45 + 22.5), Stroke(kBrown, 10)));
     }
@@ -867,7 +883,7 @@ Drawing Wagon() {
     d.base.push_back(Circle(c, 14, Fill(kBrown)));
   }
   Pt c{350, 356};
-  d.missing.push_back(Line(On(c, 18, 6 * 45 + 22.5), On(c, 70, 6 * 45 + 22.5), Stroke(kBrown, 10)));
+  d.missing.push_back(Line(On(c, 18, 3 * 45 + 22.5), On(c, 70, 3 * 45 + 22.5), Stroke(kBrown, 10)));
   return d;
 }
 
@@ -918,13 +934,17 @@ Drawing Hedgehog() {
 }  // namespace
 
 std::vector<Drawing> LevelsB() {
-  return {Turtle(),   Elephant(),  Airplane(),   Bus(),     Rabbit(),        Penguin(),
-          Windmill(), Crab(),      Lighthouse(), Storm(),   Rainbow(),       Whale(),
-          Dog(),      Train(),     Helicopter(), Octopus(), Volcano(),       Sheep(),
-          Duck(),     Submarine(), Mouse(),      Frog(),    Swing(),         Tent(),
-          Truck(),    Castle(),    Ladybug(),    Owl(),     HotAirBalloon(), Giraffe(),
-          Pig(),      Butterfly(), Spider(),     Bee(),     Robot(),         Snake(),
-          Fishing(),  FireTruck(), ClockTower(), Wagon(),   SpiderWeb(),     Hedgehog()};
+  // Medium: a large part the rest of the picture asks for (a head, a trunk, the other ear).
+  // Then parts the picture can do without (smoke, a spout, beams) or thinner ones (a rope, a
+  // tail), then small or less expected ones (a beak, horns, a flag), and last the smallest,
+  // each one of many alike (a spoke, a web's thread, one spike).
+  return {Turtle(),    Elephant(),  Airplane(),   Rabbit(),     Penguin(),    Crab(),
+          Windmill(),  Rainbow(),   Sheep(),      Dog(),        Helicopter(), Duck(),
+          Octopus(),   Train(),     Lighthouse(), Whale(),      Mouse(),      HotAirBalloon(),
+          Swing(),     Bus(),       Storm(),      Volcano(),    Frog(),       Tent(),
+          Submarine(), Owl(),       Pig(),        Spider(),     Giraffe(),    Castle(),
+          Ladybug(),   Fishing(),   Truck(),      Butterfly(),  Robot(),      Bee(),
+          Snake(),     FireTruck(), Wagon(),      ClockTower(), SpiderWeb(),  Hedgehog()};
 }
 
 }  // namespace levelgen
