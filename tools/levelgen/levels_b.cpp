@@ -794,10 +794,12 @@ Drawing Fishing() {
   d.background = kSky;
   d.base.push_back(Rect(16, 250, 480, 246, FillOnly(kBlue), 48));
   d.base.push_back(Rect(16, 250, 480, 60, FillOnly(kBlue)));
-  d.base.push_back(Polygon({{40, 260}, {200, 260}, {176, 300}, {64, 300}}, Fill(kBrown)));
-  d.base.push_back(Line({130, 258}, {130, 150}, Ink(8)));
-  d.base.push_back(Polygon({{136, 150}, {136, 236}, {196, 236}}, Fill(kWhite)));
-  d.base.push_back(Line({160, 252}, {330, 96}, Stroke(kBrown, 10)));
+  // A jetty with a bucket; the rod leans out from its end.
+  for (double x : {64.0, 160.0}) d.base.push_back(Rect(x, 220, 18, 130, Fill(kBrown)));
+  d.base.push_back(Rect(40, 206, 180, 22, Fill(kBrown)));
+  d.base.push_back(Polygon({{70, 160}, {120, 160}, {114, 206}, {76, 206}}, Fill(kGrey)));
+  d.base.push_back(PathBuilder().Arc({95, 160}, 25, 180, 360).Build(Ink(5)));
+  d.base.push_back(Line({180, 206}, {330, 96}, Stroke(kBrown, 10)));
   Pt fish{360, 420};
   d.base.push_back(
       Polygon({{fish.x + 50, fish.y}, {fish.x + 92, fish.y - 26}, {fish.x + 92, fish.y + 26}},
