@@ -784,8 +784,8 @@ Drawing Snake() {
   }
   d.base.push_back(Ellipse({352, 290}, 46, 34, Fill(kGreen)));
   d.base.push_back(Circle({362, 276}, 8, Fill(kInk)));
-  d.missing.push_back(Line({400, 298}, {438, 298}, Stroke(kRed, 8)));
-  d.missing.push_back(Polyline({{470, 278}, {450, 298}, {470, 318}}, Stroke(kRed, 8)));
+  d.missing.push_back(Line({400, 298}, {438, 298}, Stroke(kRed, 10)));
+  d.missing.push_back(Polyline({{470, 278}, {450, 298}, {470, 318}}, Stroke(kRed, 10)));
   return d;
 }
 
@@ -849,23 +849,24 @@ Drawing FireTruck() {
 Drawing ClockTower() {
   Drawing d = Make("clocktower", "clock tower", "minute hand");
   d.background = kSky;
-  d.base.push_back(Rect(156, 176, 200, 300, Fill(kCream)));
-  d.base.push_back(Polygon({{140, 180}, {256, 50}, {372, 180}}, Fill(kNavy)));
-  for (double y : {390.0, 426.0}) d.base.push_back(Line({156, y}, {356, y}, Stroke(kBrown, 4)));
+  d.base.push_back(Rect(146, 180, 220, 296, Fill(kCream)));
+  d.base.push_back(Polygon({{130, 184}, {256, 48}, {382, 184}}, Fill(kNavy)));
+  for (double y : {404.0, 432.0}) d.base.push_back(Line({146, y}, {366, y}, Stroke(kBrown, 4)));
   d.base.push_back(PathBuilder()
                        .M({230, 476})
                        .L({230, 440})
                        .Arc({256, 440}, 26, 180, 360)
                        .L({282, 476})
                        .Build(Fill(kBrown)));
-  Pt c{256, 272};
-  d.base.push_back(Circle(c, 84, Fill(kWhite, 10)));
+  Pt c{256, 290};
+  d.base.push_back(Circle(c, 96, Fill(kWhite, 10)));
   for (int h = 0; h < 12; ++h) {
-    d.base.push_back(Line(On(c, h % 3 == 0 ? 60 : 66, h * 30), On(c, 72, h * 30), Ink(5)));
+    d.base.push_back(Line(On(c, h % 3 == 0 ? 70 : 76, h * 30), On(c, 82, h * 30), Ink(6)));
   }
-  d.base.push_back(Line(c, On(c, 40, 150), Ink(10)));
-  d.base.push_back(Circle(c, 8, Fill(kInk)));
-  d.missing.push_back(Line(On(c, 13, -60), On(c, 70, -60), Ink(9)));
+  d.base.push_back(Line(c, On(c, 46, 150), Ink(14)));
+  d.base.push_back(Circle(c, 10, Fill(kInk)));
+  // Three minutes past five: the minute hand passes between the ticks.
+  d.missing.push_back(Line(On(c, 15, -72), On(c, 86, -72), Ink(12)));
   return d;
 }
 
@@ -875,17 +876,22 @@ Drawing Wagon() {
   d.base.push_back(Line({400, 270}, {470, 220}, Stroke(kBrown, 10)));
   d.base.push_back(Polygon({{60, 190}, {420, 190}, {400, 300}, {80, 300}}, Fill(kBrown)));
   for (double y : {226.0, 262.0}) d.base.push_back(Line({72, y}, {408, y}, Stroke(kOrange, 6)));
+  // Spokes outlined like the ladder's rungs: an ink band, the wood on top.
+  const int gap = 3;  // the front wheel's missing spoke
+  auto spoke = [](std::vector<Shape>& out, Pt c, int k) {
+    double a = k * 45 + 22.5;
+    out.push_back(Bar(On(c, 16, a), On(c, 74, a), 20, kInk));
+    out.push_back(Line(On(c, 18, a), On(c, 70, a), Stroke(kBrown, 11)));
+  };
   for (Pt c : {Pt{140, 356}, Pt{350, 356}}) {
     for (int k = 0; k < 8; ++k) {
-      if (c.x > 200 && k == 3) continue;
-      d.base.push_back(
-          Line(On(c, 16, k * 45 + 22.5), On(c, 70, k * 45 + 22.5), Stroke(kBrown, 10)));
+      if (c.x > 200 && k == gap) continue;
+      spoke(d.base, c, k);
     }
     d.base.push_back(Circle(c, 78, Ink(12)));
     d.base.push_back(Circle(c, 14, Fill(kBrown)));
   }
-  Pt c{350, 356};
-  d.missing.push_back(Line(On(c, 18, 3 * 45 + 22.5), On(c, 70, 3 * 45 + 22.5), Stroke(kBrown, 10)));
+  spoke(d.missing, {350, 356}, gap);
   return d;
 }
 
@@ -897,17 +903,17 @@ Drawing SpiderWeb() {
   for (double r : rings) {
     std::vector<Pt> ring;
     for (int k = 0; k < kSpokes; ++k) ring.push_back(On(c, r, k * 36.0 - 90));
-    d.base.push_back(Polygon(ring, Stroke(kCharcoal, 4)));
+    d.base.push_back(Polygon(ring, Stroke(kCharcoal, 5)));
   }
   for (int k = 0; k < kSpokes; ++k) {
     if (k == 3) continue;
     d.base.push_back(
-        Line(On(c, 6, k * 36.0 - 90), On(c, 214, k * 36.0 - 90), Stroke(kCharcoal, 4)));
+        Line(On(c, 6, k * 36.0 - 90), On(c, 214, k * 36.0 - 90), Stroke(kCharcoal, 5)));
   }
-  d.base.push_back(Line({256, 42}, {256, 16}, Stroke(kCharcoal, 4)));
+  d.base.push_back(Line({256, 42}, {256, 16}, Stroke(kCharcoal, 5)));
   d.base.push_back(Circle(c, 10, Fill(kCharcoal)));
   d.missing.push_back(
-      Line(On(c, 12, 3 * 36.0 - 90), On(c, 214, 3 * 36.0 - 90), Stroke(kCharcoal, 4)));
+      Line(On(c, 12, 3 * 36.0 - 90), On(c, 214, 3 * 36.0 - 90), Stroke(kCharcoal, 5)));
   return d;
 }
 
