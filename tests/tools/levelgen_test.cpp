@@ -55,6 +55,19 @@ TEST(LevelArt, CommittedPackMatchesTheGenerator) {
   fs::remove_all(out);
 }
 
+// Stored progress is a catalogue index: the first 36 levels keep their places for good.
+TEST(LevelArt, TheFirst36KeepTheirPlacesAndTheRestFollow) {
+  const char* first[] = {"cup",      "balloon",  "arrow",   "ladder",   "kite",    "clock",
+                         "house",    "umbrella", "glasses", "envelope", "tree",    "flower",
+                         "car",      "fish",     "pencil",  "key",      "boat",    "sun",
+                         "star",     "lamp",     "teapot",  "bird",     "mug",     "rocket",
+                         "guitar",   "apple",    "candle",  "icecream", "snowman", "magnifier",
+                         "cherries", "cat",      "heart",   "moon",     "snail",   "bicycle"};
+  const auto levels = levelgen::Levels();
+  ASSERT_EQ(levels.size(), 120u);
+  for (std::size_t i = 0; i < std::size(first); ++i) EXPECT_EQ(levels[i].id, first[i]) << i;
+}
+
 TEST(LevelArt, EveryLevelPassesTheChecks) {
   std::vector<std::string> setFaults;
   auto reports = levelgen::CheckLevels(levelgen::Levels(), &setFaults);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
@@ -144,7 +145,9 @@ void SavePng(const Raster& raster, int width, int height, const std::filesystem:
   if (rc != 0) throw std::runtime_error("cannot write " + file.string() + ": " + IMG_GetError());
 }
 
-std::string PlaceOf(double score) { return score < 0.3 ? "easy" : score < 0.5 ? "medium" : "hard"; }
+std::string PlaceOf(double score) {
+  return score < 0.3 ? "easy" : score < 0.45 ? "medium" : "hard";
+}
 
 std::vector<LevelReport> CheckLevels(const std::vector<Drawing>& levels,
                                      std::vector<std::string>* setFaults) {
@@ -243,13 +246,15 @@ std::vector<LevelReport> CheckLevels(const std::vector<Drawing>& levels,
       for (Pt p : stroke) r.wrong.push_back(ToWorld(p));
     }
 
-    // The curve: small parts, long parts and curving parts are harder; so is a part in pieces.
+    // The curve: a small part is the hardest to find, so size weighs most; then a long
+    // part, a curving one and one in pieces (docs/levels.md).
     double area = static_cast<double>(r.changedPixels) / (kBoardPixels * kBoardPixels);
-    double sArea = Clamp01(std::log(0.08 / std::max(area, 1e-6)) / std::log(0.08 / 0.006));
+    double sArea =
+        Clamp01(std::log(kLargeArea / std::max(area, 1e-6)) / std::log(kLargeArea / kSmallArea));
     double sLength = Clamp01((r.length - 150) / 750);
     double sTurning = Clamp01(r.turning / 540);
     double sPieces = Clamp01((r.pieces - 1) / 4.0);
-    r.score = 0.35 * sArea + 0.2 * sLength + 0.25 * sTurning + 0.2 * sPieces;
+    r.score = 0.55 * sArea + 0.15 * sLength + 0.15 * sTurning + 0.15 * sPieces;
     r.place = n < 36 ? "intro" : PlaceOf(r.score);
     for (std::string& f : r.faults) f = d.id + ": " + f;
     reports.push_back(std::move(r));
@@ -278,20 +283,23 @@ std::vector<LevelReport> CheckLevels(const std::vector<Drawing>& levels,
     }
   }
 
-  // The curve rises: after the first 36, each run of 12 levels is no easier (by its median
-  // score) than the run before it.
+  // The curve rises: after the first 36, the levels in stretches of kStretch, each stretch's
+  // median score clearly above the one before.
   std::vector<double> previous;
-  for (std::size_t start = 36; start < reports.size(); start += 12) {
-    std::vector<double> band;
-    for (std::size_t i = start; i < std::min(reports.size(), start + 12); ++i)
-      band.push_back(reports[i].score);
-    if (!previous.empty() && Median(band) + 0.02 < Median(previous)) {
-      setFaults->push_back("levels " + std::to_string(start + 1) + "-" +
-                           std::to_string(start + band.size()) + " (median score " +
-                           std::to_string(Median(band)) + ") are easier than the 12 before them (" +
-                           std::to_string(Median(previous)) + ")");
+  for (std::size_t start = 36; start < reports.size(); start += kStretch) {
+    std::vector<double> stretch;
+    for (std::size_t i = start; i < std::min(reports.size(), start + kStretch); ++i)
+      stretch.push_back(reports[i].score);
+    if (!previous.empty() && Median(stretch) < Median(previous) + kRise) {
+      char text[200];
+      std::snprintf(text, sizeof text,
+                    "levels %zu-%zu (median score %.3f) are not harder than the %zu before them "
+                    "(%.3f)",
+                    start + 1, start + stretch.size(), Median(stretch), previous.size(),
+                    Median(previous));
+      setFaults->push_back(text);
     }
-    previous = band;
+    previous = stretch;
   }
   return reports;
 }

@@ -5,6 +5,7 @@
 // picture, and the "wrong part" stroke along the picture's most prominent other outline.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -26,6 +27,14 @@ inline constexpr int kMinChangedPixels = 800;
 // nothing there.
 inline constexpr int kOnPartPixels = 2;
 inline constexpr int kReachPixels = 15;
+// The difficulty score's size scale: a part changing this share of the board counts as
+// large (score 0 for size), one changing this little as small (1).
+inline constexpr double kLargeArea = 0.08;
+inline constexpr double kSmallArea = 0.0035;
+// The curve's check: after the first 36 levels, each stretch of this many levels has a median
+// score at least kRise above the stretch before it.
+inline constexpr std::size_t kStretch = 28;
+inline constexpr double kRise = 0.03;
 // A marker and the drawing cursor touch within this distance (their colliders' radii, 0.25 +
 // 0.1 world units), in picture units.
 inline constexpr double kTouchDistance = 0.35 * 64;

@@ -453,17 +453,24 @@ Drawing PictureFrame() {
   return d;
 }
 
-Drawing PottedPlant() {
-  Drawing d = Make("plant", "potted plant", "stem and leaves");
-  d.base.push_back(Polygon({{180, 344}, {332, 344}, {312, 466}, {200, 466}}, Fill(kOrange)));
-  d.base.push_back(Rect(164, 322, 184, 30, Fill(kOrange), 6));
-  PathBuilder stem;
-  stem.M({256, 320});
-  ArcTo(stem, {256, 320}, {280, 90}, 220, -1);
-  d.missing.push_back(stem.Build(Stroke(kDarkGreen, 10)));
-  d.missing.push_back(Lens({250, 260}, {150, 220}, 70, Fill(kGreen)));
-  d.missing.push_back(Lens({276, 196}, {376, 150}, 70, Fill(kGreen)));
-  d.missing.push_back(Lens({270, 130}, {190, 80}, 60, Fill(kGreen)));
+Drawing PaperClip() {
+  Drawing d = Make("paperclip", "clipped papers", "paper clip");
+  d.base.push_back(Rect(138, 182, 280, 296, Fill(kCream)));
+  d.base.push_back(Rect(110, 160, 280, 296, Fill(kWhite)));
+  for (double y : {230, 270, 310, 350, 390})
+    d.base.push_back(Line({140, y}, {360, y}, Stroke(kSky, 6)));
+  d.base.push_back(Line({140, 430}, {260, 430}, Stroke(kSky, 6)));
+  // Wire runs 12 and 24 units apart, joined by half turns.
+  d.missing.push_back(PathBuilder()
+                          .M({318, 140})
+                          .L({318, 280})
+                          .Arc({330, 280}, 12, 180, 0)
+                          .L({342, 110})
+                          .Arc({324, 110}, 18, 0, -180)
+                          .L({306, 300})
+                          .Arc({330, 300}, 24, 180, 0)
+                          .L({354, 140})
+                          .Build(Stroke(kNavy, 8)));
   return d;
 }
 
@@ -600,13 +607,13 @@ Drawing Sweet() {
 
 std::vector<Drawing> LevelsA() {
   // Easiest first, by the score on the curve (onestroke-levelgen --list).
-  return {Axe(),       Tie(),        Padlock(),  Paintbrush(),   Watermelon(), Chair(),
-          Bottle(),    Headphones(), Spoon(),    TShirt(),       Cap(),        Screwdriver(),
-          Handbag(),   Hammer(),     Cactus(),   Bucket(),       Mushroom(),   TopHat(),
-          Fork(),      Hanger(),     Broom(),    PictureFrame(), FryingPan(),  Mitten(),
-          WineGlass(), Bell(),       Jar(),      Wrench(),       Scissors(),   Book(),
-          Trophy(),    Donut(),      Lollipop(), Sweet(),        Cupcake(),    LightBulb(),
-          Saw(),       Strawberry(), Carrot(),   Telephone(),    Sneaker(),    PottedPlant()};
+  return {Axe(),         Tie(),        Spoon(),     Watermelon(), Padlock(),      Bottle(),
+          Mushroom(),    Paintbrush(), Chair(),     Hammer(),     Headphones(),   TopHat(),
+          Screwdriver(), TShirt(),     Cactus(),    Broom(),      Cap(),          Jar(),
+          Wrench(),      Sweet(),      Fork(),      Handbag(),    Bucket(),       FryingPan(),
+          Mitten(),      Carrot(),     WineGlass(), Scissors(),   Trophy(),       Hanger(),
+          Bell(),        Strawberry(), Saw(),       Book(),       PictureFrame(), PaperClip(),
+          Donut(),       Lollipop(),   Cupcake(),   LightBulb(),  Sneaker(),      Telephone()};
 }
 
 }  // namespace levelgen

@@ -7,6 +7,7 @@
 //   onestroke-levelgen --sheet FILE [TILE_PIXELS]
 //                                      every answer picture on one PNG, at the gallery's tile
 //                                      size (78 pixels) unless given
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -67,6 +68,16 @@ int main(int argc, char** argv) {
                     r.number, d.id.c_str(), d.title.c_str(), d.missingPart.c_str(), r.length,
                     r.turning, r.pieces, r.markers, r.changedPixels, r.score, r.place.c_str(),
                     r.wrongTouched * 100, r.offPart, r.faults.empty() ? "" : "  FAULT");
+      }
+      // The curve in stretches, as the check sees it.
+      for (std::size_t start = 36; start < reports.size(); start += levelgen::kStretch) {
+        std::vector<double> scores;
+        for (std::size_t i = start; i < std::min(reports.size(), start + levelgen::kStretch); ++i)
+          scores.push_back(reports[i].score);
+        std::sort(scores.begin(), scores.end());
+        std::printf("curve: levels %3zu-%3zu  median score %.2f (%s)\n", start + 1,
+                    start + scores.size(), scores[scores.size() / 2],
+                    levelgen::PlaceOf(scores[scores.size() / 2]).c_str());
       }
       return Report(reports, setFaults) ? 1 : 0;
     }
