@@ -58,13 +58,13 @@ int main(int argc, char** argv) {
     std::vector<std::string> setFaults;
     if (arg == "--list") {
       auto reports = levelgen::CheckLevels(levels, &setFaults);
-      std::printf("  #  %-12s %-18s %-16s %6s %6s %5s %7s %7s  %5s %-6s %5s %3s\n", "id", "picture",
+      std::printf("  #  %-14s %-18s %-16s %6s %6s %5s %7s %7s  %5s %-6s %5s %3s\n", "id", "picture",
                   "missing", "length", "turn", "parts", "markers", "pixels", "score", "place",
                   "wrong", "off");
       for (std::size_t i = 0; i < levels.size(); ++i) {
         const auto& d = levels[i];
         const auto& r = reports[i];
-        std::printf("%3d  %-12s %-18s %-16s %6.0f %6.0f %5d %7d %7d  %5.2f %-6s %4.0f%% %3.0f%s\n",
+        std::printf("%3d  %-14s %-18s %-16s %6.0f %6.0f %5d %7d %7d  %5.2f %-6s %4.0f%% %3.0f%s\n",
                     r.number, d.id.c_str(), d.title.c_str(), d.missingPart.c_str(), r.length,
                     r.turning, r.pieces, r.markers, r.changedPixels, r.score, r.place.c_str(),
                     r.wrongTouched * 100, r.offPart, r.faults.empty() ? "" : "  FAULT");
