@@ -416,7 +416,7 @@ Drawing Submarine() {
   d.background = kSky;
   d.base.push_back(Rect(16, 150, 480, 346, FillOnly(kBlue), 48));
   d.base.push_back(Rect(16, 150, 480, 60, FillOnly(kBlue)));
-  d.base.push_back(Polyline(Wave({16, 150}, {496, 150}, 8, 5, 120), Stroke(kWhite, 6)));
+  d.base.push_back(Polyline(Wave({20, 150}, {492, 150}, 8, 5, 120), Stroke(kWhite, 6)));
   d.base.push_back(Rect(226, 206, 110, 70, Fill(kYellow), 12));
   d.base.push_back(Polygon({{84, 300}, {50, 260}, {50, 360}, {84, 330}}, Fill(kOrange)));
   d.base.push_back(Rect(80, 260, 350, 120, Fill(kYellow), 60));
@@ -485,7 +485,7 @@ Drawing Swing() {
   d.base.push_back(Line({40, 450}, {472, 450}, Stroke(kDarkGreen, 10)));
   d.base.push_back(Polygon({{60, 450}, {76, 110}, {116, 110}, {130, 450}}, Fill(kBrown)));
   d.base.push_back(Polygon({{100, 100}, {440, 110}, {440, 134}, {100, 138}}, Fill(kBrown)));
-  Blob(d.base, {{{60, 80}, 50}, {{140, 60}, 54}, {{220, 74}, 40}}, kGreen);
+  Blob(d.base, {{{88, 92}, 48}, {{152, 72}, 50}, {{222, 86}, 38}}, kGreen);
   d.base.push_back(Line({220, 130}, {220, 362}, Stroke(kCharcoal, 6)));
   d.base.push_back(Rect(196, 362, 164, 22, Fill(kRed)));
   d.missing.push_back(Line({336, 134}, {336, 360}, Stroke(kCharcoal, 6)));
@@ -705,7 +705,7 @@ Drawing Butterfly() {
 
 Drawing Spider() {
   Drawing d = Make("spider", "spider", "leg");
-  d.base.push_back(Line({256, 16}, {256, 200}, Stroke(kGrey, 4)));
+  d.base.push_back(Line({256, 22}, {256, 200}, Stroke(kGrey, 4)));
   Pt body{256, 300};
   auto leg = [&](int side, int k) {
     double a = -40 + k * 28;
@@ -910,7 +910,7 @@ Drawing SpiderWeb() {
     d.base.push_back(
         Line(On(c, 6, k * 36.0 - 90), On(c, 214, k * 36.0 - 90), Stroke(kCharcoal, 5)));
   }
-  d.base.push_back(Line({256, 42}, {256, 16}, Stroke(kCharcoal, 5)));
+  d.base.push_back(Line({256, 42}, {256, 22}, Stroke(kCharcoal, 5)));
   d.base.push_back(Circle(c, 10, Fill(kCharcoal)));
   d.missing.push_back(
       Line(On(c, 12, 3 * 36.0 - 90), On(c, 214, 3 * 36.0 - 90), Stroke(kCharcoal, 5)));
