@@ -132,9 +132,7 @@ void Stroke(Bot& bot, const std::vector<std::pair<double, double>>& points) {
 // One bot for the whole pack: every level in play order, first the wrong part, then the
 // markers, then Next.
 TEST(LevelArt, TheGameSolvesEachLevelByItsPartAndNotByAnother) {
-  std::vector<std::string> setFaults;
   const auto levels = levelgen::Levels();
-  const auto reports = levelgen::CheckLevels(levels, &setFaults);
   Bot bot({"--levels", (fs::path(ONESTROKE_ASSETS_DIR) / "levels").string(), "--ad-network",
            "interstitial=no_fill"});
   ASSERT_TRUE(bot.ready["ready"]);
@@ -146,10 +144,10 @@ TEST(LevelArt, TheGameSolvesEachLevelByItsPartAndNotByAnother) {
     ASSERT_EQ(state["level"]["picture"], "question");
     std::vector<std::pair<double, double>> markers;
     for (const Json& m : state["markers"]) markers.push_back({m["x"], m["y"]});
-    ASSERT_EQ(markers.size(), static_cast<std::size_t>(reports[n].markers));
+    ASSERT_EQ(markers.size(), levelgen::SamplePoints(levels[n]).size());
 
     std::vector<std::pair<double, double>> wrong;
-    for (engine::Vec2 p : reports[n].wrong) wrong.push_back({p.x, p.y});
+    for (engine::Vec2 p : levelgen::WrongPartStroke(levels[n])) wrong.push_back({p.x, p.y});
     if (!wrong.empty()) {
       Stroke(bot, wrong);
       ASSERT_EQ(bot.Send({{"cmd", "state"}})["level"]["picture"], "question")

@@ -145,6 +145,19 @@ void SavePng(const Raster& raster, int width, int height, const std::filesystem:
   if (rc != 0) throw std::runtime_error("cannot write " + file.string() + ": " + IMG_GetError());
 }
 
+std::vector<engine::Vec2> WrongPartStroke(const Drawing& d) {
+  std::vector<Outline> base = Outlines(d.base);
+  const Outline* longest = nullptr;
+  for (const Outline& o : base) {
+    if (!longest || LengthOf(o) > LengthOf(*longest)) longest = &o;
+  }
+  std::vector<engine::Vec2> out;
+  if (longest) {
+    for (Pt p : Resample(*longest, 16)) out.push_back(ToWorld(p));
+  }
+  return out;
+}
+
 std::string PlaceOf(double score) {
   return score < 0.3 ? "easy" : score < 0.45 ? "medium" : "hard";
 }
@@ -223,13 +236,12 @@ std::vector<LevelReport> CheckLevels(const std::vector<Drawing>& levels,
     }
 
     // The wrong part: along the longest outline of the base.
-    std::vector<Outline> base = Outlines(d.base);
-    const Outline* longest = nullptr;
-    for (const Outline& o : base) {
-      if (!longest || LengthOf(o) > LengthOf(*longest)) longest = &o;
-    }
-    if (longest && !markers.empty()) {
-      std::vector<Pt> stroke = Resample(*longest, 16);
+    r.wrong = WrongPartStroke(d);
+    if (!r.wrong.empty() && !markers.empty()) {
+      std::vector<Pt> stroke;
+      for (engine::Vec2 w : r.wrong)
+        stroke.push_back(
+            {(w.x / kBoardSize + 0.5) * kPictureSpace, (0.5 - w.y / kBoardSize) * kPictureSpace});
       int touched = 0;
       for (Pt m : markers) {
         bool hit = stroke.size() == 1 && Dist(m, stroke[0]) <= kTouchDistance;
@@ -243,7 +255,6 @@ std::vector<LevelReport> CheckLevels(const std::vector<Drawing>& levels,
                            std::to_string(touched) + " of " + std::to_string(markers.size()) +
                            " markers");
       }
-      for (Pt p : stroke) r.wrong.push_back(ToWorld(p));
     }
 
     // The curve: a small part is the hardest to find, so size weighs most; then a long

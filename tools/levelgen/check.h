@@ -69,6 +69,11 @@ struct LevelReport {
 std::vector<LevelReport> CheckLevels(const std::vector<Drawing>& levels,
                                      std::vector<std::string>* setFaults);
 
+// The "wrong part" stroke: along the longest stroked outline of the base, the picture's most
+// prominent other outline, in steps of at most 0.25 world units (world units, y up). Empty
+// when the base has no stroked outline.
+std::vector<engine::Vec2> WrongPartStroke(const Drawing& drawing);
+
 // The place on the curve for a score.
 std::string PlaceOf(double score);
 
