@@ -23,6 +23,7 @@
 #include "save_data.h"
 #include "settings/cue_list.h"
 #include "ui/toast_message.h"
+#include "version.h"
 
 namespace app {
 
@@ -93,6 +94,7 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   engine::DesktopServicesOptions real;
   real.remoteAddress = setup.remoteAddress;
   real.collectorAddress = setup.collectorAddress;
+  real.notifications.desktopEntry = AppId();  // the icon: the game's own (engine::AppIconFile)
   auto services = std::make_unique<engine::DesktopServices>(
       setup.dataDir, setup.window.assetsDir, desktop.host->engine().dispatcher(), real);
   services->SetAudio(desktop.host->audio());
@@ -146,9 +148,8 @@ int RunDesktopGame(const AppOptions& options) {
   // A player starts at the catalogue's start screen; headless runs go straight into play.
   game.context().startSceneOverride.clear();
   game.context().windowed = true;
+  game.context().adNetwork = &desktop.services->ads();
   game.Configure();
-  // Ad revenue goes to the second analytics service from the ad network the game is bound to.
-  desktop.services->secondAnalytics().SetAdSource(game.context().engine().services().ads);
   game.Start();
   std::unique_ptr<engine::PointerFeed> feed;
   if (const int fd = PointerFeedDescriptor(); fd >= 0)
