@@ -137,6 +137,7 @@ AppModule AdsModule() {
     for (const auto& [key, text] : ctx.options.adNetwork)
       backends::adsim::ApplyAdNetworkSetting(script, key,
                                              backends::adsim::AdNetworkOptionValue(text));
+    if (!ctx.adsShown) script.bannerFill = script.interstitialFill = script.rewardedFill = false;
     state->network->SetScript(script);
   };
 
