@@ -34,6 +34,17 @@ bool LooksLikeSvg(std::string_view bytes) {
          bytes.find("<svg") != std::string_view::npos;
 }
 
+// Start tags: '<' and a letter (comments, declarations and end tags are not elements).
+int CountSvgElements(std::string_view bytes) {
+  int count = 0;
+  for (std::size_t at = bytes.find('<'); at != std::string_view::npos && at + 1 < bytes.size();
+       at = bytes.find('<', at + 1)) {
+    const char c = bytes[at + 1];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) ++count;
+  }
+  return count;
+}
+
 // SDL_image, loaded by the first decode (sdl_image_library.h); without it no picture decodes.
 const SdlImageFunctions& Decoders(std::string_view name) {
   try {
@@ -64,47 +75,56 @@ bool ReadPngSize(std::string_view bytes, int& width, int& height) {
   return true;
 }
 
-SurfacePtr DecodePicture(std::string_view bytes, std::string_view name, int width, int height,
+PictureKind CheckPicture(std::string_view bytes, std::string_view name, int width, int height,
                          const PictureLimits& limits) {
   if (bytes.size() > limits.maxFileBytes)
     Refuse(name, "larger than " + std::to_string(limits.maxFileBytes) + " bytes");
+  const std::string sides = "1.." + std::to_string(limits.maxSide) + " per side";
   if (bytes.starts_with(std::string_view(kPngSignature, 8))) {
     int w = 0, h = 0;
     if (!ReadPngSize(bytes, w, h)) Refuse(name, "PNG without a valid IHDR header");
     if (w < 1 || h < 1 || w > limits.maxSide || h > limits.maxSide)
       Refuse(name, "PNG of " + std::to_string(w) + "x" + std::to_string(h) +
-                       " pixels is outside 1.." + std::to_string(limits.maxSide) + " per side");
-    // The stream is closed before the result is checked: a refusal throws.
-    const auto decode = Decoders(name).loadPng;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = decode(rw);
-    SDL_RWclose(rw);
-    return ToRgba(decoded, name);
+                       " pixels is outside " + sides);
+    return PictureKind::Png;
   }
   if (const auto header = ReadPictureHeader(bytes);
       header && header->format == PictureFormat::Jpeg) {
     if (header->width < 1 || header->height < 1 || header->width > limits.maxSide ||
         header->height > limits.maxSide)
       Refuse(name, "JPEG of " + std::to_string(header->width) + "x" +
-                       std::to_string(header->height) + " pixels is outside 1.." +
-                       std::to_string(limits.maxSide) + " per side");
-    const auto decode = Decoders(name).loadJpg;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = decode(rw);
-    SDL_RWclose(rw);
-    return ToRgba(decoded, name);
+                       std::to_string(header->height) + " pixels is outside " + sides);
+    if (header->scans > limits.maxJpegScans)
+      Refuse(name, "JPEG of " + std::to_string(header->scans) + " scans is refused (at most " +
+                       std::to_string(limits.maxJpegScans) + ")");
+    return PictureKind::Jpeg;
   }
   if (LooksLikeSvg(bytes)) {
     if (width < 1 || height < 1 || width > limits.maxSide || height > limits.maxSide)
       Refuse(name, "SVG asked for at " + std::to_string(width) + "x" + std::to_string(height) +
-                       " pixels, outside 1.." + std::to_string(limits.maxSide) + " per side");
-    const auto decode = Decoders(name).loadSizedSvg;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = decode(rw, width, height);
-    SDL_RWclose(rw);
-    return ToRgba(decoded, name);
+                       " pixels, outside " + sides);
+    if (bytes.size() > limits.maxSvgBytes)
+      Refuse(name, "SVG of " + std::to_string(bytes.size()) + " bytes is refused (at most " +
+                       std::to_string(limits.maxSvgBytes) + ")");
+    if (const int elements = CountSvgElements(bytes); elements > limits.maxSvgElements)
+      Refuse(name, "SVG of " + std::to_string(elements) + " elements is refused (at most " +
+                       std::to_string(limits.maxSvgElements) + ")");
+    return PictureKind::Svg;
   }
   Refuse(name, "neither a PNG, a JPEG nor an SVG picture");
+}
+
+SurfacePtr DecodePicture(std::string_view bytes, std::string_view name, int width, int height,
+                         const PictureLimits& limits) {
+  const PictureKind kind = CheckPicture(bytes, name, width, height, limits);
+  const SdlImageFunctions& decoders = Decoders(name);
+  // The stream is closed before the result is checked: a refusal throws.
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* decoded = kind == PictureKind::Png    ? decoders.loadPng(rw)
+                         : kind == PictureKind::Jpeg ? decoders.loadJpg(rw)
+                                                     : decoders.loadSizedSvg(rw, width, height);
+  SDL_RWclose(rw);
+  return ToRgba(decoded, name);
 }
 
 SurfacePtr LoadPicture(const std::filesystem::path& file, int width, int height,

@@ -105,7 +105,8 @@ struct SdlSceneRenderer::Impl {
   };
 
   Impl(SDL_Renderer* r, SdlRendererOptions o)
-      : renderer(r), options(std::move(o)), pictures(r, options.limits, options.decodeOnWorker) {
+      : renderer(r), options(std::move(o)), pictures(r, options.limits, options.decodeOnWorker, options.pictureDecoder,
+                 options.decodeBudget) {
     fontOpener = std::thread([this] {
       OpenFont();
       SDL_TLSCleanup();  // SDL's per-thread error text, which only SDL's own threads free
@@ -627,6 +628,10 @@ struct SdlSceneRenderer::Impl {
   SdlRendererOptions options;
   std::map<std::string, Registered, std::less<>> registered;
   std::size_t registeredBytes = 0;
+  // Pictures given as bytes and being decoded: the latest ticket per id, so that one removed
+  // or replaced meanwhile is not drawn when its pixels arrive.
+  std::map<std::string, std::uint64_t, std::less<>> adding;
+  std::uint64_t addTickets = 0;
   PictureCache pictures;
   // Set by fontOpener; read only once it has been joined (Font()).
   TTF_Font* font = nullptr;
@@ -665,23 +670,45 @@ std::size_t SdlSceneRenderer::decodedBytes() const {
   return impl_->pictures.textureBytes() + impl_->textBytes + impl_->registeredBytes;
 }
 
-void SdlSceneRenderer::AddPicture(const std::string& id, std::string_view bytes, int* width,
-                                  int* height) {
-  SurfacePtr surface = DecodePicture(bytes, id, 0, 0, impl_->options.limits);
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(impl_->renderer, surface.get());
-  if (texture == nullptr)
-    throw std::runtime_error("picture '" + id + "': no texture: " + SDL_GetError());
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  impl_->Unregister(id);
-  const std::size_t size = static_cast<std::size_t>(surface->w) * surface->h * 4;
-  impl_->registered[id] = {texture, size};
-  impl_->registeredBytes += size;
-  if (width) *width = surface->w;
-  if (height) *height = surface->h;
+void SdlSceneRenderer::AddPicture(const std::string& id, std::string bytes, std::string name,
+                                  PictureAdded done) {
+  Impl& impl = *impl_;
+  const std::uint64_t ticket = ++impl.addTickets;
+  impl.adding[id] = ticket;
+  // The callback runs on this thread, while this renderer (which owns the cache) lives.
+  impl.pictures.Decode(
+      std::move(bytes), std::move(name), 0, 0,
+      [&impl, id, ticket, done = std::move(done)](SurfacePtr surface, const std::string& error) {
+        AddedPicture added;
+        added.error = error;
+        auto it = impl.adding.find(id);
+        const bool current = it != impl.adding.end() && it->second == ticket;
+        if (current) impl.adding.erase(it);
+        if (added.error.empty() && !current)
+          added.error = "picture '" + id + "': removed or replaced before it was decoded";
+        if (added.error.empty()) {
+          SDL_Texture* texture = SDL_CreateTextureFromSurface(impl.renderer, surface.get());
+          if (texture == nullptr) {
+            added.error = "picture '" + id + "': no texture: " + SDL_GetError();
+          } else {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+            impl.Unregister(id);
+            const std::size_t size = static_cast<std::size_t>(surface->w) * surface->h * 4;
+            impl.registered[id] = {texture, size};
+            impl.registeredBytes += size;
+            added.width = surface->w;
+            added.height = surface->h;
+          }
+        }
+        if (done) done(added);
+      });
 }
 
-void SdlSceneRenderer::RemovePicture(std::string_view id) { impl_->Unregister(id); }
+void SdlSceneRenderer::RemovePicture(std::string_view id) {
+  if (auto it = impl_->adding.find(id); it != impl_->adding.end()) impl_->adding.erase(it);
+  impl_->Unregister(id);
+}
 bool SdlSceneRenderer::HasPicture(std::string_view id) const {
   return impl_->registered.find(id) != impl_->registered.end();
 }

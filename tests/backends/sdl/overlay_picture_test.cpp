@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 
 #include "backends/desktop/desktop_test_util.h"
@@ -98,10 +99,15 @@ TEST_F(OverlayPictureTest, AnOverlayCoversLaterScreensAndTakesThePointerFirst) {
 TEST_F(OverlayPictureTest, PicturesGivenAsBytesDrawUnderTheirIdAndHugeOnesAreRefused) {
   for (const bool jpeg : {false, true}) {
     SCOPED_TRACE(jpeg ? "JPEG" : "PNG");
-    int w = 0, h = 0;
-    renderer.AddPicture("icon_test", PictureBytes(dir.path(), jpeg, 32, 16), &w, &h);
-    EXPECT_EQ(w, 32);
-    EXPECT_EQ(h, 16);
+    std::optional<engine::SdlSceneRenderer::AddedPicture> added;
+    renderer.AddPicture("icon_test", PictureBytes(dir.path(), jpeg, 32, 16), "test icon",
+                        [&](const auto& a) { added = a; });
+    EXPECT_FALSE(added) << "decoded off the calling thread";
+    renderer.WaitForPictures();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->error, "");
+    EXPECT_EQ(added->width, 32);
+    EXPECT_EQ(added->height, 16);
     EXPECT_TRUE(renderer.HasPicture("icon_test"));
   }
   host.engine.screens().Register("Second", [](engine::Screen& s) {
@@ -116,12 +122,12 @@ TEST_F(OverlayPictureTest, PicturesGivenAsBytesDrawUnderTheirIdAndHugeOnesAreRef
 
   // 5000 x 10 pixels is over the renderer's 4096 per side: refused from the header.
   const std::string wide = PictureBytes(dir.path(), true, 5000, 10);
-  try {
-    renderer.AddPicture("icon_wide", wide);
-    ADD_FAILURE() << "a picture over the size limit was accepted";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("5000x10"), std::string::npos) << e.what();
-  }
+  std::string error;
+  renderer.AddPicture("icon_wide", wide, "https://example.com/wide.jpg",
+                      [&](const auto& a) { error = a.error; });
+  renderer.WaitForPictures();
+  EXPECT_NE(error.find("5000x10"), std::string::npos) << error;
+  EXPECT_NE(error.find("https://example.com/wide.jpg"), std::string::npos) << error;
   EXPECT_FALSE(renderer.HasPicture("icon_wide"));
   renderer.RemovePicture("icon_test");
   EXPECT_FALSE(renderer.HasPicture("icon_test"));
