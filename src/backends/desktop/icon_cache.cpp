@@ -161,8 +161,7 @@ std::string IconCache::Refusal(std::string_view bytes, PictureHeader& header) co
   return {};
 }
 
-bool IconCache::ReadCached(const fs::path& file, const std::string& url,
-                           CachedPicture& out) const {
+bool IconCache::ReadCached(const fs::path& file, const std::string& url, CachedPicture& out) const {
   std::error_code error;
   if (!fs::exists(file, error)) return false;
   std::string bytes;
@@ -303,8 +302,8 @@ void IconCache::Forget(const std::string& url) {
     if (fs::remove(file, error))
       Log::Warning("icon cache: " + Where(url) + " cannot be decoded; removed from the cache");
     else if (error)
-      Log::Warning("icon cache: " + Where(url) + " cannot be removed from the cache: " +
-                   error.message());
+      Log::Warning("icon cache: " + Where(url) +
+                   " cannot be removed from the cache: " + error.message());
   });
 }
 
