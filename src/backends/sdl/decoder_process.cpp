@@ -209,6 +209,7 @@ SurfacePtr DecoderProcess::Decode(std::string_view bytes, std::string_view name,
   request.maxJpegScans = limits.maxJpegScans;
   request.maxSvgBytes = limits.maxSvgBytes;
   request.maxSvgElements = limits.maxSvgElements;
+  request.maxSvgDashes = limits.maxSvgDashes;
   for (auto [data, size] : {std::pair<const void*, std::size_t>{&request, sizeof request},
                             {name.data(), request.nameBytes},
                             {bytes.data(), bytes.size()}}) {

@@ -31,7 +31,7 @@ struct DecodeRequest {
   std::int32_t maxJpegScans = 0;
   std::uint64_t maxSvgBytes = 0;
   std::int32_t maxSvgElements = 0;
-  std::int32_t reserved = 0;
+  std::int32_t maxSvgDashes = 0;
 };
 
 struct DecodeReply {

@@ -2,12 +2,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
+#include "backends/sdl/sdl_image_library.h"
 #include "engine/outside_data.h"
 #include "engine/picture_header.h"
-#include "backends/sdl/sdl_image_library.h"
 
 namespace engine {
 
@@ -22,7 +27,8 @@ constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
 }
 
 std::uint32_t BigEndian32(std::string_view b, std::size_t at) {
-  return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
+  return (std::uint32_t(std::uint8_t(b[at])) << 24) |
+         (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
          (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
 }
 
@@ -43,6 +49,58 @@ int CountSvgElements(std::string_view bytes) {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) ++count;
   }
   return count;
+}
+
+// The numbers of an SVG document, each handed to `f` (colours, "#123456", left out).
+template <class F>
+void ForEachNumber(std::string_view text, F&& f) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    const bool starts = (c >= '0' && c <= '9') || (c == '.' && at + 1 < text.size() &&
+                                                   text[at + 1] >= '0' && text[at + 1] <= '9');
+    if (!starts) {
+      ++at;
+      continue;
+    }
+    if (at > 0 && text[at - 1] == '#') {  // a colour: skip its digits
+      while (at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at]))) ++at;
+      continue;
+    }
+    char buffer[40];
+    std::size_t n = 0;
+    while (at + n < text.size() && n + 1 < sizeof buffer &&
+           std::strchr("0123456789.eE+-", text[at + n]) != nullptr &&
+           !(n > 0 && (text[at + n] == '+' || text[at + n] == '-') && text[at + n - 1] != 'e' &&
+             text[at + n - 1] != 'E')) {
+      buffer[n] = text[at + n];
+      ++n;
+    }
+    buffer[n] = '\0';
+    f(std::strtod(buffer, nullptr));
+    at += n;
+  }
+}
+
+// How many dashes the document's dash patterns could cut a line into: its largest
+// coordinate over its shortest dash pattern (0 without dashes). The rasteriser's time grows
+// with the square of the dashes: a line of 100,000 units with a pattern of 0.001 never ends.
+double DashesBound(std::string_view svg) {
+  double shortest = 0;
+  for (std::size_t at = svg.find("stroke-dasharray"); at != std::string_view::npos;
+       at = svg.find("stroke-dasharray", at + 1)) {
+    const std::size_t from = at + std::strlen("stroke-dasharray");
+    const std::size_t open = svg.find_first_of("\"':", from);
+    if (open == std::string_view::npos) break;
+    const std::size_t end = svg.find_first_of("\"';>", open + 1);
+    if (end == std::string_view::npos) break;
+    double pattern = 0;
+    ForEachNumber(svg.substr(from, end - from), [&](double v) { pattern += std::fabs(v); });
+    if (pattern > 0 && (shortest == 0 || pattern < shortest)) shortest = pattern;
+  }
+  if (shortest == 0) return 0;
+  double largest = 0;
+  ForEachNumber(svg, [&](double v) { largest = std::max(largest, std::fabs(v)); });
+  return largest / shortest;
 }
 
 // SDL_image, loaded by the first decode (sdl_image_library.h); without it no picture decodes.
@@ -84,8 +142,8 @@ PictureKind CheckPicture(std::string_view bytes, std::string_view name, int widt
     int w = 0, h = 0;
     if (!ReadPngSize(bytes, w, h)) Refuse(name, "PNG without a valid IHDR header");
     if (w < 1 || h < 1 || w > limits.maxSide || h > limits.maxSide)
-      Refuse(name, "PNG of " + std::to_string(w) + "x" + std::to_string(h) +
-                       " pixels is outside " + sides);
+      Refuse(name, "PNG of " + std::to_string(w) + "x" + std::to_string(h) + " pixels is outside " +
+                       sides);
     return PictureKind::Png;
   }
   if (const auto header = ReadPictureHeader(bytes);
@@ -106,6 +164,10 @@ PictureKind CheckPicture(std::string_view bytes, std::string_view name, int widt
     if (bytes.size() > limits.maxSvgBytes)
       Refuse(name, "SVG of " + std::to_string(bytes.size()) + " bytes is refused (at most " +
                        std::to_string(limits.maxSvgBytes) + ")");
+    if (const double dashes = DashesBound(bytes); dashes > limits.maxSvgDashes)
+      Refuse(name, "SVG whose dash patterns could cut a line into " +
+                       std::to_string(static_cast<long long>(std::min(dashes, 1e18))) +
+                       " dashes is refused (at most " + std::to_string(limits.maxSvgDashes) + ")");
     if (const int elements = CountSvgElements(bytes); elements > limits.maxSvgElements)
       Refuse(name, "SVG of " + std::to_string(elements) + " elements is refused (at most " +
                        std::to_string(limits.maxSvgElements) + ")");

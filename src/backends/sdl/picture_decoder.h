@@ -3,10 +3,11 @@
 // for PNG and JPEG the dimensions from the header, so a small file that declares a huge image
 // is refused before a single row is inflated, for JPEG the number of scans (each costs a pass
 // over the whole picture), and for SVG its size in bytes and elements (the rasteriser's time
-// grows with both). SVG is rasterised at the size it will be shown at.
+// grows with both, and with the square of the dashes its dash patterns could make). SVG is
+// rasterised at the size it will be shown at.
 //
-// What the checks cannot see (an SVG path cut into a hundred million dashes) is bounded by
-// where the game decodes: in a child process with a deadline (decoder_process.h).
+// What the checks cannot see (a long path drawn of many short segments, each dashed) is
+// bounded by where the game decodes: in a child process with a deadline (decoder_process.h).
 //
 // Thread-safe: touches no renderer, so the renderer's worker thread calls it.
 #pragma once
@@ -22,11 +23,12 @@ struct SDL_Surface;
 namespace engine {
 
 struct PictureLimits {
-  std::size_t maxFileBytes = 4u << 20;  // 4 MiB
-  int maxSide = 4096;                   // pixels, either way
-  int maxJpegScans = 100;               // a progressive JPEG has about ten
+  std::size_t maxFileBytes = 4u << 20;   // 4 MiB
+  int maxSide = 4096;                    // pixels, either way
+  int maxJpegScans = 100;                // a progressive JPEG has about ten
   std::size_t maxSvgBytes = 128 * 1024;  // the game's own are a few kilobytes
-  int maxSvgElements = 1000;            // start tags
+  int maxSvgElements = 1000;             // start tags
+  int maxSvgDashes = 20000;              // largest coordinate over the shortest dash pattern
 };
 
 enum class PictureKind { Png, Jpeg, Svg };

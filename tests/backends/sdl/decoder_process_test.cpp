@@ -73,7 +73,15 @@ TEST(PictureChecks, RefuseJpegsOfManyScansAndLargeSvgsBeforeDecoding) {
   } cases[] = {
       {"JPEG of 21,663 refinement scans", jpeg, "JPEG of 21665 scans is refused (at most 100)"},
       {"SVG of 13,060 circles", circles, "bytes is refused (at most 131072)"},
-      {"SVG of many small elements", "<svg>" + std::string(1001 * 4, 'x') + "</svg>", ""},
+      {"the endless dashes", sdltest::EndlessDashesSvg(),
+       "SVG whose dash patterns could cut a line into 100000000 dashes is refused"},
+      {"dashes in a style",
+       "<svg><path style='stroke-dasharray: 0.5 0.5' d='M0 0 L90000 0'/></svg>",
+       "into 90000 dashes"},
+      {"the game's own dashes",
+       "<svg viewBox='0 0 512 512' fill='#123456'><rect width='400' "
+       "stroke-dasharray=\"18 12\"/></svg>",
+       ""},
   };
   for (const auto& c : cases) {
     const auto start = Clock::now();
@@ -106,7 +114,8 @@ TEST(DecoderProcess, APictureThatMissesItsDeadlineIsAbandonedAndTheNextOneDecode
   budget.seconds = 0.5;
   engine::DecoderProcess decoder({}, budget);
   engine::PictureLimits limits;
-  limits.maxJpegScans = 1'000'000;  // let the slow JPEG through, to the deadline
+  limits.maxJpegScans = 1'000'000;  // let the slow pictures through, to the deadline
+  limits.maxSvgDashes = 1'000'000'000;
   const struct {
     const char* what;
     std::string bytes;
@@ -170,8 +179,10 @@ TEST(ThreadedPictureCache, GoesAtOnceWhileADecoderSpinsAndKeepsNoDecoderAlive) {
   sdltest::Canvas canvas(64, 64);
   engine::DecodeBudget budget;
   budget.seconds = 600;  // the quit must not wait for it
+  engine::PictureLimits limits;
+  limits.maxSvgDashes = 1'000'000'000;  // past the checks, to the decoder
   std::optional<engine::PictureCache> cache;
-  cache.emplace(canvas.renderer(), engine::PictureLimits{}, true, std::filesystem::path{}, budget);
+  cache.emplace(canvas.renderer(), limits, true, std::filesystem::path{}, budget);
   EXPECT_FALSE(cache->Get(file, 512, 512).texture);
   std::vector<pid_t> decoders;
   for (int i = 0; i < 500 && decoders.empty(); ++i) {

@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
     limits.maxJpegScans = request.maxJpegScans;
     limits.maxSvgBytes = request.maxSvgBytes;
     limits.maxSvgElements = request.maxSvgElements;
+    limits.maxSvgDashes = request.maxSvgDashes;
     std::string error;
     try {
       name.resize(request.nameBytes);
