@@ -114,13 +114,12 @@ TEST(DecoderProcess, APictureThatMissesItsDeadlineIsAbandonedAndTheNextOneDecode
   budget.seconds = 0.5;
   engine::DecoderProcess decoder({}, budget);
   engine::PictureLimits limits;
-  limits.maxJpegScans = 1'000'000;  // let the slow pictures through, to the deadline
-  limits.maxSvgDashes = 1'000'000'000;
+  limits.maxJpegScans = 1'000'000;  // let the slow JPEG through, to the deadline
   const struct {
     const char* what;
     std::string bytes;
   } cases[] = {
-      {"the endless dashes", sdltest::EndlessDashesSvg()},
+      {"a long dashed path", sdltest::LongDashedPathSvg(400)},
       {"a JPEG of many scans", sdltest::ProgressiveJpeg(1024, 21663)},
   };
   for (const auto& c : cases) {
@@ -170,17 +169,16 @@ TEST(DecoderProcess, AMissingDecoderFailsEachPictureNamingIt) {
       << error;
 }
 
-// The level picture that hung the exit: the picture cache goes while its worker waits on a
-// decoder that spins for ever, and neither the cache nor the decoder outlives it.
+// What hung the exit: the picture cache goes while its worker waits on a decoder that spins
+// for minutes, and neither the cache nor the decoder outlives it.
 TEST(ThreadedPictureCache, GoesAtOnceWhileADecoderSpinsAndKeepsNoDecoderAlive) {
   desktoptest::TempDir dir;
   const auto file = dir.path() / "question.svg";
-  std::ofstream(file) << sdltest::EndlessDashesSvg();
+  std::ofstream(file) << sdltest::LongDashedPathSvg(400);  // passes the checks
   sdltest::Canvas canvas(64, 64);
   engine::DecodeBudget budget;
   budget.seconds = 600;  // the quit must not wait for it
-  engine::PictureLimits limits;
-  limits.maxSvgDashes = 1'000'000'000;  // past the checks, to the decoder
+  const engine::PictureLimits limits;
   std::optional<engine::PictureCache> cache;
   cache.emplace(canvas.renderer(), limits, true, std::filesystem::path{}, budget);
   EXPECT_FALSE(cache->Get(file, 512, 512).texture);
