@@ -81,11 +81,13 @@ void ForEachNumber(std::string_view text, F&& f) {
   }
 }
 
-// How many dashes the document's dash patterns could cut a line into: its largest
-// coordinate over its shortest dash pattern (0 without dashes). The rasteriser's time grows
-// with the square of the dashes: a line of 100,000 units with a pattern of 0.001 never ends.
+// How many dashes an element's dash pattern could cut its outline into: twice the sum of the
+// element's other numbers (a bound on the length of its path or shape) over the pattern's
+// length; the largest of the document's elements, 0 without dashes. The rasteriser's time
+// grows with the square of the dashes: a line of 100,000 units with a pattern of 0.001 never
+// ends. (A pattern set on a group and inherited is not seen here.)
 double DashesBound(std::string_view svg) {
-  double shortest = 0;
+  double most = 0;
   for (std::size_t at = svg.find("stroke-dasharray"); at != std::string_view::npos;
        at = svg.find("stroke-dasharray", at + 1)) {
     const std::size_t from = at + std::strlen("stroke-dasharray");
@@ -95,12 +97,15 @@ double DashesBound(std::string_view svg) {
     if (end == std::string_view::npos) break;
     double pattern = 0;
     ForEachNumber(svg.substr(from, end - from), [&](double v) { pattern += std::fabs(v); });
-    if (pattern > 0 && (shortest == 0 || pattern < shortest)) shortest = pattern;
+    if (pattern <= 0) continue;  // no dashes: drawn whole
+    const std::size_t first = svg.rfind('<', at);
+    const std::size_t last = svg.find('>', at);
+    if (first == std::string_view::npos || last == std::string_view::npos) continue;
+    double length = 0;
+    ForEachNumber(svg.substr(first, last - first), [&](double v) { length += std::fabs(v); });
+    most = std::max(most, 2 * std::max(length - pattern, 0.0) / pattern);
   }
-  if (shortest == 0) return 0;
-  double largest = 0;
-  ForEachNumber(svg, [&](double v) { largest = std::max(largest, std::fabs(v)); });
-  return largest / shortest;
+  return most;
 }
 
 // SDL_image, loaded by the first decode (sdl_image_library.h); without it no picture decodes.

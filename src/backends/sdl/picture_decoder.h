@@ -6,7 +6,7 @@
 // grows with both, and with the square of the dashes its dash patterns could make). SVG is
 // rasterised at the size it will be shown at.
 //
-// What the checks cannot see (a long path drawn of many short segments, each dashed) is
+// What the checks cannot see (a dash pattern that a long path inherits from its group) is
 // bounded by where the game decodes: in a child process with a deadline (decoder_process.h).
 //
 // Thread-safe: touches no renderer, so the renderer's worker thread calls it.

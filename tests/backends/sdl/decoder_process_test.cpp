@@ -74,10 +74,17 @@ TEST(PictureChecks, RefuseJpegsOfManyScansAndLargeSvgsBeforeDecoding) {
       {"JPEG of 21,663 refinement scans", jpeg, "JPEG of 21665 scans is refused (at most 100)"},
       {"SVG of 13,060 circles", circles, "bytes is refused (at most 131072)"},
       {"the endless dashes", sdltest::EndlessDashesSvg(),
-       "SVG whose dash patterns could cut a line into 100000000 dashes is refused"},
+       "SVG whose dash patterns could cut a line into 200044000 dashes is refused"},
       {"dashes in a style",
        "<svg><path style='stroke-dasharray: 0.5 0.5' d='M0 0 L90000 0'/></svg>",
-       "into 90000 dashes"},
+       "into 180000 dashes"},
+      {"a long path of short dashed strokes",
+       [] {
+         std::string d = "M0 10";
+         for (int i = 0; i < 400; ++i) d += i % 2 ? " L0 10" : " L1000 10";
+         return "<svg><path d='" + d + "' stroke-dasharray='1'/></svg>";
+       }(),
+       "dashes is refused (at most 20000)"},
       {"the game's own dashes",
        "<svg viewBox='0 0 512 512' fill='#123456'><rect width='400' "
        "stroke-dasharray=\"18 12\"/></svg>",
@@ -99,6 +106,16 @@ TEST(PictureChecks, RefuseJpegsOfManyScansAndLargeSvgsBeforeDecoding) {
   for (int i = 0; i < 1001; ++i) elements += "<g/>";
   EXPECT_THROW(engine::CheckPicture(elements + "</svg>", "g.svg", 64, 64, limits),
                std::runtime_error);
+  // Every picture the game ships passes.
+  for (const char* folder : {"levels", "ui"})
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(ONESTROKE_ASSETS_DIR) / folder))
+      if (entry.path().extension() == ".svg") {
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string svg{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_NO_THROW(engine::CheckPicture(svg, entry.path().string(), 972, 972, limits))
+            << entry.path();
+      }
   // An ordinary progressive JPEG passes, and decodes.
   engine::DecoderProcess decoder;
   engine::SurfacePtr ordinary =

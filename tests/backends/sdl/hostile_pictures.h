@@ -75,14 +75,16 @@ inline std::string EndlessDashesSvg() {
          "stroke-dasharray='0.001'/></svg>";
 }
 
-// A path that passes every check an SVG gets (a few kilobytes, coordinates under 1,000 and a
-// dash of 1) and still takes minutes: `segments` strokes of 1,000 units back and forth on one
-// path, all dashed (SDL_image 2.6 spends seconds on a hundred).
+// A path that passes every check an SVG gets (a few kilobytes, a dash pattern of 1 set on
+// its group, where the checks do not look) and still takes minutes: `segments` strokes of
+// 1,000 units back and forth on one path, all dashed (SDL_image 2.6 spends seconds on a
+// hundred).
 inline std::string LongDashedPathSvg(int segments) {
   std::string d = "M0 10";
   for (int i = 0; i < segments; ++i) d += i % 2 ? " L0 10" : " L1000 10";
-  return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 512 512'><path d='" + d +
-         "' stroke='black' stroke-width='2' fill='none' stroke-dasharray='1'/></svg>";
+  return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 512 512'>"
+         "<g stroke-dasharray='1'><path d='" +
+         d + "' stroke='black' stroke-width='2' fill='none'/></g></svg>";
 }
 
 // About 1 MB of SVG: `count` small circles.
