@@ -23,9 +23,9 @@
 
 namespace {
 
-class IconImageLoaderTest : public ::testing::Test {
+class ThreadedIconImageLoaderTest : public ::testing::Test {
  protected:
-  IconImageLoaderTest() {
+  ThreadedIconImageLoaderTest() {
     options.dir = dir.path() / "icons";
     cache = std::make_unique<engine::IconCache>(http, dispatcher, options);
     loader = std::make_unique<app::IconImageLoader>(*cache, renderer);
@@ -72,7 +72,7 @@ class IconImageLoaderTest : public ::testing::Test {
   std::unique_ptr<app::IconImageLoader> loader;
 };
 
-TEST_F(IconImageLoaderTest, AnIconThatCannotBeDecodedLeavesTheCacheNamingItsAddress) {
+TEST_F(ThreadedIconImageLoaderTest, AnIconThatCannotBeDecodedLeavesTheCacheNamingItsAddress) {
   // A PNG whose header passes every check, cut before its pixels.
   const std::string whole = Png(40, 30);
   server.Route("/ok.png", testhttp::Ok(whole));
@@ -110,7 +110,7 @@ TEST_F(IconImageLoaderTest, AnIconThatCannotBeDecodedLeavesTheCacheNamingItsAddr
 // The icon that froze the window: a progressive JPEG of 21,600 refinement scans (just under
 // the icons' byte cap of 256 KiB) is refused from its header, before anything decodes it, and
 // nothing of it is kept.
-TEST_F(IconImageLoaderTest, AJpegOfManyScansIsRefusedBeforeDecoding) {
+TEST_F(ThreadedIconImageLoaderTest, AJpegOfManyScansIsRefusedBeforeDecoding) {
   server.Route("/slow.jpg", testhttp::Ok(sdltest::ProgressiveJpeg(1024, 21600)));
   engine::ImageLoadOptions useCache;
   useCache.useCache = true;

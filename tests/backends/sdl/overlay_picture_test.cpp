@@ -6,16 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "backends/desktop/desktop_test_util.h"
 #include "backends/headless/headless_host.h"
-#include "engine/pointer_buttons.h"
 #include "backends/sdl/sdl_renderer.h"
 #include "backends/sdl/sdl_test_util.h"
 #include "engine/camera.h"
+#include "engine/pointer_buttons.h"
 #include "engine/ui.h"
 
 namespace {
@@ -131,6 +132,24 @@ TEST_F(OverlayPictureTest, PicturesGivenAsBytesDrawUnderTheirIdAndHugeOnesAreRef
   EXPECT_FALSE(renderer.HasPicture("icon_wide"));
   renderer.RemovePicture("icon_test");
   EXPECT_FALSE(renderer.HasPicture("icon_test"));
+
+  // Two tiles of one address add one id twice: each gets the picture. One removed before it
+  // was decoded is reported as removed, not as broken.
+  std::vector<engine::SdlSceneRenderer::AddedPicture> answers;
+  for (int i = 0; i < 2; ++i)
+    renderer.AddPicture("icon_twice", PictureBytes(dir.path(), false, 8 + i, 8), "twice",
+                        [&](const auto& a) { answers.push_back(a); });
+  renderer.AddPicture("icon_gone", PictureBytes(dir.path(), false, 8, 8), "gone",
+                      [&](const auto& a) { answers.push_back(a); });
+  renderer.RemovePicture("icon_gone");
+  renderer.WaitForPictures();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0].error, "");
+  EXPECT_EQ(answers[1].error, "");
+  EXPECT_EQ(answers[1].width, 9) << "the one added last is drawn";
+  EXPECT_TRUE(renderer.HasPicture("icon_twice"));
+  EXPECT_TRUE(answers[2].removed) << answers[2].error;
+  EXPECT_FALSE(renderer.HasPicture("icon_gone"));
 }
 
 }  // namespace

@@ -28,12 +28,17 @@
 #include "backends/sdl/picture_decoder.h"
 #include "backends/sdl/sdl_image_library.h"
 
+// A sanitizer's shadow memory is terabytes of address space: no limit in those builds.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ONESTROKE_SANITIZED 1
+constexpr bool kLimitAddressSpace = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ONESTROKE_SANITIZED 1
+constexpr bool kLimitAddressSpace = false;
+#else
+constexpr bool kLimitAddressSpace = true;
 #endif
+#else
+constexpr bool kLimitAddressSpace = true;
 #endif
 
 namespace {
@@ -117,10 +122,7 @@ int main(int argc, char** argv) {
   Limit(RLIMIT_CORE, 0);
   Limit(RLIMIT_FSIZE, 0);  // writes no file
   Limit(RLIMIT_NOFILE, 16);
-#ifndef ONESTROKE_SANITIZED
-  // (A sanitizer's shadow memory is terabytes of address space: no limit in those builds.)
-  Limit(RLIMIT_AS, AddressSpaceBytes() + memoryMib * 1024 * 1024);
-#endif
+  if (kLimitAddressSpace) Limit(RLIMIT_AS, AddressSpaceBytes() + memoryMib * 1024 * 1024);
 
   std::vector<char> name, bytes;
   for (;;) {
