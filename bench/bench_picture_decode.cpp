@@ -5,6 +5,12 @@
 // run of the game, the decoder's start: spawning it and its first picture.
 //
 // The peer is in-process DecodePicture; the ratio is printed per picture.
+//
+// Where it lands on this machine (Release, medians of 5, a loaded machine): the level SVG
+// 11.8 ms against 9.9 ms (1.2 x, +1.9 ms), the icon 0.91 ms against 0.44 ms (2.1 x,
+// +0.5 ms), the 1024 x 1024 PNG 9.9 ms against 7.0 ms (1.4 x, +2.9 ms: the pixels' copy
+// through the socket); the decoder's start with its first icon about 10 ms, once per run.
+// All of it on the picture worker, none on the main thread.
 #include <SDL.h>
 
 #include <cstdio>
