@@ -75,8 +75,7 @@ int CountJpegScans(std::string_view b) {
       continue;
     }
     if (marker == 0xD9) break;  // end of image
-    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 ||
-        marker == 0x00) {
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0x00) {
       at += 2;
       continue;
     }

@@ -4,8 +4,9 @@
 //
 // Every picture is bounded before anything decodes it: at most maxIconBytes on the wire (the
 // HTTP client's byte cap), PNG or JPEG only, the pixel size from its header within maxSide,
-// and a JPEG of at most maxJpegScans scans. The whole directory stays under maxCacheBytes: the oldest files go first. A cached
-// file is checked the same way when read; one that fails is deleted and fetched again.
+// and a JPEG of at most maxJpegScans scans. The whole directory stays under maxCacheBytes: the
+// oldest files go first. A cached file is checked the same way when read; one that fails is
+// deleted and fetched again, and one that the renderer cannot decode is deleted (Forget).
 //
 // This class fetches and keeps bytes; decoding them is the renderer's. Its calls are made on
 // the main thread, and its tasks complete there; the files are read, written and deleted by a

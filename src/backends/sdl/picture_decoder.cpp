@@ -62,7 +62,8 @@ void ForEachNumber(std::string_view text, F&& f) {
       ++at;
       continue;
     }
-    if (at > 0 && text[at - 1] == '#') {  // a colour: skip its digits
+    if (at > 0 && text[at - 1] == '#') {  // a colour: skip its digits (at least this one)
+      ++at;
       while (at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at]))) ++at;
       continue;
     }

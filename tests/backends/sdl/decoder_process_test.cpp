@@ -85,6 +85,8 @@ TEST(PictureChecks, RefuseJpegsOfManyScansAndLargeSvgsBeforeDecoding) {
          return "<svg><path d='" + d + "' stroke-dasharray='1'/></svg>";
        }(),
        "dashes is refused (at most 20000)"},
+      {"a colour's mark before a number (found by the fuzzer: the check itself spun)",
+       "<svg><path stroke-dasharray='#.001e-d0.001+' d='M0 0 L10 0'/></svg>", ""},
       {"the game's own dashes",
        "<svg viewBox='0 0 512 512' fill='#123456'><rect width='400' "
        "stroke-dasharray=\"18 12\"/></svg>",
