@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backends/sdl/decoder_protocol.h"
+#include "engine/install_layout.h"
 
 extern char** environ;
 
@@ -76,14 +77,11 @@ Io ReceiveAll(int fd, void* to, std::size_t size, Clock::time_point deadline) {
 
 }  // namespace
 
-std::filesystem::path PictureDecoderNextToExecutable(std::string& error) {
-  std::error_code failed;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
-  if (failed || self.empty()) {
-    error = "the game's own path (/proc/self/exe) cannot be read: " + failed.message();
-    return {};
-  }
-  return self.parent_path() / kPictureDecoderFile;
+std::filesystem::path PictureDecoderOfExecutable(std::string& error) {
+  std::string why;
+  std::filesystem::path path = HelperFile(kPictureDecoderFile, &why);
+  if (path.empty()) error = why;
+  return path;
 }
 
 DecoderProcess::DecoderProcess(std::filesystem::path program, DecodeBudget budget)
@@ -133,7 +131,7 @@ void DecoderProcess::Abandon(std::string_view name, const std::string& why) {
 void DecoderProcess::Start(std::string_view name) {
   if (program_.empty()) {
     std::string error;
-    program_ = PictureDecoderNextToExecutable(error);
+    program_ = PictureDecoderOfExecutable(error);
     if (program_.empty()) Abandon(name, "cannot be decoded: no picture decoder: " + error);
   }
   int fds[2];

@@ -1,5 +1,6 @@
-// Pictures decoded in a child process, onestroke-picture-decoder, found next to the game's
-// executable (as the HTTP module is). A thread stuck inside a decoding library cannot be
+// Pictures decoded in a child process, onestroke-picture-decoder, one of the game's helpers
+// (engine/install_layout.h: lib/onestroke/ when installed, next to the executable in a build
+// tree; where the HTTP module is). A thread stuck inside a decoding library cannot be
 // stopped, and SDL_image can spin for ever on a small SVG or take seconds on a JPEG of many
 // scans; a process can be killed. So every picture the game draws goes through here:
 //
@@ -34,13 +35,13 @@ struct DecodeBudget {
   std::size_t memoryBytes = 256u << 20;  // on top of the decoder's libraries
 };
 
-// The decoder's path next to this process's executable (/proc/self/exe); empty with `error`
-// set when that cannot be read.
-std::filesystem::path PictureDecoderNextToExecutable(std::string& error);
+// The decoder's path among this executable's helpers (engine::HelperFile); empty with `error`
+// set when the executable's own path cannot be read.
+std::filesystem::path PictureDecoderOfExecutable(std::string& error);
 
 class DecoderProcess {
  public:
-  // `program` empty: PictureDecoderNextToExecutable.
+  // `program` empty: PictureDecoderOfExecutable.
   explicit DecoderProcess(std::filesystem::path program = {}, DecodeBudget budget = {});
   ~DecoderProcess();  // Stop()
   DecoderProcess(const DecoderProcess&) = delete;

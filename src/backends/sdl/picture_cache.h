@@ -33,7 +33,7 @@ namespace engine {
 
 class PictureCache {
  public:
-  // `decoder`: the decoder program (empty: next to the executable), used with the worker.
+  // `decoder`: the decoder program (empty: the game's helper), used with the worker.
   PictureCache(SDL_Renderer* renderer, PictureLimits limits, bool decodeOnWorker,
                std::filesystem::path decoder = {}, DecodeBudget budget = {});
   ~PictureCache();
