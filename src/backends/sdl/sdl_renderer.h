@@ -67,7 +67,7 @@ struct SdlRendererOptions {
   bool decodeOnWorker = true;     // false: a picture decodes in the frame that first draws it
   bool redrawEveryFrame = false;  // draw in every Render, changed or not (the old behaviour)
   PictureLimits limits;
-  std::filesystem::path pictureDecoder;  // empty: the game's helper onestroke-picture-decoder
+  std::filesystem::path pictureDecoder;      // empty: the game's helper onestroke-picture-decoder
   DecodeBudget decodeBudget;                 // per picture, in the decoder process
   Color background{0.16f, 0.22f, 0.29f, 1};  // behind the scene, inside the letterbox
   Color labelColor{1, 1, 1, 1};
