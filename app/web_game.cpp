@@ -1,0 +1,83 @@
+#include "web_game.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "backends/headless/services.h"
+#include "backends/web/local_storage_preferences.h"
+#include "backends/web/web_host.h"
+#include "backends/web/web_url_opener.h"
+#include "engine/log.h"
+#include "engine/outside_data.h"
+#include "game_app.h"
+
+namespace app {
+
+namespace {
+
+// The service set of the page: the web back end's own services where it has them, and the
+// engine-only stand-ins of the headless back end (which never wait on a device) for the rest.
+class WebServiceSet : public engine::ServiceSet {
+ public:
+  engine::Services services() override {
+    engine::Services s = base.services();
+    s.urlOpener = &urlOpener;
+    return s;
+  }
+  void Advance(float realDelta) override { base.Advance(realDelta); }
+  void SetAppPaused(bool paused) override { base.SetAppPaused(paused); }
+
+  engine::HeadlessServices base;
+  backends::web::WebUrlOpener urlOpener;
+};
+
+std::map<std::string, std::string, std::less<>> PictureLabels(const std::filesystem::path& dir) {
+  const std::filesystem::path file = dir / "labels.json";
+  constexpr engine::JsonLimits kLimits{64 * 1024, 2};
+  try {
+    const auto labels =
+        engine::DecodeTextMap(engine::ParseJson(engine::ReadFileInside(dir, file, kLimits.maxBytes),
+                                                file.string(), kLimits),
+                              file.string());
+    return {labels.begin(), labels.end()};
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string(e.what()) + "; buttons are drawn without their labels");
+    return {};
+  }
+}
+
+struct WebGame {
+  std::unique_ptr<backends::web::WebHost> host;
+  std::unique_ptr<GameApp> game;
+};
+
+}  // namespace
+
+void StartWebGame(const AppOptions& options) {
+  // The page lives until it is closed: the game is never torn down, except at pagehide.
+  static engine::StderrLogSink log("onestroke");
+  static WebGame web;
+  backends::web::WebHostOptions host;
+  host.drawing.pictureDir = "assets/ui";
+  host.drawing.labels = PictureLabels(options.assetsDir / "ui");
+  std::unique_ptr<engine::Preferences> prefs;
+  try {
+    prefs = std::make_unique<backends::web::LocalStoragePreferences>();
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string(e.what()) + "; progress is kept for this visit only");
+    prefs = std::make_unique<engine::MemoryPreferences>();
+  }
+  web.host = std::make_unique<backends::web::WebHost>(std::move(host), std::move(prefs));
+  auto services = std::make_unique<WebServiceSet>();
+  const engine::Services binding = services->services();
+  web.host->core().Bind(std::move(services), binding);
+  web.game = std::make_unique<GameApp>(web.host->core(), options);
+  web.game->context().startSceneOverride.clear();
+  web.game->context().windowed = true;
+  web.game->Configure();
+  web.game->Start();
+  web.host->Run();
+}
+
+}  // namespace app
