@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/outside_data.h"
 #include "game_app.h"
+#include "web_probe.h"
 
 namespace app {
 
@@ -76,6 +77,7 @@ void StartWebGame(const AppOptions& options) {
   web.game->context().startSceneOverride.clear();
   web.game->context().windowed = true;
   web.game->Configure();
+  InstallWebProbe(web.game->context());
   web.game->Start();
   web.host->Run();
 }

@@ -345,3 +345,26 @@ Module.os = (function () {
   });
   return os;
 })();
+
+// What the page's tests read of the running game (app/web_probe.h), positions in CSS pixels of
+// the page.
+if (typeof window !== 'undefined') {
+  window.onestroke = {
+    state() {
+      if (!Module._onestroke_web_state || !Module.calledRun) return null;
+      const state = JSON.parse(UTF8ToString(Module._onestroke_web_state()));
+      const c = Module.os.canvas.element();
+      const r = c.getBoundingClientRect();
+      const v = Module.os.canvas.view();
+      const toPage = (p) => {
+        if (!p) return p;
+        const kx = r.width / c.width, ky = r.height / c.height;
+        return Object.assign({}, p, { x: r.left + (v.ox + p.x * v.s) * kx, y: r.top + (v.oy + p.y * v.s) * ky });
+      };
+      for (const k of Object.keys(state.buttons)) state.buttons[k] = toPage(state.buttons[k]);
+      state.markers = state.markers.map(toPage);
+      state.frames = Module.os.frames || 0;
+      return state;
+    },
+  };
+}
