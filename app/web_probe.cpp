@@ -10,7 +10,9 @@
 #include "engine/scene_layout.h"
 #include "engine/screens.h"
 #include "engine/ui.h"
+#include "gameplay/game_manager.h"
 #include "gameplay/gameplay_manager.h"
+#include "gameplay/ui_manager.h"
 #include "gameplay_screen.h"
 #include "lobby_screen.h"
 #include "ui/toast_message.h"
@@ -70,6 +72,9 @@ std::string WebProbeState() {
   const bool answer =
       game.board && game.board->answerImage && game.board->answerImage->node().activeSelf();
   state["picture"] = game.board ? (answer ? "answer" : "question") : "";
+  state["caption"] = game.hud && game.hud->levelText ? game.hud->levelText->text : "";
+  state["gameLevel"] = e.prefs().GetInt(GameManager::kGameLevelKey, 1);
+  state["unsaved"] = e.prefs().HasUnsavedChanges();
   state["toasts"] = gToasts;
   return state.dump();
 }

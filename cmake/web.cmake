@@ -95,4 +95,14 @@ if(ONESTROKE_TESTS)
            COMMAND node --no-experimental-fetch $<TARGET_FILE:onestroke_web_tests>
                    --gtest_filter=-*Threaded* --gtest_brief=1)
   set_tests_properties(web_unit_tests PROPERTIES TIMEOUT 600)
+  # The browser tests: the bundle played in Debian's chromium (web/tests/, node:test with
+  # playwright-core), one CTest test per file.
+  file(GLOB browser_tests CONFIGURE_DEPENDS web/tests/*.test.mjs)
+  foreach(file ${browser_tests})
+    get_filename_component(name ${file} NAME_WE)
+    add_test(NAME web_browser_${name} COMMAND node --test ${file}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/web)
+    set_tests_properties(web_browser_${name} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "ONESTROKE_WEB_DIST=${ONESTROKE_WEB_DIST};ONESTROKE_WEB_SHOTS=${CMAKE_BINARY_DIR}/screenshots")
+  endforeach()
 endif()

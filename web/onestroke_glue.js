@@ -293,6 +293,146 @@ Module.os = (function () {
     },
   };
 
+  // ---- sound: Web Audio (src/backends/web/web_audio.h) ----
+  os.audio = (function () {
+    let ctx = null;
+    let appPaused = false;
+    let gestured = false;
+    let next = 1;
+    const clips = new Map();     // id -> {buffer, channels using it}
+    const channels = new Map();  // id -> channel
+    const context = () => {
+      if (!ctx && typeof AudioContext !== 'undefined') ctx = new AudioContext();
+      return ctx;
+    };
+    const now = () => (ctx ? ctx.currentTime : 0);
+    const position = (c) => c.offset + (c.state === 'playing' ? (now() - c.startedAt) * c.pitch : 0);
+    const stopSource = (c) => {
+      if (!c.source) return;
+      try {
+        c.source.stop();
+      } catch (e) {
+        // never started
+      }
+      c.source.disconnect();
+      c.source = null;
+    };
+    const startSource = (c) => {
+      const clip = clips.get(c.clip);
+      if (!clip || !clip.buffer || !context()) return;
+      const length = clip.buffer.duration;
+      const at = position(c);
+      if (!c.loop && at >= length) return;
+      const src = ctx.createBufferSource();
+      src.buffer = clip.buffer;
+      src.loop = c.loop;
+      src.playbackRate.value = c.pitch;
+      src.connect(c.gain);
+      src.start(0, length > 0 ? at % length : 0);
+      c.source = src;
+    };
+    // The first press or key lets the page make sound (browsers' autoplay rule).
+    if (typeof window !== 'undefined') {
+      const gesture = () => {
+        gestured = true;
+        if (!appPaused && context() && ctx.state === 'suspended') ctx.resume();
+      };
+      for (const type of ['pointerdown', 'touchend', 'keydown'])
+        window.addEventListener(type, gesture, { capture: true });
+    }
+    return {
+      clip(name, bytes) {
+        const id = next++;
+        const clip = { buffer: null };
+        clips.set(id, clip);
+        if (context()) {
+          ctx.decodeAudioData(bytes.buffer).then(
+            (buffer) => {
+              clip.buffer = buffer;
+              // Channels that began it while it decoded join in where they would be.
+              for (const c of channels.values())
+                if (c.clip === id && c.state === 'playing' && !c.source) startSource(c);
+            },
+            (e) => console.error('onestroke: sound ' + name + ' cannot be decoded: ' + e));
+        }
+        return id;
+      },
+      freeClip(id) {
+        clips.delete(id);
+      },
+      channel() {
+        const id = next++;
+        const c = { clip: 0, loop: false, pitch: 1, volume: 1, length: 0, state: 'stopped',
+                    startedAt: 0, offset: 0, source: null, gain: null };
+        if (context()) {
+          c.gain = ctx.createGain();
+          c.gain.connect(ctx.destination);
+        }
+        channels.set(id, c);
+        return id;
+      },
+      freeChannel(id) {
+        const c = channels.get(id);
+        if (!c) return;
+        stopSource(c);
+        if (c.gain) c.gain.disconnect();
+        channels.delete(id);
+      },
+      set(id, what, value) {
+        const c = channels.get(id);
+        if (!c) return;
+        switch (what) {
+          case -1: c.length = value; break;
+          case 0: stopSource(c); c.clip = value; c.state = 'stopped'; c.offset = 0; break;
+          case 1: c.loop = !!value; if (c.source) c.source.loop = c.loop; break;
+          case 2:
+            c.offset = position(c);
+            c.startedAt = now();
+            c.pitch = value;
+            if (c.source) c.source.playbackRate.value = value;
+            break;
+          case 3: c.volume = value; if (c.gain) c.gain.gain.value = value; break;
+          case 4:
+            stopSource(c);
+            c.state = 'playing';
+            c.offset = 0;
+            c.startedAt = now();
+            startSource(c);
+            break;
+          case 5:
+            if (!this.playing(id)) break;
+            c.offset = position(c);
+            stopSource(c);
+            c.state = 'paused';
+            break;
+          case 6:
+            if (c.state !== 'paused') break;
+            c.state = 'playing';
+            c.startedAt = now();
+            startSource(c);
+            break;
+        }
+      },
+      playing(id) {
+        const c = channels.get(id);
+        if (!c || c.state !== 'playing') return false;
+        return c.loop || position(c) < c.length;
+      },
+      appPaused(paused) {
+        appPaused = paused;
+        if (!context()) return;
+        if (paused) ctx.suspend();
+        else if (gestured) ctx.resume();
+      },
+      // For the page's tests: the context's state and how many channels sound.
+      state() {
+        let playing = 0;
+        for (const id of channels.keys()) if (this.playing(id)) playing++;
+        return { context: ctx ? ctx.state : 'none', playing, appPaused };
+      },
+    };
+  })();
+
   // ---- the font, served with the page ----
   if (typeof FontFace !== 'undefined' && typeof document !== 'undefined') {
     const face = new FontFace(fontFamily, 'url(fonts/DejaVuSans.ttf)');
