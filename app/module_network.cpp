@@ -72,7 +72,6 @@ engine::HttpResponse ScriptedAnswer(const Json& c) {
 }
 
 struct NetworkBot {
-  std::unique_ptr<ServiceRecorders> recorders;
   engine::Connection changes, steps;
 };
 
@@ -95,10 +94,13 @@ AppModule NetworkModule() {
     BuildDebugPanel(systemRoot);
   };
 
+  module.recordServices = [](AppContext&, BotDriver& bot, engine::ServiceBinding& binding) {
+    binding.owned.push_back(std::make_shared<ServiceRecorders>(binding.services, bot));
+  };
+
   module.installBot = [](AppContext& ctx, BotDriver& bot) {
     auto hooks = std::make_shared<NetworkBot>();
     BotDriver* d = &bot;
-    hooks->recorders = std::make_unique<ServiceRecorders>(ctx.engine(), bot);
     hooks->changes = engine::Connection(
         NetworkConnection::OnConnectionEvent, engine::Event<bool>::Listener::From([d](bool value) {
           d->Emit({{"kind", "network"}, {"event", "OnConnectionEvent"}, {"value", value}});

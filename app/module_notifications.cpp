@@ -47,18 +47,12 @@ const char* StatusName(engine::NotificationStatus status) {
   return "?";
 }
 
-// Stands in for the engine's notification service while the driver runs: forwards every call
-// to the headless service and reports it. Owned by the driver's commands, so it goes with the
-// driver and puts the service back.
+// Stands in front of the notification service in the bot's binding: forwards every call and
+// reports it while the driver lives.
 class NotificationsBot : public engine::Notifications {
  public:
-  NotificationsBot(engine::HeadlessHost& host, BotDriver& driver) : host_(host), driver_(driver) {
-    host_.engine.services().notifications = this;
-  }
-  ~NotificationsBot() override {
-    if (host_.engine.services().notifications == this)
-      host_.engine.services().notifications = &inner();
-  }
+  NotificationsBot(engine::Notifications& inner, BotDriver& driver)
+      : inner_(inner), driver_(driver) {}
   NotificationsBot(const NotificationsBot&) = delete;
   NotificationsBot& operator=(const NotificationsBot&) = delete;
 
@@ -96,15 +90,15 @@ class NotificationsBot : public engine::Notifications {
   }
 
  private:
-  engine::HeadlessNotifications& inner() const { return host_.services.notifications; }
+  engine::Notifications& inner() const { return inner_; }
   void Report(Json fields) const {
     Json event{{"kind", "notifications"}};
     event.update(fields);
     driver_.Emit(std::move(event));
   }
 
-  engine::HeadlessHost& host_;
-  BotDriver& driver_;
+  engine::Notifications& inner_;
+  BotEvents driver_;
 };
 
 Json Posted(const engine::PostedNotification& p) {
@@ -149,10 +143,16 @@ AppModule NotificationsModule() {
         LoadBundledRecord<LocalNotificationData>(ctx.options.assetsDir, NotificationManager::key);
   };
 
+  module.recordServices = [](AppContext&, BotDriver& driver, engine::ServiceBinding& binding) {
+    if (!binding.services.notifications) return;
+    auto bot = std::make_shared<NotificationsBot>(*binding.services.notifications, driver);
+    binding.services.notifications = bot.get();
+    binding.owned.push_back(std::move(bot));
+  };
+
   module.installBot = [](AppContext&, BotDriver& driver) {
-    auto bot = std::make_shared<NotificationsBot>(driver.host(), driver);
     engine::HeadlessHost& host = driver.host();
-    driver.AddCommand("local_time", [bot, &host](const Json& c, Json& reply) {
+    driver.AddCommand("local_time", [&host](const Json& c, Json& reply) {
       const std::string text = BotDriver::String(c, "set");
       const auto local = ParseLocalTime(text);
       if (!local)
@@ -166,7 +166,7 @@ AppModule NotificationsModule() {
       host.services.device.SetLocalNow(*local);
       reply["localTime"] = FormatLocalTime(host.services.device.LocalNow());
     });
-    driver.AddState("reminders", [bot, &host] { return RemindersState(host); });
+    driver.AddState("reminders", [&host] { return RemindersState(host); });
   };
   return module;
 }

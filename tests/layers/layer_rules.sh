@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The layer rules, checked on every #include of the project's own sources (CTest layer_rules):
 #   src/engine/            includes only the engine
-#   src/backends/<name>/   includes the engine and its own back end, never another back end
+#   src/backends/<name>/   includes the engine and its own back end, and of the other back ends
+#                          only those `uses` names for it (the simulated ad network serves the
+#                          headless and the desktop service sets)
 #   src/<subsystem>/       the system: includes the engine and the system, never a back end;
 #                          gameplay includes no widget (ui/)
 # and neither the engine nor the system includes SQLite, libcurl or SDL headers.
@@ -12,6 +14,12 @@ cd "$root/src"
 
 # Includes that are known to cross a line and are being moved; each one must go.
 allowed=(
+)
+
+# The back ends a back end may include besides itself: "user:used".
+uses=(
+  headless:adsim
+  desktop:adsim
 )
 
 status=0
@@ -41,7 +49,14 @@ while IFS=: read -r file line text; do
       own=${file#backends/}
       own=${own%%/*}
       if [[ -n "$quoted" && "$quoted" == */* && "$quoted" != engine/* && "$quoted" != backends/$own/* ]]; then
-        report "$file" "$line" "$quoted" "a back end includes the engine and itself only"
+        used=${quoted#backends/}
+        used=${used%%/*}
+        permitted=0
+        for u in "${uses[@]}"; do
+          [[ "$quoted" == backends/* && "$u" == "$own:$used" ]] && permitted=1
+        done
+        ((permitted)) ||
+          report "$file" "$line" "$quoted" "a back end includes the engine, itself and the back ends the layer rule names for it only"
       fi
       ;;
     *)
