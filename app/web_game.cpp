@@ -6,6 +6,7 @@
 
 #include "backends/headless/services.h"
 #include "backends/web/local_storage_preferences.h"
+#include "backends/web/web_audio.h"
 #include "backends/web/web_host.h"
 #include "backends/web/web_url_opener.h"
 #include "engine/log.h"
@@ -24,13 +25,20 @@ class WebServiceSet : public engine::ServiceSet {
   engine::Services services() override {
     engine::Services s = base.services();
     s.urlOpener = &urlOpener;
+    s.audio = &audio;
     return s;
   }
   void Advance(float realDelta) override { base.Advance(realDelta); }
-  void SetAppPaused(bool paused) override { base.SetAppPaused(paused); }
+  void Shutdown() override { base.Shutdown(); }
+  // A hidden tab: sound stops where it is and goes on when the tab is shown again.
+  void SetAppPaused(bool paused) override {
+    audio.SetAppPaused(paused);
+    base.SetAppPaused(paused);
+  }
 
   engine::HeadlessServices base;
   backends::web::WebUrlOpener urlOpener;
+  backends::web::WebAudioSystem audio;
 };
 
 std::map<std::string, std::string, std::less<>> PictureLabels(const std::filesystem::path& dir) {
@@ -71,11 +79,13 @@ void StartWebGame(const AppOptions& options) {
   }
   web.host = std::make_unique<backends::web::WebHost>(std::move(host), std::move(prefs));
   auto services = std::make_unique<WebServiceSet>();
+  engine::SimulatedAdNetwork* ads = &services->base.ads;
   const engine::Services binding = services->services();
   web.host->core().Bind(std::move(services), binding);
   web.game = std::make_unique<GameApp>(web.host->core(), options);
   web.game->context().startSceneOverride.clear();
   web.game->context().windowed = true;
+  web.game->context().adNetwork = ads;
   web.game->Configure();
   InstallWebProbe(web.game->context());
   web.game->Start();

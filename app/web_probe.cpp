@@ -66,8 +66,11 @@ std::string WebProbeState() {
       {"home", ButtonState(e, game.home)},  {"ad_close", ButtonState(e, DemoAd::CloseButton())}};
   nlohmann::json markers = nlohmann::json::array();
   if (game.board)
-    for (const engine::Image* marker : game.board->currentPoints)
-      markers.push_back(Where(e, marker->node()));
+    for (const engine::Image* marker : game.board->currentPoints) {
+      nlohmann::json m = Where(e, marker->node());
+      m["alpha"] = marker->alpha();
+      markers.push_back(std::move(m));
+    }
   state["markers"] = markers;
   const bool answer =
       game.board && game.board->answerImage && game.board->answerImage->node().activeSelf();
@@ -75,6 +78,7 @@ std::string WebProbeState() {
   state["caption"] = game.hud && game.hud->levelText ? game.hud->levelText->text : "";
   state["gameLevel"] = e.prefs().GetInt(GameManager::kGameLevelKey, 1);
   state["unsaved"] = e.prefs().HasUnsavedChanges();
+  state["adShown"] = DemoAd::shown();
   state["toasts"] = gToasts;
   return state.dump();
 }

@@ -165,6 +165,14 @@ Module.os = (function () {
     },
   };
 
+  // The game could not start: its reason over the page, for the player to read and report.
+  os.fatal = (text) => {
+    const box = document.createElement('div');
+    box.id = 'onestroke-fault';
+    box.textContent = 'OneStroke cannot start: ' + text;
+    document.body.appendChild(box);
+  };
+
   // ---- pictures ----
   const maxPictureBytes = 4 << 20;
   const maxPictureSide = 4096;

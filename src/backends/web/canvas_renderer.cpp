@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -278,12 +279,18 @@ struct CanvasSceneRenderer::Impl {
     for (const auto& child : node.children()) DrawNode(*child, &placement, alpha);
   }
 
+  // The address of a picture in the page's folder: a bare name is one of the game's own
+  // pictures, a path in the module's file system under options.fileRoot (the level pictures)
+  // is the same file under options.urlRoot. Anything else is not fetched: empty.
   const std::string& Resolve(const std::string& name) {
     auto it = resolved.find(name);
     if (it != resolved.end()) return it->second;
-    std::string url = name;
-    const bool bare = name.find('/') == std::string::npos && name.find('.') == std::string::npos;
-    if (bare) url = options.pictureDir + "/" + name + ".svg";
+    std::string url;
+    const std::string root = options.fileRoot + "/";
+    if (name.find('/') == std::string::npos && name.find('.') == std::string::npos)
+      url = options.pictureDir + "/" + name + ".svg";
+    else if (name.rfind(root, 0) == 0 && name.find("/../") == std::string::npos)
+      url = options.urlRoot + "/" + name.substr(root.size());
     return resolved.emplace(name, url).first->second;
   }
 

@@ -11,12 +11,13 @@
 // signature first and draws nothing when it equals the last drawn one, no picture has arrived
 // since and no redraw was asked for; drew() tells the host.
 //
-// Pictures: a bare sprite name is the game's own picture assets/ui/<name>.svg, anything else a
-// path under the page's folder. The glue fetches it (byte cap), the checks run here
-// (CheckPictureBytes: a fixed format told by its first bytes, PNG/JPEG dimensions from the header
-// within the side limit) before the browser decodes it (createImageBitmap; SVG through an <img>
-// and decode()). Until it arrives nothing is drawn for it; a refused one shows the magenta
-// placeholder and is logged once.
+// Pictures: a bare sprite name is the game's own picture assets/ui/<name>.svg; a file of the
+// module's file system under /assets (a level's pictures) is fetched from the page's assets/
+// folder; nothing else is fetched (the placeholder, logged once). The glue fetches it (byte cap),
+// the checks run here (CheckPictureBytes: a fixed format told by its first bytes, PNG/JPEG
+// dimensions from the header within the side limit) before the browser decodes it
+// (createImageBitmap; SVG through an <img> and decode()). Until it arrives nothing is drawn for it;
+// a refused one shows the magenta placeholder and is logged once.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,9 @@ namespace backends::web {
 
 struct CanvasRendererOptions {
   std::string pictureDir = "assets/ui";  // where bare picture names are found (a URL path)
+  // Picture files in the module's file system under fileRoot are fetched from urlRoot.
+  std::string fileRoot = "/assets";
+  std::string urlRoot = "assets";
   std::map<std::string, std::string, std::less<>> labels;  // picture name -> text on it
   std::size_t maxPictureBytes = 4u << 20;
   int maxPictureSide = 4096;

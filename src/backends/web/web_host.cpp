@@ -96,9 +96,8 @@ bool WebHost::Tick(double now) {
   }
   if (!wake_ && now < due_) return true;
   // A deliberate wait is time that passes in the game too; only the rest can be a stall.
-  const double limit = waited_ + kMaxFrameDelta;
   double delta = now - last_;
-  if (delta > limit) delta = limit;
+  if (delta > waited_ + kMaxFrameDelta) delta = waited_ + kMaxFrameDelta;
   if (delta <= 0) delta = 1.0 / 60;
   last_ = now;
   wake_ = false;
@@ -118,8 +117,8 @@ bool WebHost::Tick(double now) {
                              : 0;
   const double idle = core_->IdleSeconds(ambient);
   // A frame at the display's rate when anything is due now; otherwise at the due time.
-  due_ = idle > 0 ? now + (std::isinf(idle) ? 3600.0 : idle) : 0;
-  waited_ = idle > 0 && !std::isinf(idle) ? idle : 0;
+  due_ = idle > 0 ? now + idle : 0;
+  waited_ = idle > 0 ? idle : 0;  // infinite: until the next input or wake, however long
   return true;
 }
 

@@ -1,0 +1,36 @@
+// A touch player asks for a hint: a tap on Hint, the placeholder rewarded ad (it covers the
+// game; its countdown to the reward), Close, and the level's markers shown.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { open, shot, start, state, until } from './page.mjs';
+
+let session;
+before(async () => {
+  session = await start();
+});
+after(async () => {
+  await session?.close();
+});
+
+test('a tap on Hint plays the rewarded placeholder ad and then shows the markers', async () => {
+  const page = await open(session, { touch: true });
+  let s = await state(page);
+  await page.touchscreen.tap(s.buttons.play.x, s.buttons.play.y);
+  s = await until(page, (s) => s.markers.length > 0 && s.buttons.hint?.interactable, 'level 1');
+  assert.ok(s.markers.every((m) => m.alpha === 0), 'the markers start hidden');
+
+  await page.touchscreen.tap(s.buttons.hint.x, s.buttons.hint.y);
+  s = await until(page, (s) => s.adShown, 'the placeholder ad');
+  await page.waitForTimeout(300);
+  await shot(page, 'rewarded-ad', assert);
+  // Its countdown (5 s of real time) must run out before closing it earns the reward.
+  await page.waitForTimeout(5500);
+  s = await state(page);
+  await page.touchscreen.tap(s.buttons.ad_close.x, s.buttons.ad_close.y);
+  s = await until(page, (s) => !s.adShown && s.markers.every((m) => m.alpha > 0.5), 'the markers');
+  await page.waitForTimeout(300);
+  await shot(page, 'hint-markers', assert);
+  // The page did not scroll or zoom under the finger.
+  const view = await page.evaluate(() => ({ x: scrollX, y: scrollY, zoom: visualViewport.scale }));
+  assert.deepEqual(view, { x: 0, y: 0, zoom: 1 });
+});
