@@ -6,7 +6,9 @@
 
 #include "backends/headless/services.h"
 #include "backends/web/local_storage_preferences.h"
+#include "backends/web/web_analytics.h"
 #include "backends/web/web_audio.h"
+#include "backends/web/web_event_queue.h"
 #include "backends/web/web_host.h"
 #include "backends/web/web_url_opener.h"
 #include "engine/log.h"
@@ -26,19 +28,26 @@ class WebServiceSet : public engine::ServiceSet {
     engine::Services s = base.services();
     s.urlOpener = &urlOpener;
     s.audio = &audio;
+    s.analytics = &analytics;
     return s;
   }
-  void Advance(float realDelta) override { base.Advance(realDelta); }
+  void Advance(float realDelta) override {
+    base.Advance(realDelta);
+    events.Advance(realDelta);
+  }
   void Shutdown() override { base.Shutdown(); }
   // A hidden tab: sound stops where it is and goes on when the tab is shown again.
   void SetAppPaused(bool paused) override {
     audio.SetAppPaused(paused);
+    if (paused) events.Flush();  // a hidden page may be discarded without a quit
     base.SetAppPaused(paused);
   }
 
   engine::HeadlessServices base;
   backends::web::WebUrlOpener urlOpener;
   backends::web::WebAudioSystem audio;
+  backends::web::WebEventQueue events;
+  backends::web::WebAnalyticsService analytics{events};
 };
 
 std::map<std::string, std::string, std::less<>> PictureLabels(const std::filesystem::path& dir) {
