@@ -19,17 +19,11 @@
 #include "network/network_debug.h"
 #include "probe_list.h"
 #include "recording_services.h"
+#include "scene_element.h"
 
 namespace app {
 
 namespace {
-
-engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
-  engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition(at);
-  node.SetSize(size);
-  return node;
-}
 
 // A column of lines down the left of the screen, above everything, not catching the pointer.
 NetworkDebug& BuildDebugPanel(engine::Node& systemRoot) {

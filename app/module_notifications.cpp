@@ -14,37 +14,18 @@
 #include "modules.h"
 #include "notifications/notification_manager.h"
 #include "remote/bundled_defaults.h"
+#include "hub/types.h"
 
 namespace app {
 
 namespace {
 
-const char* ImportanceName(engine::NotificationImportance importance) {
-  switch (importance) {
-    case engine::NotificationImportance::None:
-      return "none";
-    case engine::NotificationImportance::Low:
-      return "low";
-    case engine::NotificationImportance::Default:
-      return "default";
-    case engine::NotificationImportance::High:
-      return "high";
-  }
-  return "?";
+std::string ImportanceName(engine::NotificationImportance importance) {
+  return AsciiLower(engine::EnumName(importance));  // "default"
 }
 
-const char* StatusName(engine::NotificationStatus status) {
-  switch (status) {
-    case engine::NotificationStatus::Unavailable:
-      return "unavailable";
-    case engine::NotificationStatus::Unknown:
-      return "unknown";
-    case engine::NotificationStatus::Scheduled:
-      return "scheduled";
-    case engine::NotificationStatus::Delivered:
-      return "delivered";
-  }
-  return "?";
+std::string StatusName(engine::NotificationStatus status) {
+  return AsciiLower(engine::EnumName(status));  // "scheduled"
 }
 
 // Stands in front of the notification service in the bot's binding: forwards every call and

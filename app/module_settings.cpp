@@ -14,6 +14,7 @@
 #include "settings/cue_list.h"
 #include "settings/setting_manager.h"
 #include "util/shake_detector.h"
+#include "hub/types.h"
 
 namespace app {
 
@@ -22,19 +23,7 @@ namespace {
 // Floats in events are rounded to six decimals, so 0.8 reads 0.8 and not 0.800000011920929.
 double Rounded(float value) { return std::round(static_cast<double>(value) * 1e6) / 1e6; }
 
-const char* OpName(ChannelReport::Op op) {
-  switch (op) {
-    case ChannelReport::Op::Play:
-      return "play";
-    case ChannelReport::Op::Pause:
-      return "pause";
-    case ChannelReport::Op::Resume:
-      return "resume";
-    case ChannelReport::Op::Volume:
-      return "volume";
-  }
-  return "?";
-}
+std::string OpName(ChannelReport::Op op) { return AsciiLower(EnumName(op)); }  // "volume"
 
 // Stands in front of the headless haptics in the bot's binding: forwards every request and
 // reports it while the driver lives.

@@ -19,6 +19,7 @@
 #include "store/google_update_manger.h"
 #include "store/review_prompt.h"
 #include "ui/rate_start.h"
+#include "hub/types.h"
 
 namespace app {
 
@@ -39,18 +40,11 @@ StoreSceneData ReadStoreSceneData(const std::filesystem::path& file) {
   return engine::ReadRecordFile<StoreSceneData>(file, {64 * 1024, 8});
 }
 
-const char* Availability(engine::UpdateAvailability a) {
-  switch (a) {
-    case engine::UpdateAvailability::Unknown:
-      return "unknown";
-    case engine::UpdateAvailability::NotAvailable:
-      return "none";
-    case engine::UpdateAvailability::Available:
-      return "available";
-    case engine::UpdateAvailability::InProgress:
-      return "in progress";
-  }
-  return "?";
+// The protocol's words: the member's name in lower case, but "none" and "in progress".
+std::string Availability(engine::UpdateAvailability a) {
+  if (a == engine::UpdateAvailability::NotAvailable) return "none";
+  if (a == engine::UpdateAvailability::InProgress) return "in progress";
+  return AsciiLower(engine::EnumName(a));
 }
 
 // Reports every call the game makes through the store's clients while the driver lives, then

@@ -7,16 +7,8 @@ namespace app {
 
 namespace {
 
-const char* ReachabilityName(engine::NetworkReachability r) {
-  switch (r) {
-    case engine::NetworkReachability::NotReachable:
-      return "NotReachable";
-    case engine::NetworkReachability::ViaCarrierData:
-      return "ViaCarrierData";
-    case engine::NetworkReachability::ViaLocalArea:
-      return "ViaLocalArea";
-  }
-  return "Unknown";
+std::string ReachabilityName(engine::NetworkReachability r) {
+  return std::string(engine::EnumName(r));  // "ViaLocalArea"
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ struct AdsAlone {
 
 TEST(AdsAlone, TheHintsAnswerComesOnceOnTheMainThreadWhicheverThreadTheNetworkReportsOn) {
   for (const bool worker : {false, true}) {
-    if (worker && !engine::Worker::ThreadsAvailable()) continue;  // one thread in this build
+    if (worker && !engine::Worker::ThreadsAvailable()) continue;  // no threads in this build
     SCOPED_TRACE(worker ? "reports on the network's thread" : "reports on the main thread");
     AdsAlone ads(worker);
     ASSERT_TRUE(Ads::IronSourceAdsManager::Instance->isInitialized);

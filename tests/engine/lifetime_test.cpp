@@ -15,10 +15,11 @@ TEST(Lifetime, AGuardReadsTrueUntilTheEndWhereverItWasTaken) {
   {
     engine::Lifetime life;
     before = life.Guard();
-    if (engine::Worker::ThreadsAvailable())
+    if (engine::Worker::ThreadsAvailable()) {
       std::thread([&] { fromWorker = life.Guard(); }).join();
-    else
-      fromWorker = life.Guard();  // one thread in this build
+    } else {
+      fromWorker = life.Guard();  // no threads in this build
+    }
     EXPECT_TRUE(before);
     EXPECT_TRUE(fromWorker);
     life.End();
