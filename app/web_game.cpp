@@ -10,6 +10,7 @@
 #include "backends/web/web_audio.h"
 #include "backends/web/web_event_queue.h"
 #include "backends/web/web_host.h"
+#include "backends/web/web_http.h"
 #include "backends/web/web_url_opener.h"
 #include "engine/log.h"
 #include "engine/outside_data.h"
@@ -29,6 +30,7 @@ class WebServiceSet : public engine::ServiceSet {
     s.urlOpener = &urlOpener;
     s.audio = &audio;
     s.analytics = &analytics;
+    s.http = &http;
     return s;
   }
   void Advance(float realDelta) override {
@@ -47,6 +49,7 @@ class WebServiceSet : public engine::ServiceSet {
   backends::web::WebUrlOpener urlOpener;
   backends::web::WebAudioSystem audio;
   backends::web::WebEventQueue events;
+  backends::web::WebHttpClient http;
   backends::web::WebAnalyticsService analytics{events};
 };
 

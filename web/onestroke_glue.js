@@ -441,6 +441,82 @@ Module.os = (function () {
     };
   })();
 
+  // ---- HTTP by fetch (src/backends/web/web_http.h) ----
+  os.http = (function () {
+    const live = new Map();  // client -> Map(id -> AbortController)
+    const done = (client, id, result, status, bytes, error) => {
+      const requests = live.get(client);
+      if (!requests || !requests.delete(id)) return;
+      const body = bytes || new Uint8Array(0);
+      const ptr = Module._malloc(body.length || 1);
+      HEAPU8.set(body, ptr);
+      const errorSize = lengthBytesUTF8(error) + 1;
+      const errorPtr = Module._malloc(errorSize);
+      stringToUTF8(error, errorPtr, errorSize);
+      Module._os_web_http_done(client, id, result, status, ptr, body.length, errorPtr);
+      Module._free(ptr);
+      Module._free(errorPtr);
+      os.wake = true;
+    };
+    // HttpResult: 0 Success, 1 ConnectionError, 2 ProtocolError, 3 DataProcessingError.
+    async function get(client, id, url, timeoutMs, cap, truncate) {
+      if (!live.has(client)) live.set(client, new Map());
+      const abort = new AbortController();
+      live.get(client).set(id, abort);
+      const timer = setTimeout(() => abort.abort(), timeoutMs);
+      let status = 0;
+      try {
+        const response = await fetch(url, { signal: abort.signal, mode: 'cors',
+                                            credentials: 'omit', redirect: 'follow',
+                                            cache: 'no-store' });
+        status = response.status;
+        const parts = [];
+        let size = 0;
+        let over = false;
+        if (response.body) {
+          const reader = response.body.getReader();
+          for (;;) {
+            const { done: end, value } = await reader.read();
+            if (end) break;
+            if (size + value.length > cap) {
+              if (truncate) parts.push(value.subarray(0, cap - size));
+              size = cap;
+              over = true;
+              reader.cancel();
+              break;
+            }
+            parts.push(value);
+            size += value.length;
+          }
+        }
+        const bytes = new Uint8Array(size);
+        let at = 0;
+        for (const p of parts) {
+          bytes.set(p, at);
+          at += p.length;
+        }
+        if (over && !truncate) done(client, id, 3, status, null, 'the body is over the cap of ' + cap + ' bytes');
+        else if (status >= 400) done(client, id, 2, status, bytes, 'HTTP status ' + status);
+        else done(client, id, 0, status, bytes, '');
+      } catch (e) {
+        const why = abort.signal.aborted ? 'timed out after ' + timeoutMs / 1000 + ' s'
+                                         : 'no answer the page may read (' + ((e && e.message) || e) + ')';
+        done(client, id, status ? 3 : 1, status, null, why);
+      } finally {
+        clearTimeout(timer);
+      }
+    }
+    return {
+      get,
+      cancelAll(client) {
+        const requests = live.get(client);
+        if (!requests) return;
+        live.delete(client);
+        for (const abort of requests.values()) abort.abort();
+      },
+    };
+  })();
+
   // ---- the font, served with the page ----
   if (typeof FontFace !== 'undefined' && typeof document !== 'undefined') {
     const face = new FontFace(fontFamily, 'url(fonts/DejaVuSans.ttf)');
