@@ -87,7 +87,7 @@ if(ONESTROKE_TESTS)
   onestroke_web_portable(sources ${candidates})
   add_executable(onestroke_web_tests ${sources})
   target_include_directories(onestroke_web_tests PRIVATE tests)
-  target_link_libraries(onestroke_web_tests PRIVATE onestroke_web_app gtest gtest_main gmock)
+  target_link_libraries(onestroke_web_tests PRIVATE onestroke_web_app onestroke_web_backend gtest gtest_main gmock)
   target_link_options(onestroke_web_tests PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
   # One CTest test runs the whole binary: a node start per test case would cost more than the
   # tests themselves. Worker threads need -pthread, which this build leaves out.

@@ -1,5 +1,5 @@
 // The page's life: a hidden tab pauses the app (the game clock stops, the music stops where it
-// is), shown again it resumes.
+// is, the queued analytics events are written to localStorage), shown again it resumes.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { click, open, start, state, until } from './page.mjs';
@@ -26,7 +26,7 @@ const setHidden = (page, hidden) =>
 
 const audio = (page) => page.evaluate(() => Module.os.audio.state());
 
-test('a hidden tab stops the music and the game clock; shown again both go on', async () => {
+test('a hidden tab stops the music and the game clock and writes the events; shown again both go on', async () => {
   const page = await open(session);
   await click(page, 'play');  // the first press also lets the page make sound
   await until(page, (s) => s.markers.length > 0, 'level 1');
@@ -45,6 +45,9 @@ test('a hidden tab stops the music and the game clock; shown again both go on', 
   sound = await audio(page);
   assert.equal(sound.context, 'suspended', 'the music is paused');
   assert.ok(sound.appPaused);
+  const events = await page.evaluate(() => JSON.parse(localStorage.getItem('onestroke.events')));
+  assert.ok(events.some((e) => e.name === 'level_start' && e.params.level === 1),
+            JSON.stringify(events));
 
   await setHidden(page, false);
   s = await until(page, (s) => !s.paused && s.time > stopped + 0.2, 'game time going on');
