@@ -11,10 +11,13 @@
 #include "backends/web/web_event_queue.h"
 #include "backends/web/web_host.h"
 #include "backends/web/web_http.h"
+#include "backends/web/web_notifications.h"
+#include "backends/web/web_store.h"
 #include "backends/web/web_url_opener.h"
 #include "engine/log.h"
 #include "engine/outside_data.h"
 #include "game_app.h"
+#include "ui/toast_message.h"
 #include "web_probe.h"
 
 namespace app {
@@ -31,6 +34,8 @@ class WebServiceSet : public engine::ServiceSet {
     s.audio = &audio;
     s.analytics = &analytics;
     s.http = &http;
+    s.notifications = &notifications;
+    s.store = &store;
     return s;
   }
   void Advance(float realDelta) override {
@@ -50,6 +55,8 @@ class WebServiceSet : public engine::ServiceSet {
   backends::web::WebAudioSystem audio;
   backends::web::WebEventQueue events;
   backends::web::WebHttpClient http;
+  backends::web::WebNotifications notifications;
+  backends::web::WebAppStore store;
   backends::web::WebAnalyticsService analytics{events};
 };
 
@@ -92,6 +99,10 @@ void StartWebGame(const AppOptions& options) {
   web.host = std::make_unique<backends::web::WebHost>(std::move(host), std::move(prefs));
   auto services = std::make_unique<WebServiceSet>();
   engine::SimulatedAdNetwork* ads = &services->base.ads;
+  // No store in a browser: a review launch thanks the player on the canvas, as on the desktop.
+  services->store.onReviewLaunched = [] {
+    ToastMessage::Show(kWebReviewThanks, {1, 1, 1, 1}, 2.0f, 0.3f);
+  };
   const engine::Services binding = services->services();
   web.host->core().Bind(std::move(services), binding);
   web.game = std::make_unique<GameApp>(web.host->core(), options);

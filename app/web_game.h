@@ -15,6 +15,8 @@
 namespace app {
 
 inline constexpr const char* kWebAssetsDir = "/assets";
+// The toast a review launch shows in the browser, which has no store (the desktop's words).
+inline constexpr const char* kWebReviewThanks = "Thank you for rating OneStroke!";
 
 // Starts the game in the page and returns at once; the browser's animation frames run it from
 // then on. Throws std::runtime_error when the game cannot start (its data cannot be read).
