@@ -23,6 +23,18 @@ test('a tap on Hint plays the rewarded placeholder ad and then shows the markers
   s = await until(page, (s) => s.adShown, 'the placeholder ad');
   await page.waitForTimeout(300);
   await shot(page, 'rewarded-ad', assert);
+  // The placeholder covers the whole screen, the "Ads Break!" toast too, as a real ad does.
+  const [top, middle] = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const x = document.createElement('canvas');
+    x.width = c.width;
+    x.height = c.height;
+    const g = x.getContext('2d');
+    g.drawImage(c, 0, 0);
+    const at = (px, py) => Array.from(g.getImageData(px * c.width, py * c.height, 1, 1).data);
+    return [at(0.5, 0.035), at(0.5, 0.15)];
+  });
+  assert.deepEqual(top, middle, 'no toast over the ad');
   // Its countdown (5 s of real time) must run out before closing it earns the reward.
   await page.waitForTimeout(5500);
   s = await state(page);

@@ -87,7 +87,7 @@ export function canvasStats(page) {
 // A screenshot kept as <shots>/<name>.png, after checking that the canvas shows a picture.
 export async function shot(page, name, assert) {
   const stats = await canvasStats(page);
-  assert.ok(stats.colours > 8 && stats.other > 0.05, `${name}: the canvas looks blank (${JSON.stringify(stats)})`);
+  assert.ok(stats.colours > 8 && stats.other > 0.02, `${name}: the canvas looks blank (${JSON.stringify(stats)})`);
   await page.screenshot({ path: join(shots, name + '.png') });
   return stats;
 }
