@@ -8,6 +8,7 @@
 #include "backends/web/local_storage_preferences.h"
 #include "backends/web/web_analytics.h"
 #include "backends/web/web_audio.h"
+#include "backends/web/web_device.h"
 #include "backends/web/web_event_queue.h"
 #include "backends/web/web_host.h"
 #include "backends/web/web_http.h"
@@ -36,6 +37,7 @@ class WebServiceSet : public engine::ServiceSet {
     s.http = &http;
     s.notifications = &notifications;
     s.store = &store;
+    s.device = &device;
     return s;
   }
   void Advance(float realDelta) override {
@@ -57,6 +59,7 @@ class WebServiceSet : public engine::ServiceSet {
   backends::web::WebHttpClient http;
   backends::web::WebNotifications notifications;
   backends::web::WebAppStore store;
+  backends::web::WebDevice device;
   backends::web::WebAnalyticsService analytics{events};
 };
 
