@@ -25,8 +25,12 @@ namespace app {
 
 namespace {
 
-// The service set of the page: the web back end's own services where it has them, and the
-// engine-only stand-ins of the headless back end (which never wait on a device) for the rest.
+// The service set of the page: the web back end's own services (sound, HTTP, links, the
+// analytics event queue, reminders, the store, the device) and, for what the page has no
+// service of its own yet, the engine-only ones of the headless set, which never wait on a
+// device: the simulated ad network (on the set's real-time scheduler, as in headless runs), the
+// remote configuration (the bundled values), the analytics platform and the second analytics
+// service, promotion-icon downloads, haptics, push and the Android bridge.
 class WebServiceSet : public engine::ServiceSet {
  public:
   engine::Services services() override {
