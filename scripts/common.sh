@@ -38,6 +38,10 @@ ONESTROKE_PACKAGES=(
   libsystemd-dev dbus
   # The window test that watches which files the frames' thread changes traces the game.
   strace
+  # scripts/package.sh and the package test (tests/package/): dpkg-shlibdeps, the checkers of
+  # the package, its menu entry and AppStream data; dunst, a real notification server for the
+  # reminder test.
+  dpkg-dev lintian desktop-file-utils appstream dunst
 )
 
 # WEB: what the browser build needs on top (Debian's emscripten: clang 14, binaryen, libc++ for
