@@ -1,5 +1,6 @@
 // A touch player asks for a hint: a tap on Hint, the placeholder rewarded ad (it covers the
-// game; its countdown to the reward), Close, and the level's markers shown.
+// game; its countdown to the reward), Close, and the level's markers shown; then a finger's
+// stroke through them solves the level.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { open, shot, start, state, until } from './page.mjs';
@@ -42,6 +43,23 @@ test('a tap on Hint plays the rewarded placeholder ad and then shows the markers
   s = await until(page, (s) => !s.adShown && s.markers.every((m) => m.alpha > 0.5), 'the markers');
   await page.waitForTimeout(300);
   await shot(page, 'hint-markers', assert);
+  // One finger drawn through the markers (touch events as a touch screen sends them).
+  const cdp = await page.context().newCDPSession(page);
+  const touch = (type, p) =>
+    cdp.send('Input.dispatchTouchEvent', {
+      type,
+      touchPoints: p ? [{ x: p.x, y: p.y, id: 1 }] : [],
+    });
+  const m = s.markers;
+  await touch('touchStart', m[0]);
+  for (let i = 1; i < m.length; i++)
+    for (let k = 1; k <= 4; k++)
+      await touch('touchMove', {
+        x: m[i - 1].x + ((m[i].x - m[i - 1].x) * k) / 4,
+        y: m[i - 1].y + ((m[i].y - m[i - 1].y) * k) / 4,
+      });
+  await touch('touchEnd');
+  await until(page, (s) => s.picture === 'answer', "the answer after the finger's stroke");
   // The page did not scroll or zoom under the finger.
   const view = await page.evaluate(() => ({ x: scrollX, y: scrollY, zoom: visualViewport.scale }));
   assert.deepEqual(view, { x: 0, y: 0, zoom: 1 });
