@@ -6,8 +6,11 @@ import assert from 'node:assert/strict';
 import { click, drawThroughMarkers, open, shot, start, state, until } from './page.mjs';
 
 let session;
+let first, second;  // the catalogue's first two level files
 before(async () => {
   session = await start();
+  const catalogue = await (await fetch(session.url + 'assets/levels/catalogue.json')).json();
+  [first, second] = catalogue.levels;
 });
 after(async () => {
   await session?.close();
@@ -78,7 +81,7 @@ test('a broken level file in the bundle is told by a toast and the game goes on'
   // Level 2's file is broken; level 1 (the one stored as current, read at the start) is fine.
   const page = await open(session, {
     route: (page) =>
-      page.route('**/assets/levels/balloon.json', (route) =>
+      page.route('**/assets/levels/' + second, (route) =>
         route.fulfill({ status: 200, contentType: 'application/json', body: '{"positions": [' })),
   });
   await click(page, 'play');
@@ -86,7 +89,7 @@ test('a broken level file in the bundle is told by a toast and the game goes on'
   await until(page, (s) => s.buttons.next?.shown && s.buttons.next.interactable, 'Next');
   await page.waitForTimeout(1500);  // the solved picture's moment, as a player takes it
   await click(page, 'next');
-  let s = await until(page, (s) => s.toasts.some((t) => t.includes('balloon.json')), 'the broken level toast');
+  let s = await until(page, (s) => s.toasts.some((t) => t.includes(second)), 'the broken level toast');
   await page.waitForTimeout(200);
   await shot(page, 'broken-level', assert);
   s = await until(page, (s) => s.screens.includes('Lobby') && s.buttons.play?.shown, 'the lobby');
@@ -95,10 +98,10 @@ test('a broken level file in the bundle is told by a toast and the game goes on'
 
 test('a broken level file that the start needs is shown in the page, not a blank canvas', async () => {
   const page = await session.browser.newPage({ viewport: { width: 540, height: 960 } });
-  await page.route('**/assets/levels/cup.json', (route) =>
+  await page.route('**/assets/levels/' + first, (route) =>
     route.fulfill({ status: 200, contentType: 'application/json', body: '{"positions": [' }));
   await page.goto(session.url);
   const text = await page.locator('#onestroke-fault').textContent({ timeout: 10000 });
-  assert.match(text, /cup\.json/);
+  assert.ok(text.includes(first), text);
   await page.close();
 });
