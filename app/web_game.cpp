@@ -12,6 +12,7 @@
 #include "backends/web/web_event_queue.h"
 #include "backends/web/web_host.h"
 #include "backends/web/web_http.h"
+#include "backends/web/web_image_loader.h"
 #include "backends/web/web_notifications.h"
 #include "backends/web/web_store.h"
 #include "backends/web/web_url_opener.h"
@@ -30,7 +31,7 @@ namespace {
 // service of its own yet, the engine-only ones of the headless set, which never wait on a
 // device: the simulated ad network (on the set's real-time scheduler, as in headless runs), the
 // remote configuration (the bundled values), the analytics platform and the second analytics
-// service, promotion-icon downloads, haptics, push and the Android bridge.
+// service, haptics, push and the Android bridge.
 class WebServiceSet : public engine::ServiceSet {
  public:
   engine::Services services() override {
@@ -42,6 +43,7 @@ class WebServiceSet : public engine::ServiceSet {
     s.notifications = &notifications;
     s.store = &store;
     s.device = &device;
+    s.images = &images;
     return s;
   }
   void Advance(float realDelta) override {
@@ -64,6 +66,7 @@ class WebServiceSet : public engine::ServiceSet {
   backends::web::WebNotifications notifications;
   backends::web::WebAppStore store;
   backends::web::WebDevice device;
+  backends::web::WebImageLoader images;
   backends::web::WebAnalyticsService analytics{events};
 };
 

@@ -60,10 +60,13 @@ std::string WebProbeState() {
   state["paused"] = e.paused();
   const LobbyParts lobby = gContext->parts.Get<LobbyParts>();
   const GameplayParts game = gContext->parts.Get<GameplayParts>();
-  state["buttons"] = {
-      {"play", ButtonState(e, lobby.play)}, {"gallery", ButtonState(e, lobby.gallery)},
-      {"hint", ButtonState(e, game.hint)},  {"next", ButtonState(e, game.next)},
-      {"home", ButtonState(e, game.home)},  {"ad_close", ButtonState(e, DemoAd::CloseButton())}};
+  state["buttons"] = {{"play", ButtonState(e, lobby.play)},
+                      {"gallery", ButtonState(e, lobby.gallery)},
+                      {"hint", ButtonState(e, game.hint)},
+                      {"next", ButtonState(e, game.next)},
+                      {"home", ButtonState(e, game.home)},
+                      {"ad_close", ButtonState(e, DemoAd::CloseButton())},
+                      {"more_games", ButtonState(e, lobby.moreGames)}};
   nlohmann::json markers = nlohmann::json::array();
   if (game.board)
     for (const engine::Image* marker : game.board->currentPoints) {

@@ -273,8 +273,48 @@ Module.os = (function () {
     return t;
   }
 
+  const registered = new Map();  // picture id -> {bitmap}: downloaded pictures (web_image_loader.h)
+  function imageDone(loader, id, w, h, error) {
+    const size = lengthBytesUTF8(error) + 1;
+    const ptr = Module._malloc(size);
+    stringToUTF8(error, ptr, size);
+    Module._os_web_image_done(loader, id, w, h, ptr);
+    Module._free(ptr);
+    os.wake = true;
+  }
+
   os.pictures = {
     arrived: false,
+    async loadRemote(loader, id, url, pictureId) {
+      try {
+        const bytes = await fetchCapped(url, maxPictureBytes, {
+          mode: 'cors',
+          credentials: 'omit',
+          signal: AbortSignal.timeout(15000),
+        });
+        let head = 0;
+        while (head < bytes.length && head < 64 && bytes[head] <= 0x20) head++;
+        if (bytes[head] === 0x3c) throw new Error('not a PNG or JPEG picture');
+        const why = refusal(bytes);
+        if (why) throw new Error(why);
+        const bitmap = await createImageBitmap(new Blob([bytes]));
+        registered.set(pictureId, { bitmap, state: 1 });
+        arrived();
+        imageDone(loader, id, bitmap.width, bitmap.height, '');
+      } catch (e) {
+        imageDone(loader, id, 0, 0, String((e && e.message) || e));
+      }
+    },
+    // A registered picture drawn under its id; false when there is none of that id.
+    drawRegistered(name, x, y, w, h, r, g, b, a) {
+      const p = registered.get(name);
+      if (!p) return false;
+      ctx.globalAlpha = Math.max(0, Math.min(1, a));
+      const white = r > 0.999 && g > 0.999 && b > 0.999;
+      ctx.drawImage(white ? p.bitmap : tinted(p, r, g, b), x, y, w, h);
+      ctx.globalAlpha = 1;
+      return true;
+    },
     takeArrived() {
       const a = this.arrived;
       this.arrived = false;

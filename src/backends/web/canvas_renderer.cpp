@@ -38,6 +38,10 @@ EM_JS(int, os_canvas_picture, (const char* url, int pw, int ph, float x, float y
                                float r, float g, float b, float a), {
   return Module.os.pictures.draw(UTF8ToString(url), pw, ph, x, y, w, h, r, g, b, a);
 });
+EM_JS(int, os_canvas_registered, (const char* name, float x, float y, float w, float h, float r,
+                                  float g, float b, float a), {
+  return Module.os.pictures.drawRegistered(UTF8ToString(name), x, y, w, h, r, g, b, a) ? 1 : 0;
+});
 EM_JS(char*, os_canvas_picture_error, (const char* url, int pw, int ph), {
   const text = Module.os.pictures.error(UTF8ToString(url), pw, ph);
   const size = lengthBytesUTF8(text) + 1;
@@ -316,6 +320,10 @@ struct CanvasSceneRenderer::Impl {
         std::clamp(static_cast<int>(std::lround(extent.x * scene.ppu * outScale)), 1, limit);
     const int ph =
         std::clamp(static_cast<int>(std::lround(extent.y * scene.ppu * outScale)), 1, limit);
+    // A downloaded picture (a promotion icon) is drawn under its id.
+    if (os_canvas_registered(sprite.name.c_str(), x, y, w, h, image.color.r, image.color.g,
+                             image.color.b, a))
+      return;
     const std::string& url = Resolve(sprite.name);
     const int state = os_canvas_picture(url.c_str(), pw, ph, x, y, w, h, image.color.r,
                                         image.color.g, image.color.b, a);
