@@ -10,7 +10,10 @@ EM_JS(void, os_http_get, (void* client, int id, const char* url, double timeoutM
                           int truncate), {
   Module.os.http.get(client, id, UTF8ToString(url), timeoutMs, cap, !!truncate);
 });
-EM_JS(void, os_http_cancel_all, (void* client), { Module.os.http.cancelAll(client); });
+// Also where no page glue is loaded (the tests under node): nothing to cancel there.
+EM_JS(void, os_http_cancel_all, (void* client), {
+  if (Module.os) Module.os.http.cancelAll(client);
+});
 // clang-format on
 
 namespace {

@@ -10,6 +10,8 @@
 #include "backends/web/local_storage_preferences.h"
 #include "backends/web/web_audio.h"
 #include "backends/web/web_event_queue.h"
+#include "backends/web/web_http.h"
+#include "backends/web/web_image_loader.h"
 #include "engine/log.h"
 
 namespace {
@@ -107,6 +109,24 @@ TEST(WavSeconds, ReadsTheLengthFromTheHeaderAndRefusesWhatIsNotPcm) {
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("cut.wav"), std::string::npos) << e.what();
   }
+}
+
+TEST(WebFetches, AnAddressThePolicyRefusesIsNeverFetched) {
+  // Answered here, before the page's glue is asked (there is none under node).
+  backends::web::WebHttpClient http;
+  backends::web::WebImageLoader images;
+  for (const char* url : {"file:///etc/passwd", "http://example.com/plain", "javascript:alert(1)",
+                          "https://user:secret@example.com/"}) {
+    SCOPED_TRACE(url);
+    const auto answer = http.Get(url, {});
+    ASSERT_TRUE(answer.IsCompleted());
+    EXPECT_EQ(answer.Result().result, engine::HttpResult::ConnectionError);
+    EXPECT_NE(answer.Result().error.find("address refused"), std::string::npos);
+    const auto picture = images.Load(url, {});
+    ASSERT_TRUE(picture.IsFaulted());
+    EXPECT_THROW(picture.Result(), engine::ImageLoadError);
+  }
+  EXPECT_EQ(http.pending(), 0u);
 }
 
 TEST(CanvasView, LetterboxesTheDisplayInTheMiddleOfTheCanvas) {
