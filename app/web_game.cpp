@@ -50,6 +50,11 @@ class WebServiceSet : public engine::ServiceSet {
     base.Advance(realDelta);
     events.Advance(realDelta);
   }
+  // Nothing to do until a scripted answer is queued or the event list is due to be written:
+  // a still page then runs no frames (answers queued from elsewhere come with a dispatcher wake).
+  double IdleSeconds() const override {
+    return base.scheduler.PendingCount() > 0 ? 0 : events.SecondsUntilWrite();
+  }
   void Shutdown() override { base.Shutdown(); }
   // A hidden tab: sound stops where it is and goes on when the tab is shown again.
   void SetAppPaused(bool paused) override {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -35,6 +36,12 @@ class WebEventQueue {
   // Writes what is new now (the app goes to the background, or quits).
   void Flush();
 
+  // Real seconds until Advance would write (infinity: nothing new to write).
+  double SecondsUntilWrite() const {
+    if (!dirty_) return std::numeric_limits<double>::infinity();
+    const double left = lastWrite_ + options_.writeSeconds - now_;
+    return left > 0 ? left : 0;
+  }
   std::size_t size() const { return events_.size(); }
   std::size_t dropped() const { return dropped_; }
   const nlohmann::ordered_json& events() const { return events_; }
