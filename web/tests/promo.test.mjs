@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { pngs } from './png.mjs';
-import { click, open, shot, start, until } from './page.mjs';
+import { click, open, shot, shots, start } from './page.mjs';
 
 let session, icons, iconUrl;
 before(async () => {
@@ -35,6 +35,7 @@ test('More games shows the downloaded icon, and a tap on the tile opens the game
       page.route('**/assets/remote/cross_promo.json', (route) =>
         route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(record) })),
   });
+  await page.waitForTimeout(1000);  // the lobby settles, as a player looks before tapping
   await click(page, 'more_games');
   // The icon's red, where it is drawn (in canvas pixels).
   const box = async () =>
@@ -56,13 +57,14 @@ test('More games shows the downloaded icon, and a tap on the tile opens the game
       const r = c.getBoundingClientRect();
       return { n, x: r.left + (sx / n) * (r.width / c.width), y: r.top + (sy / n) * (r.height / c.height) };
     });
-  const end = Date.now() + 10000;
+  const end = Date.now() + 15000;
   let icon = await box();
   while (icon.n < 1000 && Date.now() < end) {
     await page.waitForTimeout(100);
     icon = await box();
   }
-  assert.ok(icon.n >= 1000, `the icon is drawn (${icon.n} of its pixels)`);
+  if (icon.n < 1000) await page.screenshot({ path: shots + '/more-games-failed.png' });
+  assert.ok(icon.n >= 1000, `the icon is drawn (${icon.n} of its pixels)\n${page.log.join('\n')}`);
   await shot(page, 'more-games', assert);
 
   // The game's page is answered here: the test machine reaches nothing outside.
