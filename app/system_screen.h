@@ -17,7 +17,7 @@ class ToastMessage;
 
 namespace app {
 
-// A panel hanging from the top edge, shown over everything but the debug panel.
+// A panel hanging from the top edge, shown over the content screens and the ad break.
 ToastMessage& BuildToast(engine::Node& systemRoot);
 // A panel in the middle of the screen: "Loading", a track and the fill growing along it.
 LoadingBar& BuildLoadingBar(engine::Node& systemRoot);
