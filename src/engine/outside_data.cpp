@@ -205,12 +205,60 @@ void WriteFileAtomically(const fs::path& file, std::string_view text) {
   if (dir.get() >= 0) ::fsync(dir.get());  // makes the rename itself durable
 }
 
+// --- text ------------------------------------------------------------------------------
+
+std::size_t InvalidUtf8At(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;   // no overlong forms
+      if (c == 0xED) high = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+      return i;
+    }
+    if (i + length > n || s[i + 1] < low || s[i + 1] > high) return i;
+    for (std::size_t k = 2; k < length; ++k)
+      if ((s[i + k] & 0xC0) != 0x80) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
+std::string TextFault(std::string_view text) {
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    if (nul < InvalidUtf8At(text)) return "a NUL byte at offset " + std::to_string(nul);
+  const std::size_t bad = InvalidUtf8At(text);
+  if (bad == std::string_view::npos) return {};
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(text[bad]);
+  return std::string("byte 0x") + kHex[byte >> 4] + kHex[byte & 15] + " at offset " +
+         std::to_string(bad) + " is not UTF-8";
+}
+
 // --- JSON ------------------------------------------------------------------------------
 
 DataJson ParseJson(std::string_view text, std::string_view where, JsonLimits limits) {
   const std::string at = where.empty() ? std::string() : std::string(where) + ": ";
   if (text.size() > limits.maxBytes)
     throw DataError(at + "longer than " + std::to_string(limits.maxBytes) + " bytes");
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    throw DataError(at + "not valid JSON: a NUL byte at offset " + std::to_string(nul));
   const int maxDepth = limits.maxDepth;
   try {
     // The depth is checked while parsing, so a hostile document is never built (the JSON
