@@ -38,6 +38,9 @@ ONESTROKE_PACKAGES=(
   libsystemd-dev dbus
   # The window test that watches which files the frames' thread changes traces the game.
   strace
+  # SDL's message window (a refused start) draws with X core fonts when zenity is missing,
+  # and the window tests find it with xwininfo.
+  xfonts-base x11-utils
 )
 
 # FUZZ: what scripts/fuzz.sh needs on top of the list above (clang 14 ships libFuzzer and the

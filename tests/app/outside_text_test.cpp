@@ -27,19 +27,19 @@ TEST(OutsideText, Utf8IsCheckedByteByByte) {
       {"plain", std::string::npos},
       {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80", std::string::npos},
       {"thread=\xFE", 7},
-      {"\xC3", 0},                  // cut short
-      {"a\xC0\xAF", 1},             // overlong '/'
-      {"\xE0\x80\xAF", 0},          // overlong, three bytes
-      {"ok\xED\xA0\x80", 2},        // a surrogate
-      {"\xF4\x90\x80\x80", 0},      // past U+10FFFF
-      {"\xE2\x82", 0},              // cut short
-      {"x\x80", 1},                 // a lone continuation byte
+      {"\xC3", 0},                          // cut short
+      {"a\xC0\xAF", 1},                     // overlong '/'
+      {"\xE0\x80\xAF", 0},                  // overlong, three bytes
+      {"ok\xED\xA0\x80", 2},                // a surrogate
+      {"\xF4\x90\x80\x80", 0},              // past U+10FFFF
+      {"\xE2\x82", 0},                      // cut short
+      {"x\x80", 1},                         // a lone continuation byte
       {"nul\0inside"s, std::string::npos},  // NUL is UTF-8; TextFault names it
   };
   for (const auto& c : cases) {
     EXPECT_EQ(engine::InvalidUtf8At(c.text), c.badAt) << c.text;
-    EXPECT_EQ(engine::TextFault(c.text).empty(), c.badAt == std::string::npos &&
-                                                     c.text.find('\0') == std::string::npos)
+    EXPECT_EQ(engine::TextFault(c.text).empty(),
+              c.badAt == std::string::npos && c.text.find('\0') == std::string::npos)
         << c.text;
   }
   EXPECT_EQ(engine::TextFault("thread=\xFE"), "byte 0xFE at offset 7 is not UTF-8");

@@ -16,9 +16,11 @@
 namespace engine {
 namespace {
 
-// A second copy of the game may hold the write lock for a moment; wait that long for it
-// rather than failing the write at once.
-constexpr int kBusyTimeoutMs = 500;
+// Another program may hold the write lock for a moment while the store opens (on a worker
+// or before the first frame); wait that long for it then. Writes, made in frames, never wait.
+constexpr int kOpenBusyTimeoutMs = 500;
+
+constexpr const char* kDamaged = "the file is damaged";
 
 std::string Quoted(std::string_view text) {
   std::string out;
@@ -51,8 +53,9 @@ SqlitePreferences::SqlitePreferences(std::filesystem::path file) : file_(std::mo
   const std::filesystem::path absolute = std::filesystem::absolute(file_, error);
   absolute_ = absolute;
   if (error) {
-    throw std::runtime_error("preferences file " + Quoted(file_.string()) +
-                             " cannot be opened: " + OsErrorReason(error.value()));
+    throw PreferencesOpenError("preferences file " + Quoted(file_.string()) +
+                                   " cannot be opened: " + OsErrorReason(error.value()),
+                               file_, OsErrorReason(error.value()), false);
   }
   int rc = sqlite3_open_v2(
       absolute.c_str(), &db_,
@@ -60,7 +63,7 @@ SqlitePreferences::SqlitePreferences(std::filesystem::path file) : file_(std::mo
       nullptr);
   try {
     if (rc != SQLITE_OK) Fail("cannot be opened", rc);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, kOpenBusyTimeoutMs);
     // Checked before the pragmas and the CREATE below, which would write to the file.
     CheckIntegrity();
     if (sqlite3_db_readonly(db_, "main") == 1) Fail("cannot be opened", SQLITE_READONLY);
@@ -83,7 +86,13 @@ SqlitePreferences::SqlitePreferences(std::filesystem::path file) : file_(std::mo
       Exec("CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)");
       PrepareWrites();
     }
+    sqlite3_busy_timeout(db_, 0);
     opening_ = false;
+  } catch (const std::runtime_error& e) {
+    Close();
+    throw PreferencesOpenError(e.what(), file_,
+                               refusalReason_.empty() ? std::string(e.what()) : refusalReason_,
+                               refusalDamaged_);
   } catch (...) {
     Close();
     throw;
@@ -120,6 +129,8 @@ std::string SqlitePreferences::Cause(int code) const {
   if (!db_) return "out of memory";
   const int primary = code & 0xff;
   if (primary == SQLITE_FULL) return "disk full";  // SQLite keeps no errno for it
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    return "the save file is in use by another program";
   if (opening_ && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
                    primary == SQLITE_PERM || primary == SQLITE_IOERR || primary == SQLITE_AUTH)) {
     // SQLite tries several files while it opens (the log, the shared memory) and falls back
@@ -144,8 +155,13 @@ std::string SqlitePreferences::Cause(int code) const {
 std::string SqlitePreferences::Describe(std::string_view what, int code) const {
   std::string message = "preferences file " + Quoted(file_.string());
   const std::string detail = db_ ? sqlite3_errmsg(db_) : "out of memory";
-  if (IsDamage(code)) return message + " is not a valid database: " + detail;
+  refusalDamaged_ = IsDamage(code);
+  if (IsDamage(code)) {
+    refusalReason_ = kDamaged;
+    return message + " is not a valid database: " + detail;
+  }
   const std::string cause = Cause(code);
+  refusalReason_ = cause;
   message += " " + std::string(what) + ": " + cause;
   if (detail != cause && sqlite3_errcode(db_) != SQLITE_OK) message += " (" + detail + ")";
   return message;
@@ -165,6 +181,8 @@ sqlite3_stmt* SqlitePreferences::Prepare(const char* sql) {
   const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
   if (rc == SQLITE_ERROR) {
     // The statement does not fit the table: another program's table of that name.
+    refusalDamaged_ = true;
+    refusalReason_ = "the file holds another program's data";
     throw std::runtime_error("preferences file " + Quoted(file_.string()) +
                              " does not hold a valid preferences table: " + sqlite3_errmsg(db_));
   }
@@ -188,6 +206,8 @@ void SqlitePreferences::CheckIntegrity() {
   std::string verdict = first ? first : "";
   sqlite3_finalize(check);
   if (verdict != "ok") {
+    refusalDamaged_ = true;
+    refusalReason_ = kDamaged;
     throw std::runtime_error("preferences file " + Quoted(file_.string()) +
                              " is damaged: " + verdict);
   }
@@ -235,6 +255,8 @@ void SqlitePreferences::LoadAll() {
     sqlite3_int64 value = sqlite3_column_int64(select, 1);
     if (sqlite3_column_type(select, 1) != SQLITE_INTEGER || value < INT_MIN || value > INT_MAX) {
       sqlite3_finalize(select);
+      refusalDamaged_ = true;
+      refusalReason_ = "the file holds a value the game never writes";
       throw std::runtime_error("preferences file " + Quoted(file_.string()) + ": key " +
                                Quoted(key.substr(0, kMaxKeyLength)) +
                                " does not hold a 32-bit integer");
@@ -258,7 +280,7 @@ void SqlitePreferences::RunWrite(sqlite3_stmt* statement, std::string_view what)
   }
   // Read the cause before reset, which reports the same error again and may change errno.
   const std::string message = Describe("cannot " + std::string(what), rc);
-  const std::string cause = IsDamage(rc) ? "the file is damaged" : Cause(rc);
+  const std::string cause = IsDamage(rc) ? kDamaged : Cause(rc);
   sqlite3_reset(statement);
   sqlite3_clear_bindings(statement);
   throw PreferencesWriteError(message, cause);
@@ -269,7 +291,7 @@ void SqlitePreferences::RunInTransaction(const char* sql, std::string_view what)
   if (rc == SQLITE_OK) return;
   const int code = sqlite3_extended_errcode(db_);
   throw PreferencesWriteError(Describe("cannot " + std::string(what), code),
-                              IsDamage(code) ? "the file is damaged" : Cause(code));
+                              IsDamage(code) ? kDamaged : Cause(code));
 }
 
 void SqlitePreferences::StoreInts(std::span<const IntEntry> entries) {

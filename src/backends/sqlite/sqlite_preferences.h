@@ -16,12 +16,17 @@
 // deletes a healthy save because its folder is full or read-only.
 // The caller makes the data directory; this class does not create directories.
 //
-// A second process holding the write lock makes a write wait up to 0.5 s, then throw.
+// A second process holding the write lock makes the open wait up to 0.5 s (the open is not
+// in a frame); a write afterwards never waits for it: it fails at once with the reason "the
+// save file is in use by another program", and the values stay unsaved until a later write
+// or RetryUnsaved goes through (engine/preferences.h). One copy of the game per data folder
+// is kept by the folder's lock (app/save_data.h), so the holder is another program.
 //
 // Threading: main thread only; the connection is opened without SQLite's own mutexes.
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "engine/preferences.h"
@@ -31,9 +36,31 @@ struct sqlite3_stmt;
 
 namespace engine {
 
+// The store refused to open. what() is the full message; file() is the database; damaged()
+// tells a file that is not a valid store (damaged, another program's table, a value the game
+// never writes) from one that cannot be reached or written for now (permissions, a read-only
+// or full file system, a lock); reason() is the cause in a few words for the player.
+class PreferencesOpenError : public std::runtime_error {
+ public:
+  PreferencesOpenError(const std::string& message, std::filesystem::path file, std::string reason,
+                       bool damaged)
+      : std::runtime_error(message),
+        file_(std::move(file)),
+        reason_(std::move(reason)),
+        damaged_(damaged) {}
+  const std::filesystem::path& file() const { return file_; }
+  const std::string& reason() const { return reason_; }
+  bool damaged() const { return damaged_; }
+
+ private:
+  std::filesystem::path file_;
+  std::string reason_;
+  bool damaged_ = false;
+};
+
 class SqlitePreferences final : public Preferences {
  public:
-  // Opens or creates the database at `file` and loads every entry. Throws std::runtime_error
+  // Opens or creates the database at `file` and loads every entry. Throws PreferencesOpenError
   // naming the file and the cause when it cannot be opened or written, or is not a valid
   // store. Failed writes later throw PreferencesWriteError.
   explicit SqlitePreferences(std::filesystem::path file);
@@ -68,6 +95,9 @@ class SqlitePreferences final : public Preferences {
   std::filesystem::path file_;
   std::filesystem::path absolute_;
   bool opening_ = true;  // errors until the store is open ask the system about the file
+  // What the last message described, for the refusal of an open.
+  mutable std::string refusalReason_;
+  mutable bool refusalDamaged_ = false;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* delete_ = nullptr;
