@@ -282,9 +282,26 @@ Json BotDriver::Handle(const std::string& line, bool& quit) {
   return reply;
 }
 
+std::string BotDriver::LineOf(const Json& reply) {
+  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 void BotDriver::WriteLine(Json reply) {
-  out_ << reply.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  out_ << LineOf(reply) << '\n';
   out_.flush();
+}
+
+Json BotDriver::Answer(const std::string& line, bool& quit) {
+  try {
+    Json fields = Handle(line, quit);
+    Json reply{{"ok", true}, {"events", TakeEvents()}};
+    reply.update(fields);
+    return reply;
+  } catch (const std::exception& e) {
+    // A refused command changed nothing; events from elsewhere (worker threads'
+    // log lines) stay queued for the next reply.
+    return Json{{"ok", false}, {"error", e.what()}};
+  }
 }
 
 int BotDriver::Serve() {
@@ -304,16 +321,7 @@ int BotDriver::Serve() {
       continue;
     }
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    try {
-      Json fields = Handle(line, quit);
-      Json reply{{"ok", true}, {"events", TakeEvents()}};
-      reply.update(fields);
-      WriteLine(std::move(reply));
-    } catch (const std::exception& e) {
-      // A refused command changed nothing; events from elsewhere (worker threads'
-      // log lines) stay queued for the next reply.
-      WriteLine(Json{{"ok", false}, {"error", e.what()}});
-    }
+    WriteLine(Answer(line, quit));
   }
   if (!quit) host_.engine.Quit();  // end of input ends the run like quit
   return 0;

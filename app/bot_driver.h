@@ -62,6 +62,13 @@ class BotDriver {
   // or end of input. Returns the exit status.
   int Serve();
 
+  // The reply to one command line, as Serve writes it: {"ok":true,"events":[...],...} or
+  // {"ok":false,"error":...}. `quit` is set by a quit command. (Serve reads the lines and
+  // skips blank ones; the command decoder's fuzz target calls this directly.)
+  Json Answer(const std::string& line, bool& quit);
+  // The line a reply is written as (without its newline).
+  static std::string LineOf(const Json& reply);
+
   // Argument helpers that throw BotError naming the field.
   static double Number(const Json& command, const char* field, double min, double max);
   static bool Bool(const Json& command, const char* field);

@@ -40,6 +40,7 @@ export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1${ASAN_OPTION
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 mkdir -p "$dir/findings"
 failed=()
+summary=()
 for t in "${targets[@]}"; do
   seeds="$ONESTROKE_ROOT/fuzz/corpus/$t"
   work="$dir/corpus/$t"
@@ -56,7 +57,13 @@ for t in "${targets[@]}"; do
   if ((rc != 0)) || grep -qE 'ERROR: libFuzzer|^SUMMARY|fuzz check failed|Test unit written' "$dir/$t.log"; then
     failed+=("$t")
   fi
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/$t.log" | tail -1)"
+  speed="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/$t.log" | tail -1)"
+  summary+=("$(printf '%-24s %12s inputs %10s inputs/s' "$t" "${runs:-?}" "${speed:-?}")")
 done
+
+printf '\n'
+printf '%s\n' "${summary[@]}"
 
 if ((${#failed[@]})); then
   printf '\nfindings in: %s (inputs in build/fuzz/findings/, logs in build/fuzz/<name>.log)\n' "${failed[*]}" >&2

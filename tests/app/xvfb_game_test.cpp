@@ -33,8 +33,7 @@ using windowpoints::Point;
 constexpr int kWindowWidth = 540, kWindowHeight = 960;
 
 // One xdotool run: press on the first point, drag through the others in small steps, release.
-std::vector<std::string> StrokeCommand(const std::string& window,
-                                       const std::vector<Point>& points) {
+std::vector<std::string> StrokeCommand(const std::string& window, const std::vector<Point>& points) {
   std::vector<std::string> argv{"xdotool"};
   auto move = [&](int x, int y) {
     for (std::string a :
@@ -97,8 +96,7 @@ class DesktopGameXvfb : public ::testing::Test {
     argv.insert(argv.end(), {ONESTROKE_BINARY, "--data-dir", data_.string(), "--window",
                              std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)});
     game_ = std::make_unique<ChildProcess>(argv, env_);
-    ASSERT_TRUE(
-        game_->WaitFor(30, [&] { return game_->exited() || Logged("first frame presented"); }))
+    ASSERT_TRUE(game_->WaitFor(30, [&] { return game_->exited() || Logged("first frame presented"); }))
         << "no frame: " << game_->err();
     ASSERT_FALSE(game_->exited()) << game_->err();
     for (int i = 0; i < 300 && window_.empty(); ++i) {  // up to 30 s on a busy machine
@@ -221,7 +219,8 @@ TEST_F(DesktopGameXvfb, ARefusedSaveFileIsShownInAMessageWindowAndKept) {
 
 // Seconds since the epoch, as strace -ttt stamps its lines.
 double EpochSeconds() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
 }
 
 // While the game plays, the thread that runs the frames changes no file but the preferences
