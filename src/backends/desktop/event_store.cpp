@@ -172,27 +172,16 @@ EventStore::EventStore(std::filesystem::path file, Access access) : file_(std::m
 
 EventStore::EventStore(std::filesystem::path file, Background) : file_(std::move(file)) {
   writing_ = true;  // the open counts as a write in progress: Flush and every read wait for it
-  writer_ = std::thread([this] {
-    std::string error;
-    try {
-      try {
-        Open(Access::ReadWrite);
-      } catch (const EventStoreDamaged& e) {
-        SetAside(file_, e);
-        Open(Access::ReadWrite);
-      }
-    } catch (const std::exception& e) {
-      error = e.what();
-      Log::Error(error + "; analytics events are not kept in this run");
-    }
-    {
-      std::lock_guard lock(queueMutex_);
-      openError_ = std::move(error);
-      writing_ = false;
-      if (queue_.empty()) queueIdle_.notify_all();
-    }
-    WriterLoop();
-  });
+  writer_ = std::thread([this] { WriterLoop(/*openFirst=*/true); });
+}
+
+void EventStore::OpenSettingAside() {
+  try {
+    Open(Access::ReadWrite);
+  } catch (const EventStoreDamaged& e) {
+    SetAside(file_, e);
+    Open(Access::ReadWrite);
+  }
 }
 
 std::unique_ptr<EventStore> EventStore::OpenInBackground(const std::filesystem::path& file) {
@@ -276,37 +265,110 @@ void EventStore::Enqueue(std::string_view service, std::string_view name,
   {
     std::lock_guard lock(queueMutex_);
     queue_.push_back({Now(), std::string(service), std::string(name), std::move(params)});
-    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+    DropOldestWaiting();
+    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(/*openFirst=*/false); });
   }
   queueWake_.notify_one();
 }
 
-void EventStore::Flush() const {
-  std::unique_lock lock(queueMutex_);
-  queueIdle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+void EventStore::DropOldestWaiting() {
+  if (queue_.size() <= kMaxWaiting) return;
+  const std::size_t dropped = queue_.size() - kMaxWaiting;
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(dropped));
+  if (droppedWaiting_ == 0)
+    Log::Warning("analytics: " + std::to_string(kMaxWaiting) + " events wait for the event store " +
+                 Quoted(file_.string()) + "; the oldest are dropped from now on");
+  droppedWaiting_ += dropped;
 }
 
-void EventStore::WriterLoop() {
+void EventStore::Flush() const {
+  std::unique_lock lock(queueMutex_);
+  queueIdle_.wait(lock, [this] { return (queue_.empty() || stalled_) && !writing_; });
+}
+
+void EventStore::WriterLoop(bool openFirst) {
+  bool open = !openFirst;
+  auto delay = kFirstRetry;
   std::deque<Queued> batch;
   std::unique_lock lock(queueMutex_);
   for (;;) {
-    queueWake_.wait(lock, [this] { return stopWriter_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping, and everything is written
+    if (stalled_) {
+      // The store could not take the last events: they wait, and the next try comes after a
+      // delay that doubles up to a limit, or at the close.
+      queueWake_.wait_for(lock, delay, [this] { return stopWriter_; });
+    } else {
+      queueWake_.wait(lock, [&] { return stopWriter_ || !queue_.empty() || !open; });
+    }
+    const bool last = stopWriter_;
+    if (open && queue_.empty()) {
+      if (last) return;
+      continue;
+    }
     batch.swap(queue_);
     writing_ = true;
     lock.unlock();
-    if (!openError_.empty()) batch.clear();  // the open failed and said so: nothing is kept
-    for (const Queued& e : batch) {
+
+    std::string failure;
+    if (!open) {
+      try {
+        OpenSettingAside();
+        open = true;
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+    }
+    std::size_t written = 0;
+    for (; open && written < batch.size(); ++written) {
+      const Queued& e = batch[written];
       try {
         AppendAt(e.time, e.service, e.name, e.params);
       } catch (const std::exception& error) {
-        Log::Error(std::string("analytics: ") + error.what());
+        failure = error.what();
+        break;
       }
     }
-    batch.clear();
+
     lock.lock();
+    // What was not written goes back in front of what was enqueued meanwhile, in order.
+    for (std::size_t i = batch.size(); i > written; --i) queue_.push_front(std::move(batch[i - 1]));
+    batch.clear();
+    DropOldestWaiting();
+    if (failure.empty()) {
+      if (stalled_) {
+        Log::Info("analytics: the event store " + Quoted(file_.string()) +
+                  " takes events again; the waiting ones are written" +
+                  (droppedWaiting_ ? " (" + std::to_string(droppedWaiting_) + " dropped)" : ""));
+      }
+      stalled_ = false;
+      droppedWaiting_ = 0;
+      delay = kFirstRetry;
+      openError_.clear();
+    } else {
+      if (!stalled_) {
+        // Once for each time the store stops taking events, not at every retry.
+        const std::string wait = "; analytics events wait in memory (at most " +
+                                 std::to_string(kMaxWaiting) + ") until it can take them";
+        if (open)
+          Log::Warning("analytics: " + failure + wait);
+        else
+          Log::Error(failure + wait);
+      }
+      stalled_ = true;
+      delay = std::min(delay * 2, kMaxRetry);
+      if (!open) openError_ = failure;
+    }
+    if (last && (stalled_ || queue_.empty())) {
+      if (!queue_.empty())
+        Log::Warning("analytics: " + std::to_string(queue_.size()) +
+                     " events were not kept: the event store " + Quoted(file_.string()) +
+                     " could not take them before the game ended");
+      queue_.clear();
+      writing_ = false;
+      queueIdle_.notify_all();
+      return;
+    }
     writing_ = false;
-    if (queue_.empty()) queueIdle_.notify_all();
+    if (queue_.empty() || stalled_) queueIdle_.notify_all();
   }
 }
 
@@ -346,7 +408,7 @@ void EventStore::SetAside(const std::filesystem::path& file, const EventStoreDam
 }
 
 void EventStore::CheckOpen() const {
-  Flush();  // a store opened in the background is open, or has failed, once this returns
+  Flush();  // a store opened in the background is open, or has failed for now, once this returns
   std::lock_guard lock(queueMutex_);
   if (!openError_.empty()) throw EventStoreUnavailable(openError_);
 }

@@ -35,21 +35,32 @@
 // Opening in the background (OpenInBackground, the desktop game's way): the writer thread
 // opens the file, setting a damaged one aside as OpenOrSetAside does, so the start of the
 // game never waits on SQLite; events enqueued meanwhile are written once it is open. Every
-// read and Flush wait for the open; when it failed (logged once as an error naming the file)
-// they throw EventStoreUnavailable with that message, and enqueued events are dropped.
+// read and Flush wait for the open; while it fails, reads throw EventStoreUnavailable with
+// its message.
+//
+// A store that cannot take events for now (another program holds its lock, the folder is
+// read-only, the disk is full; the open or an append fails) loses none: the events wait in
+// the queue, in order, and the writer tries again after 1 s, then after twice as long each
+// time up to 30 s; once it can, they are written and that is logged. This is logged once each
+// time it starts (an error when the store cannot be opened, a warning when an append fails),
+// not at every try. At most kMaxWaiting events wait; past that the oldest are dropped, logged
+// once. Flush returns once the writer has tried: events that still wait are not waited for.
+// At the close the writer tries one last time; what still cannot be written is logged as a
+// warning with its count and dropped.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <thread>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -103,6 +114,8 @@ DataJson EventParamsJson(std::string_view json);
 class EventStore {
  public:
   static constexpr std::int64_t kMaxRows = 100'000;
+  // Events held while the store cannot take them.
+  static constexpr std::size_t kMaxWaiting = 10'000;
   enum class Access { ReadWrite, ReadOnly };
 
   // Opens the database at `file`; ReadWrite creates it (not its directory) when missing.
@@ -128,9 +141,10 @@ class EventStore {
   void AppendAt(double unixTime, std::string_view service, std::string_view name,
                 const std::vector<EventParam>& params);
   // Queues the event for the writer thread (started on the first call) and returns at once;
-  // a row that cannot be written is logged as an error naming the file.
+  // an event the store cannot take waits (see the top of this file).
   void Enqueue(std::string_view service, std::string_view name, std::vector<EventParam> params);
-  // Waits until every event enqueued before the call is written.
+  // Waits until every event enqueued before the call is written, or the store could not take
+  // them for now (they wait).
   void Flush() const;
 
   // The last `count` events, oldest first.
@@ -170,7 +184,10 @@ class EventStore {
   std::vector<StoredEvent> Select(sqlite3_stmt* statement, std::int64_t bound) const;
   std::int64_t Scalar(sqlite3_stmt* statement) const;
   void Close() noexcept;
-  void WriterLoop();
+  void OpenSettingAside();  // Open(ReadWrite), setting a damaged file aside first
+  // Appends what is queued, in order; `openFirst`: the store is opened by this thread.
+  void WriterLoop(bool openFirst);
+  void DropOldestWaiting();  // under queueMutex_
 
   struct Queued {
     double time;
@@ -197,7 +214,11 @@ class EventStore {
   std::deque<Queued> queue_;
   bool writing_ = false;  // the writer holds events taken from the queue
   bool stopWriter_ = false;
-  std::string openError_;  // set by a failed background open, under queueMutex_
+  bool stalled_ = false;            // the last try to write failed; events wait
+  std::size_t droppedWaiting_ = 0;  // since the store last took events
+  std::string openError_;           // set while a background open fails, under queueMutex_
+  static constexpr std::chrono::duration<double> kFirstRetry{1.0};
+  static constexpr std::chrono::duration<double> kMaxRetry{30.0};
   std::thread writer_;
 };
 
