@@ -260,11 +260,65 @@ EventStore::~EventStore() {
   Close();
 }
 
+namespace {
+
+// `text`, or when it is longer than `maxBytes` its start that fits them with the ellipsis,
+// cut between characters.
+std::string Cut(std::string_view text, std::size_t maxBytes) {
+  static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  if (text.size() <= maxBytes) return std::string(text);
+  std::size_t end = maxBytes - kEllipsis.size();
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + std::string(kEllipsis);
+}
+
+}  // namespace
+
+std::string EventStore::Bounded(std::string_view name, std::vector<EventParam>& params) {
+  std::vector<std::string> cuts;
+  std::string bounded(name);
+  if (name.size() > kMaxNameBytes) {
+    bounded = Cut(name, kMaxNameBytes);
+    cuts.push_back("its name of " + std::to_string(name.size()) + " bytes is cut to " +
+                   std::to_string(kMaxNameBytes));
+  }
+  if (params.size() > kMaxParams) {
+    cuts.push_back(std::to_string(params.size() - kMaxParams) + " parameters past " +
+                   std::to_string(kMaxParams) + " are left out");
+    params.resize(kMaxParams);
+  }
+  for (EventParam& param : params) {
+    if (param.name.size() > kMaxNameBytes) {
+      cuts.push_back("a parameter name of " + std::to_string(param.name.size()) +
+                     " bytes is cut to " + std::to_string(kMaxNameBytes));
+      param.name = Cut(param.name, kMaxNameBytes);
+    }
+    auto* text = std::get_if<std::string>(&param.value);
+    if (text && text->size() > kMaxTextBytes) {
+      cuts.push_back("the text of \"" + Cut(param.name, 64) + "\" (" +
+                     std::to_string(text->size()) + " bytes) is cut to " +
+                     std::to_string(kMaxTextBytes));
+      *text = Cut(*text, kMaxTextBytes);
+    }
+  }
+  if (cuts.empty()) return bounded;
+  const std::string shown = Cut(name, 64);
+  {
+    std::lock_guard lock(boundsMutex_);
+    if (reportedCuts_.size() >= 64 || !reportedCuts_.insert(shown).second) return bounded;
+  }
+  std::string what;
+  for (const std::string& cut : cuts) what += (what.empty() ? "" : "; ") + cut;
+  Log::Warning("analytics: event \"" + shown + "\" is stored within the bounds: " + what);
+  return bounded;
+}
+
 void EventStore::Enqueue(std::string_view service, std::string_view name,
                          std::vector<EventParam> params) {
+  std::string bounded = Bounded(name, params);
   {
     std::lock_guard lock(queueMutex_);
-    queue_.push_back({Now(), std::string(service), std::string(name), std::move(params)});
+    queue_.push_back({Now(), std::string(service), std::move(bounded), std::move(params)});
     DropOldestWaiting();
     if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(/*openFirst=*/false); });
   }
@@ -529,7 +583,9 @@ double EventStore::Now() {
 void EventStore::Append(std::string_view service, std::string_view name,
                         const std::vector<EventParam>& params) {
   CheckOpen();  // and after what was enqueued before it
-  AppendAt(Now(), service, name, params);
+  std::vector<EventParam> bounded = params;
+  const std::string boundedName = Bounded(name, bounded);
+  AppendAt(Now(), service, boundedName, bounded);
 }
 
 void EventStore::AppendAt(double unixTime, std::string_view service, std::string_view name,

@@ -18,6 +18,11 @@
 // the player's progress, uses FULL.
 //
 // The store keeps at most kMaxRows events: older rows are dropped when it is opened.
+// An event is bounded before it is queued or stored: a name longer than kMaxNameBytes, a
+// parameter name longer than that or a text value longer than kMaxTextBytes is cut at a
+// character and ends in "..." (U+2026); parameters past kMaxParams are left out. Each cut is
+// logged as a warning naming the event (its first 64 bytes), once per event name for the first
+// 64 names so cut; what is stored is the bounded event.
 // Text that is not valid UTF-8 is stored with U+FFFD in place of the bad bytes.
 //
 // Threading: every operation takes the store's own lock, so services may append from any
@@ -57,6 +62,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -114,6 +120,9 @@ DataJson EventParamsJson(std::string_view json);
 class EventStore {
  public:
   static constexpr std::int64_t kMaxRows = 100'000;
+  static constexpr std::size_t kMaxNameBytes = 256;   // event and parameter names
+  static constexpr std::size_t kMaxTextBytes = 4096;  // a text parameter's value
+  static constexpr std::size_t kMaxParams = 64;
   // Events held while the store cannot take them.
   static constexpr std::size_t kMaxWaiting = 10'000;
   enum class Access { ReadWrite, ReadOnly };
@@ -188,6 +197,8 @@ class EventStore {
   // Appends what is queued, in order; `openFirst`: the store is opened by this thread.
   void WriterLoop(bool openFirst);
   void DropOldestWaiting();  // under queueMutex_
+  // The event within the bounds above, the cuts logged (see the top of this file).
+  std::string Bounded(std::string_view name, std::vector<EventParam>& params);
 
   struct Queued {
     double time;
@@ -220,6 +231,9 @@ class EventStore {
   static constexpr std::chrono::duration<double> kFirstRetry{1.0};
   static constexpr std::chrono::duration<double> kMaxRetry{30.0};
   std::thread writer_;
+
+  std::mutex boundsMutex_;
+  std::set<std::string> reportedCuts_;  // event names whose cut was logged
 };
 
 }  // namespace engine
