@@ -377,6 +377,10 @@ void EventStore::WriterLoop(bool openFirst) {
       try {
         AppendAt(e.time, e.service, e.name, e.params);
       } catch (const std::exception& error) {
+        if (readOnly_) {  // opened for reading only: it never takes an event
+          Log::Error(std::string("analytics: ") + error.what());
+          continue;
+        }
         failure = error.what();
         break;
       }
