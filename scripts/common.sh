@@ -43,6 +43,12 @@ ONESTROKE_PACKAGES=(
   xfonts-base x11-utils
 )
 
+# WEB: what the browser build needs on top (Debian's emscripten: clang 14, binaryen, libc++ for
+# WebAssembly). Node.js comes with the machine (20 or later: the tests run wasm tail calls).
+ONESTROKE_WEB_PACKAGES=(
+  emscripten
+)
+
 # FUZZ: what scripts/fuzz.sh needs on top of the list above (clang 14 ships libFuzzer and the
 # sanitizer runtimes in its libclang-rt package). Installed by fuzz.sh only.
 ONESTROKE_FUZZ_PACKAGES=(
@@ -106,6 +112,10 @@ ensure_packages() {
 }
 
 ensure_fuzz_packages() { ensure_packages "${ONESTROKE_FUZZ_PACKAGES[@]}"; }
+ensure_web_packages() { ensure_packages "${ONESTROKE_WEB_PACKAGES[@]}"; }
+
+# emcc's JavaScript optimiser needs Debian's acorn, which lives outside node's default path.
+web_env() { export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}; }
 
 # configure_preset NAME [extra cmake args...]: configures build/NAME from CMakePresets.json.
 # Reconfiguring an existing directory is cheap and changes nothing; a directory that an earlier

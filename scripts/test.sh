@@ -3,6 +3,7 @@
 #   debug  plain Debug build of everything, benchmarks included (compiled, not run); all tests
 #   asan   AddressSanitizer + UndefinedBehaviorSanitizer; all tests
 #   tsan   ThreadSanitizer; only onestroke_tests is built and only tests named *Threaded* run
+#   web    the browser build (WebAssembly, Debian's emscripten); its unit tests run under node
 # scripts/test.sh [debug|asan|tsan ...] runs only the named configurations.
 #
 # Exits non-zero when any configuration fails to build or has a failing test. The last line is
@@ -18,9 +19,10 @@ set -euo pipefail
 # shellcheck source=scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-all_configs=(debug asan tsan)
+all_configs=(debug asan tsan web)
+default_configs=(debug asan tsan)
 configs=("$@")
-((${#configs[@]})) || configs=("${all_configs[@]}")
+((${#configs[@]})) || configs=("${default_configs[@]}")
 for c in "${configs[@]}"; do
   [[ " ${all_configs[*]} " == *" $c "* ]] || die "unknown configuration '$c' (have: ${all_configs[*]})"
 done
@@ -54,6 +56,10 @@ run_config() {
       launch=("${tsan_launch[@]}")
       targets=(--target onestroke_tests)
       select=(-R Threaded --no-tests=ignore)
+      ;;
+    web)
+      ensure_web_packages
+      web_env
       ;;
   esac
   passed[$name]=0

@@ -1,11 +1,11 @@
 #include "analytics/game_analytics_sdk.h"
 
-#include <charconv>
 #include <vector>
 
 #include "analytics/tarvo_analytics.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/number_text.h"
 
 namespace SDK::Analytics {
 
@@ -70,12 +70,8 @@ std::optional<std::string> GameAnalyticsSdk::ProgressionText(const ParamValue& v
       return std::to_string(value.AsInt32());
     case ParamValue::Kind::Int64:
       return std::to_string(value.AsInt64());
-    case ParamValue::Kind::Double: {
-      char buffer[32];
-      auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.AsDouble());
-      if (ec != std::errc()) return std::nullopt;
-      return std::string(buffer, end);
-    }
+    case ParamValue::Kind::Double:
+      return engine::ShortestText(value.AsDouble());
     case ParamValue::Kind::Absent:
       break;
   }

@@ -1,9 +1,9 @@
 #include "engine/contacts.h"
 
 #include <algorithm>
-#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace engine {
@@ -34,9 +34,19 @@ inline bool Touches(double wx, double wy, double dx, double dy, double invDd, do
   return qx * qx + qy * qy <= r2;
 }
 
-uint64_t OrderKey(float t, uint32_t serial) {
-  return uint64_t(std::bit_cast<uint32_t>(t)) << 32 | serial;
+uint32_t BitsOf(float t) {
+  uint32_t bits;
+  std::memcpy(&bits, &t, sizeof bits);
+  return bits;
 }
+
+float FloatOf(uint32_t bits) {
+  float t;
+  std::memcpy(&t, &bits, sizeof t);
+  return t;
+}
+
+uint64_t OrderKey(float t, uint32_t serial) { return uint64_t(BitsOf(t)) << 32 | serial; }
 
 }  // namespace
 
@@ -307,7 +317,7 @@ void ContactDetector::StepMover(size_t i) {
   const ColliderId idA{m.collider, slots_[m.collider].generation};
   for (size_t k = 0; k < begun; ++k) {
     const Collider& b = colliders[pending[k].other];
-    const float t = std::bit_cast<float>(static_cast<uint32_t>(pending[k].key >> 32));
+    const float t = FloatOf(static_cast<uint32_t>(pending[k].key >> 32));
     const ColliderId idB{pending[k].other, slots_[pending[k].other].generation};
     out[k] = ContactBegin{a.owner, b.owner, idA, idB, t};
   }

@@ -221,7 +221,7 @@ void Engine::StepContacts() {
     const Vec3 p = col->node().WorldPosition();
     contacts_->SetPosition(col->id_, p.x, p.y);
   }
-  contacts_->Step([this](const ContactBegin& c) {
+  contacts_->Step([](const ContactBegin& c) {
     auto* a = static_cast<CircleCollider*>(c.ownerA);
     auto* b = static_cast<CircleCollider*>(c.ownerB);
     Node& na = a->node();

@@ -1,7 +1,8 @@
 #include "engine/json_record.h"
 
-#include <charconv>
 #include <cstdlib>
+
+#include "engine/number_text.h"
 
 namespace engine::record_json_detail {
 
@@ -12,11 +13,7 @@ void Fail(const std::string& path, const std::string& reason) {
 
 double ShortestDouble(float value) {
   if (!std::isfinite(value)) return static_cast<double>(value);
-  char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-  if (ec != std::errc()) return static_cast<double>(value);
-  *end = '\0';
-  return std::strtod(buffer, nullptr);
+  return std::strtod(ShortestText(value).c_str(), nullptr);
 }
 
 }  // namespace engine::record_json_detail

@@ -1,7 +1,6 @@
 #include "gameplay/level_pack.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "engine/json_record.h"
+#include "engine/number_text.h"
 #include "engine/outside_data.h"
 
 namespace fs = std::filesystem;
@@ -200,15 +200,10 @@ void CheckPositions(const fs::path& file, const LevelData& level) {
 // Negative zero keeps a fraction, since "-0" reads back as the integer 0.
 std::string FormatFloat(float v) {
   if (v == 0) return std::signbit(v) ? "-0.0" : "0";
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  std::string text(buf, r.ptr);
+  std::string text = engine::ShortestText(v);
   double back = 0;
-  std::from_chars(text.data(), text.data() + text.size(), back);
-  if (static_cast<float>(back) != v) {
-    r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v));
-    text.assign(buf, r.ptr);
-  }
+  engine::ParseDouble(text, back);
+  if (static_cast<float>(back) != v) text = engine::ShortestText(static_cast<double>(v));
   return text;
 }
 

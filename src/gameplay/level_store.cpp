@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "engine/worker.h"
+
 namespace {
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 }  // namespace
@@ -104,7 +106,9 @@ const LevelData& LevelStore::Get(std::size_t index) const {
 
 void LevelStore::Prefetch(std::size_t index) const {
   State& s = *state_;
-  if (index >= s.count) return;
+  // Without threads (the browser build) a read ahead would only move the read into an earlier
+  // frame: Get reads the level when it is needed.
+  if (index >= s.count || !engine::Worker::ThreadsAvailable()) return;
   {
     std::lock_guard lock(s.mutex);
     if (s.levels[index] || s.loading == index || s.queued == index) return;

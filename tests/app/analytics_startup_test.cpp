@@ -12,6 +12,7 @@
 #include "analytics/analytics_manager.h"
 #include "analytics/firebase_sdk.h"
 #include "analytics/tarvo_analytics.h"
+#include "engine/worker.h"
 #include "game_app.h"
 #include "gameplay/game_manager.h"
 #include "gameplay_screen.h"
@@ -20,6 +21,9 @@
 #include "scenes/scene_controller.h"
 
 namespace {
+
+// The platform's check answers on a worker thread where there are threads.
+std::string OffMain() { return engine::Worker::ThreadsAvailable() ? " (worker)" : ""; }
 
 using CustomSystem::SystemManager;
 using SDK::Analytics::AnalyticsManager;
@@ -122,7 +126,7 @@ TEST(AnalyticsStartUp, PermanentScreenStartsInOrderAndTheFirstLevelReachesBothSe
             (std::vector<std::string>{
                 "event created",
                 "event level_start",  // raised by the test before the check
-                "OnDefaultInitialized (worker)", "OnFirebaseInitialized (worker)",
+                "OnDefaultInitialized" + OffMain(), "OnFirebaseInitialized" + OffMain(),
                 "remote config SetDefaults 0 keys", "remote config Fetch " + std::to_string(0.0),
                 "remote config Activate ", "OnRemoteInitialized", "OnFetchCompleted",
                 "event interstitial_loaded",  // the ad network started: the first load

@@ -4,6 +4,9 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 namespace testutil {
 
@@ -21,6 +24,23 @@ class FileSizeLimit {
     ::signal(SIGXFSZ, oldHandler_);
   }
   FileSizeLimit(const FileSizeLimit&) = delete;
+  // Whether the platform enforces the limit (the browser build's file system does not).
+  static bool Enforced() {
+    static const bool enforced = [] {
+      char name[] = "/tmp/onestroke-fsize-XXXXXX";
+      const int fd = ::mkstemp(name);
+      if (fd < 0) return false;
+      bool refused;
+      {
+        FileSizeLimit limit(4);
+        refused = ::write(fd, "12345678", 8) != 8;
+      }
+      ::close(fd);
+      ::unlink(name);
+      return refused;
+    }();
+    return enforced;
+  }
   FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
  private:

@@ -152,6 +152,7 @@ TEST(OutsideDataFiles, RefusalsNameTheFileAndNeverWait) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     const fs::path file = c.setUp(dir.path());
+    if (std::string_view(c.name).starts_with("Fifo") && !fs::is_fifo(file)) continue;  // none here
     const auto start = std::chrono::steady_clock::now();
     std::string text;
     const std::string error = ErrorOf([&] {
@@ -180,11 +181,13 @@ TEST(OutsideDataFiles, AHeaderIsReadFromTheFrontOfARegularFileOnly) {
   EXPECT_EQ(head.bytes, "RIFF" + std::string(6, 'd'));
   EXPECT_EQ(head.size, 100u);
   ASSERT_EQ(::mkfifo((dir / "fifo.wav").c_str(), 0600), 0);
+  if (!fs::is_fifo(dir / "fifo.wav")) GTEST_SKIP() << "this platform's file system has no FIFOs";
   EXPECT_NE(ErrorOf([&] { engine::ReadFileHead(dir / "fifo.wav", 10); }).find("(a FIFO)"),
             std::string::npos);
 }
 
 TEST(OutsideDataFiles, AnAtomicWriteReplacesWholeOrLeavesTheOldFile) {
+  if (!FileSizeLimit::Enforced()) GTEST_SKIP() << "this platform enforces no file size limit";
   TempDir dir;
   const fs::path file = dir / "state.json";
   engine::WriteFileAtomically(file, "old");

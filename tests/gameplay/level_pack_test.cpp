@@ -5,9 +5,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -627,16 +627,20 @@ LevelData SmallLevel(const fs::path& dir, std::vector<engine::Vec2> positions) {
   return level;
 }
 
+std::uint32_t Bits(float f) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  return bits;
+}
+
 void ExpectSameBits(const LevelData& a, const LevelData& b) {
   EXPECT_EQ(a.questionSprite, b.questionSprite);
   EXPECT_EQ(a.answerSprite, b.answerSprite);
   ASSERT_EQ(a.positions.size(), b.positions.size());
   for (std::size_t i = 0; i < a.positions.size(); ++i) {
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.positions[i].x),
-              std::bit_cast<std::uint32_t>(b.positions[i].x))
+    EXPECT_EQ(Bits(a.positions[i].x), Bits(b.positions[i].x))
         << i << ": " << a.positions[i].x << " came back as " << b.positions[i].x;
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(a.positions[i].y),
-              std::bit_cast<std::uint32_t>(b.positions[i].y))
+    EXPECT_EQ(Bits(a.positions[i].y), Bits(b.positions[i].y))
         << i << ": " << a.positions[i].y << " came back as " << b.positions[i].y;
   }
 }
@@ -779,6 +783,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LevelPackSaveFaults,
                          });
 
 TEST(LevelPackSave, AWriteThatFailsHalfWayLeavesTheOldFile) {
+  if (!FileSizeLimit::Enforced()) GTEST_SKIP() << "this platform enforces no file size limit";
   TempDir dir;
   WriteSmallPack(dir.path());
   fs::path target = dir / "level.json";

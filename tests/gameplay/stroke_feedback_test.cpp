@@ -14,7 +14,7 @@ namespace {
 
 struct StrokeFeedbackTest : GameplayScreenFixture {
   StrokeFeedbackTest() {
-    host.engine.screens().Register("System", [this](engine::Screen& s) {
+    host.engine.screens().Register("System", [](engine::Screen& s) {
       engine::Node& root = s.CreateRoot("System");
       engine::Node& panel = root.CreateChild("Toast");
       auto& toast = root.AddComponent<ToastMessage>();

@@ -14,6 +14,7 @@
 #include "analytics/firebase_sdk.h"
 #include "backends/headless/headless_host.h"
 #include "engine/log.h"
+#include "engine/worker.h"
 
 namespace remote_manager_test {
 
@@ -137,7 +138,8 @@ TEST_F(RemoteManagerTest, EarlyLoadWaitsForTheFetchAndReadsTheActivatedValue) {
   EXPECT_TRUE(record->androidVersions.empty()) << "a missing list decodes empty";
 
   EXPECT_EQ(Events(), (std::vector<std::string>{"default", "remote", "fetched"}));
-  EXPECT_FALSE(OnMain("default")) << "raised on the platform's worker thread";
+  EXPECT_EQ(OnMain("default"), !engine::Worker::ThreadsAvailable())
+      << "raised on the platform's worker thread, where there are threads";
   EXPECT_TRUE(OnMain("remote"));
   EXPECT_TRUE(OnMain("fetched"));
   const auto calls = service.calls().Calls();

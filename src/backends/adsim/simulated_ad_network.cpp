@@ -1,11 +1,12 @@
 #include "backends/adsim/simulated_ad_network.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <utility>
+
+#include "engine/number_text.h"
 
 namespace engine {
 
@@ -120,9 +121,7 @@ void ApplyAdNetworkSetting(AdNetworkScript& script, const std::string& key,
 
 nlohmann::json AdNetworkOptionValue(const std::string& text) {
   double number = 0;
-  const char* end = text.data() + text.size();
-  auto [at, ec] = std::from_chars(text.data(), end, number);
-  if (!text.empty() && ec == std::errc() && at == end) return number;
+  if (engine::ParseDouble(text, number)) return number;
   return text;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/worker.h"
+
 namespace engine {
 
 struct HeadlessAnalyticsPlatform::Check {
@@ -25,21 +27,23 @@ HeadlessAnalyticsPlatform::~HeadlessAnalyticsPlatform() {
       check->state = Check::State::Abandoned;
     }
     check->wake.notify_one();
-    check->worker.join();
+    if (check->worker.joinable()) check->worker.join();
   }
 }
 
 Task<DependencyStatus> HeadlessAnalyticsPlatform::CheckAndFixDependencies() {
   calls_.Add("CheckAndFixDependencies");
   auto check = std::make_shared<Check>();
-  check->worker = std::thread([check] {
-    std::unique_lock lock(check->mutex);
-    check->wake.wait(lock, [&] { return check->state != Check::State::Waiting; });
-    if (check->state == Check::State::Abandoned) return;
-    const DependencyStatus status = check->status;
-    lock.unlock();
-    check->source.SetResult(status);
-  });
+  // Without threads (the browser build) the answer completes the check on the releasing thread.
+  if (Worker::ThreadsAvailable())
+    check->worker = std::thread([check] {
+      std::unique_lock lock(check->mutex);
+      check->wake.wait(lock, [&] { return check->state != Check::State::Waiting; });
+      if (check->state == Check::State::Abandoned) return;
+      const DependencyStatus status = check->status;
+      lock.unlock();
+      check->source.SetResult(status);
+    });
   double delay;
   {
     std::lock_guard lock(mutex_);
@@ -76,6 +80,10 @@ void HeadlessAnalyticsPlatform::Answer(const std::shared_ptr<Check>& check) {
     std::lock_guard lock(check->mutex);
     check->status = status;
     check->state = Check::State::Answered;
+  }
+  if (!check->worker.joinable()) {
+    check->source.SetResult(status);
+    return;
   }
   check->wake.notify_one();
   check->worker.join();

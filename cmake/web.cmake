@@ -1,0 +1,75 @@
+# The browser build (ONESTROKE_WEB, configured through emcmake with Debian's emscripten): the
+# engine, the engine-only back ends (headless, the simulated ad network) and the system, built
+# unchanged for WebAssembly, and their unit tests run under node. Included by CMakeLists.txt in
+# place of the desktop build.
+#
+# Emscripten 3.1.6 ships libc++ 13: src/compat/ supplies what it lacks (<coroutine>) and is on
+# no other configuration's include path. One thread: no -pthread, so the page needs no special
+# headers from its host; tests of worker threads do not run here.
+if(NOT EMSCRIPTEN)
+  message(FATAL_ERROR "ONESTROKE_WEB needs emscripten's toolchain: emcmake cmake --preset web")
+endif()
+
+# Coroutines hand over to one another by tail call (symmetric transfer): every current browser
+# and node 20 run wasm tail calls.
+add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
+include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_SOURCE_DIR}/src/compat)
+
+# nlohmann-json is header-only; its folder is linked alone into the build tree, since the host's
+# /usr/include must not be on em++'s path (its C library headers would shadow emscripten's).
+set(ONESTROKE_WEB_INCLUDE ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${ONESTROKE_WEB_INCLUDE})
+file(CREATE_LINK /usr/include/nlohmann ${ONESTROKE_WEB_INCLUDE}/nlohmann SYMBOLIC)
+add_library(onestroke_json INTERFACE)
+target_include_directories(onestroke_json SYSTEM INTERFACE ${ONESTROKE_WEB_INCLUDE})
+add_library(nlohmann_json::nlohmann_json ALIAS onestroke_json)
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+onestroke_layers()
+
+# onestroke_web_portable(OUT FILES...): the files that include nothing of the desktop (its back
+# ends, SDL, SQLite, libcurl, the desktop's composition and commands, the tests that run the
+# desktop binary).
+function(onestroke_web_portable out)
+  set(kept "")
+  foreach(file ${ARGN})
+    file(STRINGS ${file} desktop_includes REGEX
+         "#include [<\"](backends/(desktop|sdl|sqlite)/|SDL|sqlite3|curl/|desktop_|editor_command|events_command|reminders_command|icon_image_loader|save_data|levelgen/|bot_process|command_run)")
+    if(NOT desktop_includes)
+      list(APPEND kept ${file})
+    endif()
+  endforeach()
+  set(${out} ${kept} PARENT_SCOPE)
+endfunction()
+
+# The composition roots and scene builders that serve every host.
+file(GLOB app_candidates CONFIGURE_DEPENDS app/*.cpp)
+list(REMOVE_ITEM app_candidates ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
+onestroke_web_portable(app_sources ${app_candidates})
+add_library(onestroke_web_app STATIC ${app_sources})
+target_include_directories(onestroke_web_app PUBLIC app)
+target_link_libraries(onestroke_web_app PUBLIC onestroke_system onestroke_headless onestroke_adsim)
+target_compile_definitions(onestroke_web_app PUBLIC ONESTROKE_VERSION="${PROJECT_VERSION}"
+  ONESTROKE_ASSETS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/assets")
+
+if(ONESTROKE_TESTS)
+  enable_testing()
+  # GoogleTest from Debian's source package, built for WebAssembly.
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  include(GoogleTest)
+  # The tests of everything above: every test file that includes nothing of the desktop.
+  file(GLOB_RECURSE candidates CONFIGURE_DEPENDS tests/*.cpp)
+  onestroke_web_portable(sources ${candidates})
+  add_executable(onestroke_web_tests ${sources})
+  target_include_directories(onestroke_web_tests PRIVATE tests)
+  target_link_libraries(onestroke_web_tests PRIVATE onestroke_web_app gtest gtest_main gmock)
+  target_link_options(onestroke_web_tests PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
+  # One CTest test runs the whole binary: a node start per test case would cost more than the
+  # tests themselves. Worker threads need -pthread, which this build leaves out.
+  add_test(NAME web_unit_tests
+           COMMAND node --no-experimental-fetch $<TARGET_FILE:onestroke_web_tests>
+                   --gtest_filter=-*Threaded* --gtest_brief=1)
+  set_tests_properties(web_unit_tests PROPERTIES TIMEOUT 600)
+endif()
