@@ -79,6 +79,7 @@ struct Rig {
 
   // What one input may have left behind: a held pointer, a paused game.
   void Reset() {
+    if (!host.input.holding() && !host.engine.paused()) return;
     host.input.Up();
     host.engine.SetPaused(false);
     host.Frame();

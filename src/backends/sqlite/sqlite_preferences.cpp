@@ -130,7 +130,7 @@ std::string SqlitePreferences::Cause(int code) const {
   const int primary = code & 0xff;
   if (primary == SQLITE_FULL) return "disk full";  // SQLite keeps no errno for it
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-    return "the save file is in use by another program";
+    return "the file is in use by another program";
   if (opening_ && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
                    primary == SQLITE_PERM || primary == SQLITE_IOERR || primary == SQLITE_AUTH)) {
     // SQLite tries several files while it opens (the log, the shared memory) and falls back

@@ -18,7 +18,7 @@
 //
 // A second process holding the write lock makes the open wait up to 0.5 s (the open is not
 // in a frame); a write afterwards never waits for it: it fails at once with the reason "the
-// save file is in use by another program", and the values stay unsaved until a later write
+// file is in use by another program", and the values stay unsaved until a later write
 // or RetryUnsaved goes through (engine/preferences.h). One copy of the game per data folder
 // is kept by the folder's lock (app/save_data.h), so the holder is another program.
 //

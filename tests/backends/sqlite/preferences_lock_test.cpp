@@ -32,7 +32,7 @@ TEST(SqlitePreferencesLock, AWriteNeverWaitsForAnotherProcesssLock) {
     prefs.SetInt("setting_data_sound", 0);
     ADD_FAILURE() << "the write was reported as done";
   } catch (const engine::PreferencesWriteError& error) {
-    EXPECT_EQ(error.reason(), "the save file is in use by another program");
+    EXPECT_EQ(error.reason(), "the file is in use by another program");
   }
   const auto waited = std::chrono::steady_clock::now() - start;
   // It used to wait for SQLite's busy timeout of 500 ms; now it does not wait at all.
