@@ -105,13 +105,9 @@ struct HubRecorder {
       SystemManager::RequestInterstitialAds::Bind<&HubRecorder::OnRequestInterstitial>(this)};
 };
 
-namespace {
-HubRecorder* g_recorder = nullptr;
-}  // namespace
-
 BotDriver::BotDriver(engine::HeadlessHost& host, std::istream& in, std::ostream& out)
     : host_(host), in_(in), out_(out) {
-  g_recorder = new HubRecorder(this);
+  recorder_ = std::make_unique<HubRecorder>(this);
   host_.prefs().onWrite = [this](std::string_view key, int value) {
     Emit({{"kind", "prefs"}, {"key", std::string(key)}, {"value", value}});
   };
@@ -127,8 +123,7 @@ BotDriver::BotDriver(engine::HeadlessHost& host, std::istream& in, std::ostream&
 BotDriver::~BotDriver() {
   engine::Log::RemoveSink(logSink_);
   host_.prefs().onWrite = nullptr;
-  delete g_recorder;
-  g_recorder = nullptr;
+  recorder_.reset();
 }
 
 void BotDriver::AddCommand(std::string name, Command command) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,7 @@ class Camera;
 namespace app {
 
 using Json = nlohmann::ordered_json;
+struct HubRecorder;
 
 // A malformed or impossible command: the reply is {"ok":false,"error":what()}.
 struct BotError : std::runtime_error {
@@ -98,6 +100,9 @@ class BotDriver {
   std::mutex eventsMutex_;
   Json events_ = Json::array();
   int logSink_ = 0;
+  // Listens to the hub for this driver (each driver its own: tests and fuzz targets may hold
+  // more than one).
+  std::unique_ptr<HubRecorder> recorder_;
 };
 
 }  // namespace app
