@@ -16,6 +16,7 @@
 
 namespace engine {
 class HeadlessServices;
+class SimulatedAdNetwork;
 }  // namespace engine
 
 namespace app {
@@ -34,6 +35,9 @@ struct AppContext {
   engine::HostCore& core;
   const AppOptions& options;
   engine::HeadlessServices* headless;
+  // The simulated ad network of the bound service set (the headless and the desktop set each
+  // own one), which the ads module scripts and presents; null where a set has none.
+  engine::SimulatedAdNetwork* adNetwork = nullptr;
   // The frame loop runs until this holds before the game counts as started (the
   // bot driver's ready line). Modules may replace it; by default it holds at once.
   std::function<bool()> ready = [] { return true; };
@@ -72,6 +76,12 @@ struct AppModule {
   std::function<void(AppContext&, engine::Node& systemRoot)> buildSystem;
   // Registers the subsystem's content screens (builders by name).
   std::function<void(AppContext&)> registerScreens;
+  // Bot driver recorders in front of services (headless runs only): called once, before the
+  // service set is bound, with the binding the engine will see. A module puts its stand-ins
+  // in place of the services they forward to and adds them to `binding.owned`, which the host
+  // core keeps until the engine is gone; they report through BotEvents, which falls silent
+  // once the driver is gone.
+  std::function<void(AppContext&, BotDriver&, engine::ServiceBinding& binding)> recordServices;
   // Bot driver commands, event streams and state sections; headless runs only (the driver's
   // host() is the headless host).
   std::function<void(AppContext&, BotDriver&)> installBot;

@@ -121,6 +121,7 @@ BotDriver::BotDriver(engine::HeadlessHost& host, std::istream& in, std::ostream&
 }
 
 BotDriver::~BotDriver() {
+  life_.End();  // what outlives the driver reports nothing from here on
   engine::Log::RemoveSink(logSink_);
   host_.prefs().onWrite = nullptr;
   recorder_.reset();

@@ -21,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backends/headless/headless_host.h"
+#include "engine/lifetime.h"
 
 namespace engine {
 class Button;
@@ -77,6 +78,8 @@ class BotDriver {
   static std::string String(const Json& command, const char* field);
 
   engine::HeadlessHost& host() { return host_; }
+  // Main thread: true while this driver lives (BotEvents).
+  engine::LifetimeGuard Guard() { return life_.Guard(); }
 
   // A press and release of the pointer at the button's centre, two frames, as `tap` does (for
   // buttons that modules find by other means, such as promotion tiles). True when it clicked.
@@ -103,6 +106,22 @@ class BotDriver {
   // Listens to the hub for this driver (each driver its own: tests and fuzz targets may hold
   // more than one).
   std::unique_ptr<HubRecorder> recorder_;
+  engine::Lifetime life_;
+};
+
+// The driver's event stream for what may outlive the driver (a recorder bound in front of a
+// service, which the host core keeps until the engine is gone): Emit does nothing once the
+// driver is gone. Main thread.
+class BotEvents {
+ public:
+  explicit BotEvents(BotDriver& driver) : driver_(&driver), guard_(driver.Guard()) {}
+  void Emit(Json event) const {
+    if (guard_) driver_->Emit(std::move(event));
+  }
+
+ private:
+  BotDriver* driver_;
+  engine::LifetimeGuard guard_;
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 #include "app_options.h"
 #include "backends/headless/headless_host.h"
@@ -12,6 +13,10 @@
 #include "game_app.h"
 
 namespace app {
+
+// Puts every module's recorders into the binding and binds it, before anything started, then
+// installs every module's bot commands on `driver`.
+void InstallBot(AppContext& ctx, const std::vector<AppModule>& modules, BotDriver& driver);
 
 class BotSession {
  public:

@@ -148,9 +148,8 @@ int RunDesktopGame(const AppOptions& options) {
   // A player starts at the catalogue's start screen; headless runs go straight into play.
   game.context().startSceneOverride.clear();
   game.context().windowed = true;
+  game.context().adNetwork = &desktop.services->ads();
   game.Configure();
-  // Ad revenue goes to the second analytics service from the ad network the game is bound to.
-  desktop.services->secondAnalytics().SetAdSource(game.context().engine().services().ads);
   game.Start();
   std::unique_ptr<engine::PointerFeed> feed;
   if (const int fd = PointerFeedDescriptor(); fd >= 0)

@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "editor_screen.h"
+#include "engine/preferences.h"
 #include "gameplay/editor_tool.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
-#include "engine/preferences.h"
+#include "util/prefs_save.h"
 
 namespace app {
 
@@ -78,7 +79,8 @@ void EditorSession::PlayLevel(const LevelData& level) {
   *played_ = level;
   engine::Preferences& prefs = ctx_.engine().prefs();
   if (!playedNumber_) playedNumber_ = prefs.GetInt(GameManager::kGameLevelKey, 1);
-  prefs.SetInts({{GameManager::kCurrentLevelKey, 0}, {GameManager::kGameLevelKey, *playedNumber_}});
+  PrefsSave::Write(
+      prefs, {{GameManager::kCurrentLevelKey, 0}, {GameManager::kGameLevelKey, *playedNumber_}});
   ShowEditor(false);
   ctx_.engine().screens().LoadAsync(kGameplayScreen, engine::LoadMode::Additive);
   playing_ = true;

@@ -7,6 +7,7 @@
 #include "engine/camera.h"
 #include "engine/ui.h"
 #include "gameplay_screen.h"
+#include "scene_element.h"
 
 namespace app {
 
@@ -14,14 +15,6 @@ namespace {
 
 constexpr int kColumns = 6;
 constexpr float kTile = 1.3f, kGap = 0.12f;
-
-engine::Node& Element(engine::Node& parent, const std::string& name, engine::Vec3 at,
-                      engine::Vec2 size) {
-  engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition(at);
-  node.SetSize(size);
-  return node;
-}
 
 }  // namespace
 

@@ -13,7 +13,9 @@ GameApp::GameApp(engine::HostCore& core, const AppOptions& options,
     : context_{core, options, headless}, modules_(Modules()) {}
 
 GameApp::GameApp(engine::HeadlessHost& host, const AppOptions& options)
-    : GameApp(host.core(), options, &host.services) {}
+    : GameApp(host.core(), options, &host.services) {
+  context_.adNetwork = &host.services.ads;
+}
 
 GameApp::~GameApp() { context_.engine().screens().UnloadAll(); }
 

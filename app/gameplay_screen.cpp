@@ -18,6 +18,7 @@
 #include "scenes/home_button.h"
 #include "ui/button_effect.h"
 #include "ui/toast_message.h"
+#include "scene_element.h"
 
 namespace app {
 
@@ -26,13 +27,6 @@ namespace {
 constexpr engine::Color kMarkerColor{0.95f, 0.3f, 0.25f, 1};
 constexpr engine::Color kLineColor{0.1f, 0.1f, 0.1f, 1};
 constexpr engine::Color kGuideColor{1, 0.97f, 0.9f, 1};  // light on the dark backdrop
-
-engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
-  engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition(at);
-  node.SetSize(size);
-  return node;
-}
 
 // The button's node takes the pointer (and Next's pop and pulse); its face, a child, carries
 // the picture and the press feedback, so pressing never stops those animations.

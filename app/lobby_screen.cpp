@@ -10,17 +10,11 @@
 #include "scenes/scene_controller.h"
 #include "ui/lobby_menu.h"
 #include "ui/setting_toggle.h"
+#include "scene_element.h"
 
 namespace app {
 
 namespace {
-
-engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
-  engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition(at);
-  node.SetSize(size);
-  return node;
-}
 
 // A row: the setting's name on the left, the switch (picture, ON/OFF) on the right.
 SettingToggle& MakeToggle(engine::Node& parent, const char* name, SettingType type, float y) {

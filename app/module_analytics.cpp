@@ -19,6 +19,7 @@
 #include "engine/log.h"
 #include "remote/bundled_defaults.h"
 #include "remote/remote_manager.h"
+#include "hub/types.h"
 
 namespace app {
 
@@ -67,16 +68,8 @@ Json FirstServiceEvent(const engine::AnalyticsEventRecord& record) {
               {"params", std::move(params)}};
 }
 
-const char* StatusName(engine::ProgressionStatus status) {
-  switch (status) {
-    case engine::ProgressionStatus::Start:
-      return "start";
-    case engine::ProgressionStatus::Complete:
-      return "complete";
-    case engine::ProgressionStatus::Fail:
-      return "fail";
-  }
-  return "unknown";
+std::string StatusName(engine::ProgressionStatus status) {
+  return AsciiLower(engine::EnumName(status));  // "complete"
 }
 
 // Progression and design events; the service's own calls (initialise, revenue) are not events.

@@ -21,6 +21,7 @@
 #include "modules.h"
 #include "remote/bundled_defaults.h"
 #include "ui/group_layout.h"
+#include "scene_element.h"
 
 namespace app {
 
@@ -37,13 +38,6 @@ constexpr float kTileWidth = 7, kTileHeight = 1.6f, kTileSpacing = 1.9f;
 // clear of the title (from 5.4 up) and of the page row (from -3.9 down), which is clear of
 // Close (from -5.3 down).
 constexpr int kTilesPerPage = 4;
-
-engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
-  engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition(at);
-  node.SetSize(size);
-  return node;
-}
 
 // One tile: a dark plate that is the button, the icon on the left, the name beside it.
 engine::Node& MakeTile(engine::Node& parent) {

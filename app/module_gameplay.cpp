@@ -40,6 +40,7 @@
 #include "engine/preferences.h"
 #include "engine/ui.h"
 #include "ui/toast_message.h"
+#include "util/prefs_save.h"
 
 namespace app {
 
@@ -192,9 +193,9 @@ AppModule GameplayModule() {
       editor.Keep(s, BuildEditorScreen(s, **target));
     });
 
-    // A progress save that failed is told to the player by the toast; a level file that
-    // could not be read, too, and the game leaves the level.
-    *notices = engine::Connection(GameManager::OnProgressNotSaved,
+    // A refused preferences write (progress, a setting, ...) is told to the player by the
+    // toast; a level file that could not be read, too, and the game leaves the level.
+    *notices = engine::Connection(PrefsSave::OnNotSaved,
                                   engine::Event<const std::string&>::Listener::Bind<&ShowFault>());
     *levelFaults =
         engine::Connection(GameManager::OnLevelNotLoaded,

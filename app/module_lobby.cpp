@@ -18,17 +18,11 @@
 #include "ui/loading_bar.h"
 #include "ui/lobby_menu.h"
 #include "ui/setting_toggle.h"
+#include "scene_element.h"
 
 namespace app {
 
 namespace {
-
-engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
-  engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition(at);
-  node.SetSize(size);
-  return node;
-}
 
 // A panel in the middle of the screen: "Loading", a track and the fill growing along it.
 LoadingBar& BuildLoadingBar(engine::Node& systemRoot) {

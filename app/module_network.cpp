@@ -19,17 +19,11 @@
 #include "network/network_debug.h"
 #include "probe_list.h"
 #include "recording_services.h"
+#include "scene_element.h"
 
 namespace app {
 
 namespace {
-
-engine::Node& Element(engine::Node& parent, const char* name, engine::Vec3 at, engine::Vec2 size) {
-  engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition(at);
-  node.SetSize(size);
-  return node;
-}
 
 // A column of lines down the left of the screen, above everything, not catching the pointer.
 NetworkDebug& BuildDebugPanel(engine::Node& systemRoot) {
@@ -72,7 +66,6 @@ engine::HttpResponse ScriptedAnswer(const Json& c) {
 }
 
 struct NetworkBot {
-  std::unique_ptr<ServiceRecorders> recorders;
   engine::Connection changes, steps;
 };
 
@@ -95,10 +88,13 @@ AppModule NetworkModule() {
     BuildDebugPanel(systemRoot);
   };
 
+  module.recordServices = [](AppContext&, BotDriver& bot, engine::ServiceBinding& binding) {
+    binding.owned.push_back(std::make_shared<ServiceRecorders>(binding.services, bot));
+  };
+
   module.installBot = [](AppContext& ctx, BotDriver& bot) {
     auto hooks = std::make_shared<NetworkBot>();
     BotDriver* d = &bot;
-    hooks->recorders = std::make_unique<ServiceRecorders>(ctx.engine(), bot);
     hooks->changes = engine::Connection(
         NetworkConnection::OnConnectionEvent, engine::Event<bool>::Listener::From([d](bool value) {
           d->Emit({{"kind", "network"}, {"event", "OnConnectionEvent"}, {"value", value}});

@@ -14,51 +14,26 @@
 #include "modules.h"
 #include "notifications/notification_manager.h"
 #include "remote/bundled_defaults.h"
+#include "hub/types.h"
 
 namespace app {
 
 namespace {
 
-const char* ImportanceName(engine::NotificationImportance importance) {
-  switch (importance) {
-    case engine::NotificationImportance::None:
-      return "none";
-    case engine::NotificationImportance::Low:
-      return "low";
-    case engine::NotificationImportance::Default:
-      return "default";
-    case engine::NotificationImportance::High:
-      return "high";
-  }
-  return "?";
+std::string ImportanceName(engine::NotificationImportance importance) {
+  return AsciiLower(engine::EnumName(importance));  // "default"
 }
 
-const char* StatusName(engine::NotificationStatus status) {
-  switch (status) {
-    case engine::NotificationStatus::Unavailable:
-      return "unavailable";
-    case engine::NotificationStatus::Unknown:
-      return "unknown";
-    case engine::NotificationStatus::Scheduled:
-      return "scheduled";
-    case engine::NotificationStatus::Delivered:
-      return "delivered";
-  }
-  return "?";
+std::string StatusName(engine::NotificationStatus status) {
+  return AsciiLower(engine::EnumName(status));  // "scheduled"
 }
 
-// Stands in for the engine's notification service while the driver runs: forwards every call
-// to the headless service and reports it. Owned by the driver's commands, so it goes with the
-// driver and puts the service back.
+// Stands in front of the notification service in the bot's binding: forwards every call and
+// reports it while the driver lives.
 class NotificationsBot : public engine::Notifications {
  public:
-  NotificationsBot(engine::HeadlessHost& host, BotDriver& driver) : host_(host), driver_(driver) {
-    host_.engine.services().notifications = this;
-  }
-  ~NotificationsBot() override {
-    if (host_.engine.services().notifications == this)
-      host_.engine.services().notifications = &inner();
-  }
+  NotificationsBot(engine::Notifications& inner, BotDriver& driver)
+      : inner_(inner), driver_(driver) {}
   NotificationsBot(const NotificationsBot&) = delete;
   NotificationsBot& operator=(const NotificationsBot&) = delete;
 
@@ -96,15 +71,15 @@ class NotificationsBot : public engine::Notifications {
   }
 
  private:
-  engine::HeadlessNotifications& inner() const { return host_.services.notifications; }
+  engine::Notifications& inner() const { return inner_; }
   void Report(Json fields) const {
     Json event{{"kind", "notifications"}};
     event.update(fields);
     driver_.Emit(std::move(event));
   }
 
-  engine::HeadlessHost& host_;
-  BotDriver& driver_;
+  engine::Notifications& inner_;
+  BotEvents driver_;
 };
 
 Json Posted(const engine::PostedNotification& p) {
@@ -149,10 +124,16 @@ AppModule NotificationsModule() {
         LoadBundledRecord<LocalNotificationData>(ctx.options.assetsDir, NotificationManager::key);
   };
 
+  module.recordServices = [](AppContext&, BotDriver& driver, engine::ServiceBinding& binding) {
+    if (!binding.services.notifications) return;
+    auto bot = std::make_shared<NotificationsBot>(*binding.services.notifications, driver);
+    binding.services.notifications = bot.get();
+    binding.owned.push_back(std::move(bot));
+  };
+
   module.installBot = [](AppContext&, BotDriver& driver) {
-    auto bot = std::make_shared<NotificationsBot>(driver.host(), driver);
     engine::HeadlessHost& host = driver.host();
-    driver.AddCommand("local_time", [bot, &host](const Json& c, Json& reply) {
+    driver.AddCommand("local_time", [&host](const Json& c, Json& reply) {
       const std::string text = BotDriver::String(c, "set");
       const auto local = ParseLocalTime(text);
       if (!local)
@@ -166,7 +147,7 @@ AppModule NotificationsModule() {
       host.services.device.SetLocalNow(*local);
       reply["localTime"] = FormatLocalTime(host.services.device.LocalNow());
     });
-    driver.AddState("reminders", [bot, &host] { return RemindersState(host); });
+    driver.AddState("reminders", [&host] { return RemindersState(host); });
   };
   return module;
 }

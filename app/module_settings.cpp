@@ -14,6 +14,7 @@
 #include "settings/cue_list.h"
 #include "settings/setting_manager.h"
 #include "util/shake_detector.h"
+#include "hub/types.h"
 
 namespace app {
 
@@ -22,39 +23,30 @@ namespace {
 // Floats in events are rounded to six decimals, so 0.8 reads 0.8 and not 0.800000011920929.
 double Rounded(float value) { return std::round(static_cast<double>(value) * 1e6) / 1e6; }
 
-const char* OpName(ChannelReport::Op op) {
-  switch (op) {
-    case ChannelReport::Op::Play:
-      return "play";
-    case ChannelReport::Op::Pause:
-      return "pause";
-    case ChannelReport::Op::Resume:
-      return "resume";
-    case ChannelReport::Op::Volume:
-      return "volume";
-  }
-  return "?";
-}
+std::string OpName(ChannelReport::Op op) { return AsciiLower(EnumName(op)); }  // "volume"
 
-// Stands in for the engine's haptics service while the driver runs: forwards every request to
-// the headless haptics and reports it. Owned by the driver's commands, so it goes with the
-// driver and puts the service back.
-class SettingsBot : public engine::Haptics {
+// Stands in front of the headless haptics in the bot's binding: forwards every request and
+// reports it while the driver lives.
+class HapticsRecorder : public engine::Haptics {
  public:
-  SettingsBot(engine::HeadlessHost& host, BotDriver& driver) : host_(host), driver_(driver) {
-    host_.engine.services().haptics = this;
+  HapticsRecorder(engine::Haptics& inner, BotDriver& driver) : inner_(inner), events_(driver) {}
+  void Play(engine::HapticKind kind) override {
+    inner_.Play(kind);
+    events_.Emit({{"kind", "haptic"}, {"pattern", std::string(EnumName(kind))}});
   }
-  ~SettingsBot() override {
-    if (host_.engine.services().haptics == this)
-      host_.engine.services().haptics = &host_.services.haptics;
-  }
+
+ private:
+  engine::Haptics& inner_;
+  BotEvents events_;
+};
+
+// The manager's channel operations and the shakes, reported for as long as the driver's
+// commands own it.
+class SettingsBot {
+ public:
+  explicit SettingsBot(BotDriver& driver) : driver_(driver) {}
   SettingsBot(const SettingsBot&) = delete;
   SettingsBot& operator=(const SettingsBot&) = delete;
-
-  void Play(engine::HapticKind kind) override {
-    host_.services.haptics.Play(kind);
-    driver_.Emit({{"kind", "haptic"}, {"pattern", std::string(EnumName(kind))}});
-  }
 
  private:
   using ChannelListener = engine::Event<const ChannelReport&>::Listener;
@@ -76,7 +68,6 @@ class SettingsBot : public engine::Haptics {
   }
   void OnShake() { driver_.Emit({{"kind", "shake"}}); }
 
-  engine::HeadlessHost& host_;
   BotDriver& driver_;
   // Listening for as long as this object lives.
   engine::Connection onChannel_{SettingManager::OnChannelReport,
@@ -123,8 +114,15 @@ AppModule SettingsModule() {
     ctx.parts.Of<SettingsParts>().Keep(*root.screen(), {&manager, &shake});
   };
 
+  module.recordServices = [](AppContext&, BotDriver& driver, engine::ServiceBinding& binding) {
+    if (!binding.services.haptics) return;
+    auto recorder = std::make_shared<HapticsRecorder>(*binding.services.haptics, driver);
+    binding.services.haptics = recorder.get();
+    binding.owned.push_back(std::move(recorder));
+  };
+
   module.installBot = [](AppContext& ctx, BotDriver& driver) {
-    auto bot = std::make_shared<SettingsBot>(driver.host(), driver);
+    auto bot = std::make_shared<SettingsBot>(driver);
     driver.AddCommand("setting", [bot](const Json& c, Json&) {
       const SettingType type = SettingNamed(BotDriver::String(c, "type"));
       const bool on = BotDriver::Bool(c, "on");

@@ -19,6 +19,7 @@
 #include "store/google_update_manger.h"
 #include "store/review_prompt.h"
 #include "ui/rate_start.h"
+#include "hub/types.h"
 
 namespace app {
 
@@ -39,30 +40,18 @@ StoreSceneData ReadStoreSceneData(const std::filesystem::path& file) {
   return engine::ReadRecordFile<StoreSceneData>(file, {64 * 1024, 8});
 }
 
-const char* Availability(engine::UpdateAvailability a) {
-  switch (a) {
-    case engine::UpdateAvailability::Unknown:
-      return "unknown";
-    case engine::UpdateAvailability::NotAvailable:
-      return "none";
-    case engine::UpdateAvailability::Available:
-      return "available";
-    case engine::UpdateAvailability::InProgress:
-      return "in progress";
-  }
-  return "?";
+// The protocol's words: the member's name in lower case, but "none" and "in progress".
+std::string Availability(engine::UpdateAvailability a) {
+  if (a == engine::UpdateAvailability::NotAvailable) return "none";
+  if (a == engine::UpdateAvailability::InProgress) return "in progress";
+  return AsciiLower(engine::EnumName(a));
 }
 
-// Reports every call the game makes through the store's clients, then forwards it to the
-// headless store. Installed in place of the engine's store while the driver runs.
+// Reports every call the game makes through the store's clients while the driver lives, then
+// forwards it to the store it stands in front of in the bot's binding.
 class StoreBot : public engine::AppStore, public std::enable_shared_from_this<StoreBot> {
  public:
-  StoreBot(engine::HeadlessHost& host, BotDriver& driver) : host_(host), driver_(driver) {}
-  void Install() { host_.engine.services().store = this; }
-  ~StoreBot() override {
-    if (host_.engine.services().store == this)
-      host_.engine.services().store = &host_.services.store;
-  }
+  StoreBot(engine::AppStore& inner, BotDriver& driver) : inner_(inner), driver_(driver) {}
 
   void Report(const char* op, int client, Json extra = Json::object()) {
     Json event{{"kind", "store"}, {"op", op}, {"client", client}};
@@ -73,8 +62,8 @@ class StoreBot : public engine::AppStore, public std::enable_shared_from_this<St
   std::shared_ptr<engine::ReviewClient> CreateReviewClient() override;
   std::shared_ptr<engine::UpdateClient> CreateUpdateClient() override;
 
-  engine::HeadlessHost& host_;
-  BotDriver& driver_;
+  engine::AppStore& inner_;
+  BotEvents driver_;
   int clients_ = 0;
 };
 
@@ -123,15 +112,13 @@ class BotUpdateClient : public engine::UpdateClient {
 std::shared_ptr<engine::ReviewClient> StoreBot::CreateReviewClient() {
   const int n = ++clients_;
   Report("CreateReviewClient", n);
-  return std::make_shared<BotReviewClient>(shared_from_this(),
-                                           host_.services.store.CreateReviewClient(), n);
+  return std::make_shared<BotReviewClient>(shared_from_this(), inner_.CreateReviewClient(), n);
 }
 
 std::shared_ptr<engine::UpdateClient> StoreBot::CreateUpdateClient() {
   const int n = ++clients_;
   Report("CreateUpdateClient", n);
-  return std::make_shared<BotUpdateClient>(shared_from_this(),
-                                           host_.services.store.CreateUpdateClient(), n);
+  return std::make_shared<BotUpdateClient>(shared_from_this(), inner_.CreateUpdateClient(), n);
 }
 
 void ScriptStore(engine::HeadlessAppStore& store, const Json& c) {
@@ -177,15 +164,20 @@ AppModule StoreModule() {
     update.CheckOnAwake = data.GoogleUpdateManger.CheckOnAwake;
   };
 
+  module.recordServices = [](AppContext&, BotDriver& driver, engine::ServiceBinding& binding) {
+    if (!binding.services.store) return;
+    auto bot = std::make_shared<StoreBot>(*binding.services.store, driver);
+    binding.services.store = bot.get();
+    binding.owned.push_back(std::move(bot));
+  };
+
   module.installBot = [](AppContext&, BotDriver& driver) {
-    auto bot = std::make_shared<StoreBot>(driver.host(), driver);
-    bot->Install();
     engine::HeadlessHost& host = driver.host();
-    driver.AddCommand("store", [bot, &host](const Json& c, Json&) {
+    driver.AddCommand("store", [&host](const Json& c, Json&) {
       ScriptStore(host.services.store, c);
       host.Frame();
     });
-    driver.AddCommand("check_update", [bot](const Json&, Json&) {
+    driver.AddCommand("check_update", [](const Json&, Json&) {
       if (GoogleUpdateManger::Instance == nullptr) throw BotError("no update manager");
       GoogleUpdateManger::Instance->CheckUpdate();
     });
@@ -198,7 +190,7 @@ AppModule StoreModule() {
         return prompt && prompt->stars[i] ? prompt->stars[i]->button : nullptr;
       });
     }
-    driver.AddState("store", [bot, &host, &e] {
+    driver.AddState("store", [&host, &e] {
       Json calls = Json::array();
       for (const auto& call : host.services.store.calls().Calls())
         calls.push_back(call.detail.empty() ? call.op : call.op + " " + call.detail);

@@ -7,16 +7,8 @@ namespace app {
 
 namespace {
 
-const char* ReachabilityName(engine::NetworkReachability r) {
-  switch (r) {
-    case engine::NetworkReachability::NotReachable:
-      return "NotReachable";
-    case engine::NetworkReachability::ViaCarrierData:
-      return "ViaCarrierData";
-    case engine::NetworkReachability::ViaLocalArea:
-      return "ViaLocalArea";
-  }
-  return "Unknown";
+std::string ReachabilityName(engine::NetworkReachability r) {
+  return std::string(engine::EnumName(r));  // "ViaLocalArea"
 }
 
 }  // namespace
@@ -32,19 +24,18 @@ struct ServiceRecorders::Http : engine::HttpClient {
                  {"connectTimeout", options.connectTimeoutSeconds},
                  {"maxBodyBytes", options.maxBodyBytes}});
     engine::Task<engine::HttpResponse> task = inner->Get(url, options);
-    BotDriver* d = &driver;
-    task.ContinueWith([d, url](const engine::Task<engine::HttpResponse>& t) {
+    task.ContinueWith([d = driver, url](const engine::Task<engine::HttpResponse>& t) {
       const engine::HttpResponse& r = t.Result();
-      d->Emit({{"kind", "http"},
-               {"op", "done"},
-               {"url", url},
-               {"result", engine::HttpResultName(r.result)},
-               {"status", r.status}});
+      d.Emit({{"kind", "http"},
+              {"op", "done"},
+              {"url", url},
+              {"result", engine::HttpResultName(r.result)},
+              {"status", r.status}});
     });
     return task;
   }
   engine::HttpClient* inner;
-  BotDriver& driver;
+  BotEvents driver;
 };
 
 struct ServiceRecorders::Device : engine::Device {
@@ -63,7 +54,7 @@ struct ServiceRecorders::Device : engine::Device {
     return inner->ToLocal(instant);
   }
   engine::Device* inner;
-  BotDriver& driver;
+  BotEvents driver;
 };
 
 struct ServiceRecorders::Android : engine::AndroidBridge {
@@ -82,7 +73,7 @@ struct ServiceRecorders::Android : engine::AndroidBridge {
     }
   }
   engine::AndroidBridge* inner;
-  BotDriver& driver;
+  BotEvents driver;
 };
 
 struct ServiceRecorders::Images : engine::ImageLoader {
@@ -91,8 +82,7 @@ struct ServiceRecorders::Images : engine::ImageLoader {
                                          const engine::ImageLoadOptions& options) override {
     driver.Emit({{"kind", "images"}, {"op", "load"}, {"url", url}, {"useCache", options.useCache}});
     engine::Task<engine::ImageHandle> task = inner->Load(url, options);
-    BotDriver* d = &driver;
-    task.ContinueWith([d, url](const engine::Task<engine::ImageHandle>& t) {
+    task.ContinueWith([d = driver, url](const engine::Task<engine::ImageHandle>& t) {
       Json event{{"kind", "images"}, {"op", "done"}, {"url", url}};
       if (t.IsFaulted()) {
         try {
@@ -103,7 +93,7 @@ struct ServiceRecorders::Images : engine::ImageLoader {
       } else {
         event["pictureId"] = t.Result().pictureId;
       }
-      d->Emit(std::move(event));
+      d.Emit(std::move(event));
     });
     return task;
   }
@@ -112,23 +102,16 @@ struct ServiceRecorders::Images : engine::ImageLoader {
     inner->ClearCache();
   }
   engine::ImageLoader* inner;
-  BotDriver& driver;
+  BotEvents driver;
 };
 
-ServiceRecorders::ServiceRecorders(engine::Engine& engine, BotDriver& driver) : engine_(engine) {
-  engine::Services& s = engine.services();
+ServiceRecorders::ServiceRecorders(engine::Services& s, BotDriver& driver) {
   if (s.http) s.http = (http_ = std::make_unique<Http>(s.http, driver)).get();
   if (s.device) s.device = (device_ = std::make_unique<Device>(s.device, driver)).get();
   if (s.android) s.android = (android_ = std::make_unique<Android>(s.android, driver)).get();
   if (s.images) s.images = (images_ = std::make_unique<Images>(s.images, driver)).get();
 }
 
-ServiceRecorders::~ServiceRecorders() {
-  engine::Services& s = engine_.services();
-  if (http_ && s.http == http_.get()) s.http = http_->inner;
-  if (device_ && s.device == device_.get()) s.device = device_->inner;
-  if (android_ && s.android == android_.get()) s.android = android_->inner;
-  if (images_ && s.images == images_.get()) s.images = images_->inner;
-}
+ServiceRecorders::~ServiceRecorders() = default;
 
 }  // namespace app

@@ -2,8 +2,9 @@
 // for the bot driver's event stream: each one stands in front of the engine's service, passes
 // every call on unchanged and reports it. They work in front of any back end's service.
 //
-// Installed into engine.services() by a module's installBot; each puts the service it stands
-// in front of back when it goes (if it is still the one installed).
+// Put into the binding by the network module's recordServices, before the service set is
+// bound; the host core keeps them until the engine is gone, and they fall silent once the
+// driver is gone.
 #pragma once
 
 #include <memory>
@@ -16,8 +17,8 @@ namespace app {
 
 class ServiceRecorders {
  public:
-  // Stands in front of the engine's http, device, android and images services.
-  ServiceRecorders(engine::Engine& engine, BotDriver& driver);
+  // Stands in front of the binding's http, device, android and images services.
+  ServiceRecorders(engine::Services& binding, BotDriver& driver);
   ~ServiceRecorders();
   ServiceRecorders(const ServiceRecorders&) = delete;
   ServiceRecorders& operator=(const ServiceRecorders&) = delete;
@@ -27,7 +28,6 @@ class ServiceRecorders {
   struct Device;
   struct Android;
   struct Images;
-  engine::Engine& engine_;
   std::unique_ptr<Http> http_;
   std::unique_ptr<Device> device_;
   std::unique_ptr<Android> android_;

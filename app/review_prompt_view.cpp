@@ -7,6 +7,7 @@
 #include "gameplay_screen.h"
 #include "store/review_prompt.h"
 #include "ui/rate_start.h"
+#include "scene_element.h"
 
 namespace app {
 
@@ -14,14 +15,6 @@ namespace {
 
 constexpr float kStarSize = 0.8f;
 constexpr float kStarGap = 0.95f;
-
-engine::Node& Element(engine::Node& parent, const std::string& name, engine::Vec3 at,
-                      engine::Vec2 size) {
-  engine::Node& node = parent.CreateChild(name);
-  node.SetLocalPosition(at);
-  node.SetSize(size);
-  return node;
-}
 
 }  // namespace
 

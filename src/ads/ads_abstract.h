@@ -13,6 +13,9 @@
 #include <string_view>
 
 #include "engine/component.h"
+#include "engine/dispatcher.h"
+#include "engine/engine.h"
+#include "engine/lifetime.h"
 #include "hub/types.h"
 
 namespace Ads {
@@ -43,9 +46,19 @@ class AdsAbstract : public engine::Component {
   void BeginRequest(CompletionCallback onComplete, std::string_view unit);
   // Runs the pending request's callback once; without one, logs `what` as dropped.
   void Complete(bool result, std::string_view what);
+  // From any thread: runs `step` of this adapter in the main thread's dispatcher step, unless
+  // the adapter is gone by then (its lifetime ends in OnDestroy).
+  template <class Adapter>
+  void Post(void (Adapter::*step)()) {
+    engine::Dispatcher& dispatcher = engine().dispatcher();
+    dispatcher.Post([self = static_cast<Adapter*>(this), guard = life_.Guard(), step] {
+      if (guard) (self->*step)();
+    });
+  }
 
   bool pending_ = false;
   bool open_ = false;
+  engine::Lifetime life_;
 };
 
 }  // namespace Ads

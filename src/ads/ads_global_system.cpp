@@ -24,10 +24,7 @@ constexpr const char* kSorry = "Sorry! Ads failed to load!\n Check Internet Conn
 bool FullScreen(AdsType t) { return t == AdsType::INTERSTITIAL || t == AdsType::REWARDED; }
 }  // namespace
 
-void AdsGlobalSystem::Awake() {
-  Instance = this;
-  self_ = std::make_shared<AdsGlobalSystem*>(this);
-}
+void AdsGlobalSystem::Awake() { Instance = this; }
 
 void AdsGlobalSystem::Start() {
   engine::Log::Info("Ads Init");
@@ -48,7 +45,7 @@ void AdsGlobalSystem::OnDestroy() {
   requestingAd_.Reset();
   remoteInitialized_.Reset();
   fullScreenClosed_.Reset();
-  if (self_) *self_ = nullptr;
+  life_.End();
   if (Instance == this) Instance = nullptr;
 }
 
@@ -127,12 +124,10 @@ void AdsGlobalSystem::Show(AdsType adsType, CompletionCallback onShowSuccess, bo
     ToastMessage::Show("Ads Break!", kWhite, kToastSeconds, kToastSpeed);
     BeginBusy(adsType);
     if (OnAdsShowToggle) OnAdsShowToggle(true);
-    std::weak_ptr<AdsGlobalSystem*> weak = self_;
-    CompletionCallback finish = [weak, adsType, onShowSuccess](bool b) {
-      if (auto self = weak.lock(); self && *self) {
-        AdsGlobalSystem& system = **self;
-        if (FullScreen(adsType)) system.EndBusyOnCompletion();
-        if (system.OnAdsShowToggle) system.OnAdsShowToggle(false);
+    CompletionCallback finish = [this, guard = life_.Guard(), adsType, onShowSuccess](bool b) {
+      if (guard) {
+        if (FullScreen(adsType)) EndBusyOnCompletion();
+        if (OnAdsShowToggle) OnAdsShowToggle(false);
       }
       if (onShowSuccess) onShowSuccess(b);
     };
@@ -155,9 +150,8 @@ void AdsGlobalSystem::ShowRv() {
   if (busy_) return;
   if (!IsLoadAds(AdsType::REWARDED, false)) return;
   BeginBusy(AdsType::REWARDED);
-  std::weak_ptr<AdsGlobalSystem*> weak = self_;
-  AdsManager->Show(AdsType::REWARDED, [weak](bool) {
-    if (auto self = weak.lock(); self && *self) (**self).EndBusyOnCompletion();
+  AdsManager->Show(AdsType::REWARDED, [this, guard = life_.Guard()](bool) {
+    if (guard) EndBusyOnCompletion();
   });
 }
 
@@ -207,12 +201,11 @@ void AdsCustomSystem::ShowAds(AdsType adsType, CompletionCallback onShowSuccess,
   Ads::AdsManager* core = AdsManager;  // lives as long as this component
   AdsGlobalSystem::Show(
       adsType,
-      [weak = std::weak_ptr<AdsGlobalSystem*>(self_), core, onShowSuccess](bool b) {
+      [this, guard = life_.Guard(), core, onShowSuccess](bool b) {
         engine::Log::Warning(std::string("Add callback ") + (b ? "True" : "False"));
-        auto self = weak.lock();
-        if (self && *self && core && core->fullScreenOpen()) {
+        if (guard && core && core->fullScreenOpen()) {
           // The ad still covers the game: the music waits for its close.
-          static_cast<AdsCustomSystem&>(**self).resumeAtClose_ = true;
+          resumeAtClose_ = true;
         } else if (SettingManager::Instance) {
           SettingManager::Instance->ResumeAudio();
         }

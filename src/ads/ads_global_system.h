@@ -25,6 +25,7 @@
 #include "ads/ads_manager.h"
 #include "engine/component.h"
 #include "engine/event.h"
+#include "engine/lifetime.h"
 #include "engine/routine.h"
 #include "hub/types.h"
 
@@ -57,7 +58,7 @@ class AdsGlobalSystem : public engine::Component {
   bool RefuseWhileBusy(AdsType adsType, const CompletionCallback& onShowSuccess);
   virtual void OnFullScreenClosed();
 
-  std::shared_ptr<AdsGlobalSystem*> self_;  // weak handle for completions that come late
+  engine::Lifetime life_;  // ends at OnDestroy: a completion that comes later leaves it alone
 
  private:
   static constexpr const char* key = "ads_data";

@@ -23,7 +23,6 @@ void FullScreenClosed() {
 // --- interstitial ----------------------------------------------------------------------------
 
 void IronSourceInterstitial::SubscribeEvent() {
-  self_ = std::make_shared<IronSourceInterstitial*>(this);
   engine::AdMediation* service = engine().services().ads;
   if (service == nullptr || attachedTo_) return;
   attachedTo_ = service;
@@ -37,7 +36,7 @@ void IronSourceInterstitial::UnSubscribeEvent() {
 
 void IronSourceInterstitial::OnDestroy() {
   UnSubscribeEvent();
-  if (self_) *self_ = nullptr;
+  life_.End();
   if (frozeTime_) engine().SetTimeScale(1);
 }
 
@@ -59,14 +58,6 @@ void IronSourceInterstitial::Show(CompletionCallback onComplete) {
 
 void IronSourceInterstitial::ResultUpdated(AdsType adsType, AdsResult adsResult) {
   engine().dispatcher().Post([adsType, adsResult] { Report(adsType, adsResult); });
-}
-
-void IronSourceInterstitial::Post(void (IronSourceInterstitial::*step)()) {
-  std::weak_ptr<IronSourceInterstitial*> weak = self_;
-  engine().dispatcher().Post([weak, step] {
-    auto self = weak.lock();
-    if (self && *self) ((**self).*step)();
-  });
 }
 
 void IronSourceInterstitial::OnInterstitialReady(const engine::AdInfo&) {
@@ -134,7 +125,6 @@ void IronSourceInterstitial::InterstitialOnAdClosedEvent() {
 // --- rewarded --------------------------------------------------------------------------------
 
 void IronSourceRewarded::SubscribeEvent() {
-  self_ = std::make_shared<IronSourceRewarded*>(this);
   engine::AdMediation* service = engine().services().ads;
   if (service == nullptr || attachedTo_) return;
   attachedTo_ = service;
@@ -149,7 +139,7 @@ void IronSourceRewarded::UnSubscribeEvent() {
 
 void IronSourceRewarded::OnDestroy() {
   UnSubscribeEvent();
-  if (self_) *self_ = nullptr;
+  life_.End();
   if (frozeTime_) engine().SetTimeScale(1);
 }
 
@@ -166,14 +156,6 @@ void IronSourceRewarded::Show(CompletionCallback onComplete) {
 
 void IronSourceRewarded::ResultUpdated(AdsType adsType, AdsResult adsResult) {
   engine().dispatcher().Post([adsType, adsResult] { Report(adsType, adsResult); });
-}
-
-void IronSourceRewarded::Post(void (IronSourceRewarded::*step)()) {
-  std::weak_ptr<IronSourceRewarded*> weak = self_;
-  engine().dispatcher().Post([weak, step] {
-    auto self = weak.lock();
-    if (self && *self) ((**self).*step)();
-  });
 }
 
 void IronSourceRewarded::OnRewardedAvailable(const engine::AdInfo&) { isAdsLoaded = true; }

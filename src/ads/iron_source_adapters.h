@@ -13,14 +13,16 @@
 // closes or fails to show, so a full-screen ad never leaves the game frozen.
 //
 // Threads: the network may report on any thread. Every handler posts its work to the main-thread
-// dispatcher through a token that dies with the component; only the rewarded availability flag
-// is written on the reporting thread, and it is atomic.
+// dispatcher with the component's lifetime guard (engine/lifetime.h), so work that lands after
+// the component is gone does nothing; only the rewarded availability flag is written on the
+// reporting thread, and it is atomic.
 #pragma once
 
 #include <atomic>
 #include <memory>
 
 #include "ads/ads_abstract.h"
+#include "engine/lifetime.h"
 #include "engine/services/ad_mediation_service.h"
 
 namespace Ads {
@@ -45,7 +47,6 @@ class IronSourceInterstitial : public AdsAbstract, private engine::InterstitialA
   void OnInterstitialOpened(const engine::AdInfo&) override;
   void OnInterstitialShowFailed(const engine::AdError&, const engine::AdInfo&) override;
   void OnInterstitialClosed(const engine::AdInfo&) override;
-  void Post(void (IronSourceInterstitial::*step)());
   void InterstitialOnAdReadyEvent();
   void InterstitialOnAdLoadFailed();
   void InterstitialOnAdOpenedEvent();
@@ -56,7 +57,6 @@ class IronSourceInterstitial : public AdsAbstract, private engine::InterstitialA
   int retryAttempt_ = 0;
   bool frozeTime_ = false;
   engine::AdMediation* attachedTo_ = nullptr;
-  std::shared_ptr<IronSourceInterstitial*> self_;
 };
 
 class IronSourceRewarded : public AdsAbstract, private engine::RewardedAdListener {
@@ -80,7 +80,6 @@ class IronSourceRewarded : public AdsAbstract, private engine::RewardedAdListene
   void OnRewardedUnavailable() override;
   void OnRewardedShowFailed(const engine::AdError&, const engine::AdInfo&) override;
   void OnRewardedEarned(const engine::AdReward&, const engine::AdInfo&) override;
-  void Post(void (IronSourceRewarded::*step)());
   void RewardedVideoOnAdOpenedEvent();
   void RewardedVideoOnAdClosedEvent();
   void RewardedVideoOnAdShowFailedEvent();
@@ -89,7 +88,6 @@ class IronSourceRewarded : public AdsAbstract, private engine::RewardedAdListene
 
   bool frozeTime_ = false;
   engine::AdMediation* attachedTo_ = nullptr;
-  std::shared_ptr<IronSourceRewarded*> self_;
 };
 
 }  // namespace Ads

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/dispatcher.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -15,32 +16,14 @@ float RetryDelaySeconds(int attempt) { return std::ldexp(1.0f, std::clamp(attemp
 void IronSourceAdsManager::Awake() {
   Instance = this;
   IsHideBanner = false;
-  life_ = std::make_shared<Life>();
-  life_->owner = this;
 }
 
 void IronSourceAdsManager::OnDestroy() {
-  if (life_) {
-    std::lock_guard lock(life_->mutex);
-    life_->owner = nullptr;
-  }
+  life_.End();
   if (Instance == this) Instance = nullptr;
 }
 
 engine::AdMediation* IronSourceAdsManager::Service() const { return engine().services().ads; }
-
-void IronSourceAdsManager::PostToOwner(const std::shared_ptr<Life>& life,
-                                       void (*step)(IronSourceAdsManager&, const void*),
-                                       const void* data) {
-  std::lock_guard lock(life->mutex);
-  if (life->owner == nullptr) return;
-  std::weak_ptr<Life> weak = life;
-  life->owner->engine().dispatcher().Post([weak, step, data] {
-    auto alive = weak.lock();
-    if (!alive || alive->owner == nullptr) return;  // read on the main thread only
-    step(*alive->owner, data);
-  });
-}
 
 void IronSourceAdsManager::Initialize() {
   engine::AdMediation* service = Service();
@@ -53,23 +36,21 @@ void IronSourceAdsManager::Initialize() {
   if (starts_ > 0 && now - lastStart_ < kRestartSeconds) return;  // still starting
   if (!listenersAttached_) {
     listenersAttached_ = true;
-    std::shared_ptr<Life> life = life_;
-    service->AddImpressionListener([life](const std::optional<engine::ImpressionData>& impression) {
-      if (!impression) return;
-      auto data = std::make_shared<const engine::ImpressionData>(*impression);
-      std::lock_guard lock(life->mutex);
-      if (life->owner == nullptr) return;
-      std::weak_ptr<Life> weak = life;
-      life->owner->engine().dispatcher().Post([weak, data] {
-        auto alive = weak.lock();
-        if (!alive || alive->owner == nullptr) return;
-        alive->owner->OnImpressionDataReadyEvent(*data);
+    // The listeners stay with the service for the run; the engine's dispatcher outlives every
+    // report (the host shuts the service set down before the engine goes).
+    engine::Dispatcher* dispatcher = &engine().dispatcher();
+    const engine::LifetimeGuard guard = life_.Guard();
+    service->AddImpressionListener(
+        [this, dispatcher, guard](const std::optional<engine::ImpressionData>& impression) {
+          if (!impression) return;
+          dispatcher->Post([this, guard, data = *impression] {
+            if (guard) OnImpressionDataReadyEvent(data);
+          });
+        });
+    service->AddInitializationListener([this, dispatcher, guard] {
+      dispatcher->Post([this, guard] {
+        if (guard) SdkInitializationCompletedEvent();
       });
-    });
-    service->AddInitializationListener([life] {
-      PostToOwner(
-          life, [](IronSourceAdsManager& m, const void*) { m.SdkInitializationCompletedEvent(); },
-          nullptr);
     });
   }
   ++starts_;
@@ -139,7 +120,6 @@ void IronSourceAdsManager::OnImpressionDataReadyEvent(
 // --- banner ----------------------------------------------------------------------------------
 
 void IronSourceBanner::SubscribeEvent() {
-  self_ = std::make_shared<IronSourceBanner*>(this);
   engine::AdMediation* service = engine().services().ads;
   if (service == nullptr || attachedTo_) return;
   attachedTo_ = service;
@@ -149,7 +129,6 @@ void IronSourceBanner::SubscribeEvent() {
 void IronSourceBanner::UnSubscribeEvent() {
   if (attachedTo_) attachedTo_->RemoveBannerListener(this);
   attachedTo_ = nullptr;
-  if (self_) *self_ = nullptr;
 }
 
 void IronSourceBanner::Initialize() {
@@ -181,14 +160,6 @@ void IronSourceBanner::HideAds() {
   CancelInvoke("Initialize");
   if (auto* service = engine().services().ads) service->HideBanner();
   engine::Log::Info("Hide Banner");
-}
-
-void IronSourceBanner::Post(void (IronSourceBanner::*step)()) {
-  std::weak_ptr<IronSourceBanner*> weak = self_;
-  engine().dispatcher().Post([weak, step] {
-    auto self = weak.lock();
-    if (self && *self) ((**self).*step)();
-  });
 }
 
 void IronSourceBanner::OnBannerLoaded(const engine::AdInfo&) {

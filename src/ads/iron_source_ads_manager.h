@@ -9,8 +9,8 @@
 // subscribed once. So every impression is reported once, however many readiness checks ran.
 //
 // Threads: the service may report start-up and impressions on any thread; both handlers post
-// their work to the main-thread dispatcher through a token that dies with the component, so a
-// report that arrives after it is gone does nothing.
+// their work to the main-thread dispatcher with the component's lifetime guard
+// (engine/lifetime.h), so a report that arrives after it is gone does nothing.
 //
 // IronSourceBanner: the banner adapter. It attaches its handlers when it starts, like the other
 // two; Show requests a fresh banner and completes true once it is requested. A failed load is
@@ -19,12 +19,12 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
 #include "ads/ads_abstract.h"
 #include "ads/ads_manager.h"
+#include "engine/lifetime.h"
 #include "engine/services/ad_mediation_service.h"
 
 namespace Ads {
@@ -55,14 +55,6 @@ class IronSourceAdsManager : public AdsManager {
   void OnApplicationPause(bool paused) override;
 
  private:
-  struct Life {
-    std::mutex mutex;
-    IronSourceAdsManager* owner = nullptr;  // null once destroyed
-  };
-  // Posts `step` to the owner's main thread while the owner lives; from any thread.
-  static void PostToOwner(const std::shared_ptr<Life>& life,
-                          void (*step)(IronSourceAdsManager&, const void*), const void* data);
-
   void SdkInitializationCompletedEvent();
   void OnImpressionDataReadyEvent(const std::optional<engine::ImpressionData>& impressionData);
   void ShowBanner();
@@ -73,7 +65,7 @@ class IronSourceAdsManager : public AdsManager {
   bool impressionsSubscribed_ = false;
   int starts_ = 0;
   double lastStart_ = 0;
-  std::shared_ptr<Life> life_;
+  engine::Lifetime life_;
 };
 
 class IronSourceBanner : public AdsAbstract, private engine::BannerAdListener {
@@ -87,7 +79,10 @@ class IronSourceBanner : public AdsAbstract, private engine::BannerAdListener {
   void HideAds() override;
 
   void Start() override { SubscribeEvent(); }
-  void OnDestroy() override { UnSubscribeEvent(); }
+  void OnDestroy() override {
+    UnSubscribeEvent();
+    life_.End();
+  }
 
   int retryAttempt() const { return retryAttempt_; }
 
@@ -95,7 +90,6 @@ class IronSourceBanner : public AdsAbstract, private engine::BannerAdListener {
   void OnBannerLoaded(const engine::AdInfo&) override;
   void OnBannerLoadFailed(const engine::AdError&) override;
   void OnBannerScreenDismissed(const engine::AdInfo&) override;
-  void Post(void (IronSourceBanner::*step)());
   void BannerOnAdLoadedEvent();
   void BannerOnAdLoadFailedEvent();
   void BannerOnAdScreenDismissedEvent();
@@ -103,7 +97,6 @@ class IronSourceBanner : public AdsAbstract, private engine::BannerAdListener {
   int retryAttempt_ = 0;
   bool hidden_ = false;
   engine::AdMediation* attachedTo_ = nullptr;
-  std::shared_ptr<IronSourceBanner*> self_;
 };
 
 // 2 to the power min(6, attempt): the wait before retry number `attempt`.

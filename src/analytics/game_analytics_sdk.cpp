@@ -100,11 +100,7 @@ void GameAnalyticsSdk::OnLogEvent(const TarvoEvent& obj) {
   }
   std::vector<engine::DesignField> fields;
   fields.reserve(obj.EventParams.Size());
-  for (const auto& [name, value] : obj.EventParams) {
-    engine::DesignFieldValue field;
-    std::visit([&](const auto& v) { field = v; }, value.variant());
-    fields.push_back({name, std::move(field)});
-  }
+  for (const auto& [name, value] : obj.EventParams) fields.push_back({name, value.variant()});
   service->NewDesignEvent(obj.EventName, fields, false);
 }
 

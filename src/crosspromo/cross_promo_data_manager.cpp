@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "remote/remote_manager.h"
+#include "util/prefs_save.h"
 
 namespace CrossPromo {
 
@@ -22,7 +23,7 @@ void CrossPromoDataManager::OnDestroy() {
 int CrossPromoDataManager::VersionCode() const { return engine().prefs().GetInt(kVersionKey, 0); }
 
 void CrossPromoDataManager::SetVersionCode(int value) {
-  engine().prefs().SetInt(kVersionKey, value);
+  PrefsSave::Write(engine().prefs(), kVersionKey, value);
 }
 
 void CrossPromoDataManager::OnRemoteInitialized() { StartRoutine(LoadRecord()); }

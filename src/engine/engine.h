@@ -104,9 +104,9 @@ class Engine {
   ScreenManager& screens() { return screens_; }
   RoutineScheduler& routines() { return routines_; }
 
-  // Back-end services; each pointer may be null where a back end lacks the service.
-  Services& services() { return services_; }
-  void SetServices(const Services& services) { services_ = services; }
+  // Back-end services; each pointer may be null where a back end lacks the service. Read-only:
+  // the host decides the set once, before the engine starts (HostCore::Bind).
+  const Services& services() const { return services_; }
   Preferences& prefs();  // throws when no store is set
   void SetPreferences(Preferences* prefs) { prefs_ = prefs; }
   void SetRenderer(Renderer* renderer) { renderer_ = renderer; }
@@ -144,6 +144,9 @@ class Engine {
   std::function<void()> onFrameEnd;
 
  private:
+  friend class HostCore;  // binds the services, before the start
+  void SetServices(const Services& services) { services_ = services; }
+
   friend void RegisterComponent(Engine&, Component&);
   friend class Component;
   friend class Node;

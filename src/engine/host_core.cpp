@@ -1,5 +1,7 @@
 #include "engine/host_core.h"
 
+#include <stdexcept>
+
 namespace engine {
 
 HostCore::HostCore(std::unique_ptr<Preferences> prefs)
@@ -14,17 +16,24 @@ HostCore::~HostCore() {
   for (auto& owned : ownedSets_)
     if (owned.get() != set_) owned->Shutdown();
   engine_.reset();  // every component, while the services it calls still live
+  standIns_.clear();
   while (!ownedSets_.empty()) ownedSets_.pop_back();
 }
 
-void HostCore::Bind(ServiceSet& set, const Services& binding) {
+void HostCore::Bind(ServiceSet& set, ServiceBinding binding) {
+  if (engine_->frameCount() > 0 || engine_->ComponentCount() > 0)
+    throw std::logic_error(
+        "the service set is decided before the engine starts: Bind came after its first frame "
+        "or component");
   set_ = &set;
-  engine_->SetServices(binding);
+  engine_->SetServices(binding.services);
+  for (auto& owned : binding.owned) standIns_.push_back(std::move(owned));
 }
 
 void HostCore::Bind(std::unique_ptr<ServiceSet> set, const Services& binding) {
+  ServiceSet& bound = *set;
+  Bind(bound, binding);  // refused: `set` goes, the binding stays
   ownedSets_.push_back(std::move(set));
-  Bind(*ownedSets_.back(), binding);
 }
 
 }  // namespace engine

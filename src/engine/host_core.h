@@ -6,6 +6,10 @@
 // services and scripted input and drives whole frames of exact time; the desktop host
 // (src/backends/sdl/) binds the service set the composition root made and drives real time.
 //
+// The service set is decided once: a host composes its binding (the set's services, some
+// perhaps behind stand-ins it made) and binds it before the engine starts; from the first
+// frame or the first component on, Bind refuses, and no one swaps a service pointer.
+//
 // Lifetime: the core ends a run in one fixed order. Its destructor first shuts the service
 // set down (no worker posts to the engine's dispatcher any more), then destroys the engine
 // and with it every component, then an owned service set, then the preferences store.
@@ -40,6 +44,14 @@ class ServiceSet {
   virtual void SetAppPaused(bool /*paused*/) {}
 };
 
+// What a host binds: the services as the engine will see them, some perhaps behind stand-ins
+// that forward to the set's own (the bot driver's recorders), which `owned` keeps until the
+// engine is gone.
+struct ServiceBinding {
+  Services services;
+  std::vector<std::shared_ptr<void>> owned;
+};
+
 class HostCore {
  public:
   // Without a store the core keeps preferences in memory.
@@ -49,12 +61,18 @@ class HostCore {
   HostCore& operator=(const HostCore&) = delete;
 
   // Binds a service set the caller keeps alive for longer than this core. The engine sees
-  // `binding`, which is the set's own services unless the host replaced some of them.
-  void Bind(ServiceSet& set, const Services& binding);
+  // `binding`, which is the set's own services unless the host replaced some of them. Before
+  // the engine starts only: once it ran a frame or holds a component, Bind throws
+  // std::logic_error and the binding stays as it was. A later Bind before the start replaces
+  // an earlier one (what that one owned stays until the end).
+  void Bind(ServiceSet& set, ServiceBinding binding);
+  void Bind(ServiceSet& set, const Services& binding) { Bind(set, ServiceBinding{binding, {}}); }
   void Bind(ServiceSet& set) { Bind(set, set.services()); }
   // Binds a service set that the core keeps until the engine is gone; a set bound before it
-  // is no longer advanced but stays, since components may still hold its services.
+  // is no longer advanced but stays.
   void Bind(std::unique_ptr<ServiceSet> set, const Services& binding);
+  // The binding the engine sees.
+  const Services& services() const { return engine_->services(); }
   ServiceSet* serviceSet() const { return set_; }
 
   void SetInputSource(InputSource* input) { engine_->SetInputSource(input); }
@@ -80,6 +98,7 @@ class HostCore {
   std::unique_ptr<Preferences> prefs_;
   std::vector<std::unique_ptr<ServiceSet>> ownedSets_;
   ServiceSet* set_ = nullptr;
+  std::vector<std::shared_ptr<void>> standIns_;  // after the engine, before the sets
   std::unique_ptr<Engine> engine_;  // last: the engine goes first
 };
 

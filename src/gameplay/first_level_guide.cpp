@@ -11,6 +11,7 @@
 #include "engine/ui.h"
 #include "gameplay/draw_manager.h"
 #include "hub/system_manager.h"
+#include "util/prefs_save.h"
 
 using CustomSystem::SystemManager;
 
@@ -24,11 +25,7 @@ void FirstLevelGuide::Remember() {
   engine::Preferences& prefs = engine().prefs();
   // Not in the level end's own save, and never added to progress that a full disk holds back.
   if (prefs.GetInt(kDoneKey, 0) == 1 || prefs.HasUnsavedChanges()) return;
-  try {
-    prefs.SetInt(kDoneKey, 1);
-  } catch (const std::exception& e) {
-    engine::Log::Warning(std::string("guide state not saved: ") + e.what());
-  }
+  PrefsSave::Write(prefs, kDoneKey, 1);
 }
 
 bool FirstLevelGuide::shown() const {

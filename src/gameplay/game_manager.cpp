@@ -11,6 +11,7 @@
 #include "gameplay/level_pack.h"
 #include "gameplay/ui_manager.h"
 #include "hub/system_manager.h"
+#include "util/prefs_save.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
@@ -35,7 +36,6 @@ int64_t IndexOf(int64_t gameLevel, int64_t count) {
 
 }  // namespace
 
-constinit engine::Event<const std::string&> GameManager::progressNotSaved_;
 constinit engine::Event<const std::string&> GameManager::levelNotLoaded_;
 
 int32_t GameManager::GameLevel() const {
@@ -43,10 +43,10 @@ int32_t GameManager::GameLevel() const {
   const int32_t stored = engine().prefs().GetInt(kGameLevelKey, 1);
   return stored < 1 ? 1 : stored;
 }
-void GameManager::SetGameLevel(int32_t value) { engine().prefs().SetInt(kGameLevelKey, value); }
+void GameManager::SetGameLevel(int32_t value) { SaveProgress({{kGameLevelKey, value}}); }
 int32_t GameManager::CurrentLevel() const { return engine().prefs().GetInt(kCurrentLevelKey, 0); }
 void GameManager::SetCurrentLevel(int32_t value) {
-  engine().prefs().SetInt(kCurrentLevelKey, value);
+  SaveProgress({{kCurrentLevelKey, value}});
 }
 
 void GameManager::Start() {
@@ -90,16 +90,8 @@ void GameManager::OnDestroy() {
 }
 
 bool GameManager::SaveProgress(std::initializer_list<engine::Preferences::IntEntry> entries) {
-  try {
-    engine().prefs().SetInts(entries);
-    return true;
-  } catch (const engine::PreferencesWriteError& error) {
-    // The progress stays in the store's memory and is written with the next write, or when
-    // the app pauses or quits; the player goes on and is told.
-    engine::Log::Error(std::string("progress not saved: ") + error.what());
-    progressNotSaved_.Raise("Progress could not be saved: " + error.reason());
-    return false;
-  }
+  // A refused write keeps the progress in the store's memory: the player goes on and is told.
+  return PrefsSave::Write(engine().prefs(), entries);
 }
 
 void GameManager::RepairProgress(bool checkHalfSaved) {

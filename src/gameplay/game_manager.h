@@ -8,10 +8,10 @@
 // Progress lives only in the preferences store: GameLevel ("game_level", default 1) is the
 // number shown to the player and never wraps (it stops at 2147483647); CurrentLevel
 // ("current_level", default 0) is the catalogue index and wraps to 0 after the last level.
-// A level end writes both keys in one atomic batch. A failed write raises OnProgressNotSaved
-// with the text for the player, "Progress could not be saved: <reason>" (the app shows it
-// as a toast); the progress stays in the store's memory (the game goes on to the next
-// level) and is written with the next write or at pause/quit.
+// A level end writes both keys in one atomic batch, through PrefsSave (util/prefs_save.h): a
+// refused write raises PrefsSave::OnNotSaved ("Progress could not be saved: <reason>", a
+// toast); the progress stays in the store's memory (the game goes on to the next level) and
+// is written with the next write or at pause/quit.
 //
 // When a level loads, the stored pair is checked, and a fix is stored with a warning:
 // - a `game_level` below 1 reads as missing (1);
@@ -72,13 +72,9 @@ class GameManager : public engine::Component {
   static constexpr float kCompleteMenuDelay = 0.3f;  // real time
 
  private:
-  static constinit engine::Event<const std::string&> progressNotSaved_;
   static constinit engine::Event<const std::string&> levelNotLoaded_;
 
  public:
-  // Raised on the main thread when the progress could not be stored, with the notice for
-  // the player ("Progress could not be saved: disk full").
-  static constexpr engine::Sink<const std::string&> OnProgressNotSaved{progressNotSaved_};
   // Raised on the main thread when the level to play could not be read from its file, with
   // the notice for the player ("Level 06 could not be loaded: kite.json"). The log line has
   // the file's path and the fault.

@@ -3,14 +3,9 @@
 #include <array>
 #include <ostream>
 
-namespace {
+#include "engine/enum_names.h"
 
-template <typename E, std::size_t N>
-std::string_view NameIn(const std::array<std::string_view, N>& names, E value) {
-  const auto index = static_cast<int32_t>(value);
-  if (index < 0 || static_cast<std::size_t>(index) >= N) return {};
-  return names[static_cast<std::size_t>(index)];
-}
+namespace {
 
 template <typename E>
 std::string LowerOrNumber(E value) {
@@ -19,36 +14,54 @@ std::string LowerOrNumber(E value) {
   return AsciiLower(name);
 }
 
-constexpr std::array<std::string_view, 4> kAdsTypeNames = {"NONE", "BANNER", "INTERSTITIAL",
-                                                           "REWARDED"};
-constexpr std::array<std::string_view, 7> kAdsResultNames = {
-    "NONE", "LOADED", "FAILEDTOLOAD", "FAILEDTOSHOW", "OPENING", "CLOSED", "EARN"};
-constexpr std::array<std::string_view, 9> kAdsPlacementNames = {
-    "None",           "TryAgain",       "ShoHint",
-    "BuyCoinWithAds", "FiftyPowerUp",   "SolvedItPowerUp",
-    "LevelEnd",       "RevelOneLetter", "RemoveOneLetter"};
-constexpr std::array<std::string_view, 5> kProgressTypeNames = {"None", "Start", "Complete", "Fail",
-                                                                "Restart"};
+constexpr engine::NameTable<AdsType, 4> kAdsTypeNames{{
+    {AdsType::NONE, "NONE"},
+    {AdsType::BANNER, "BANNER"},
+    {AdsType::INTERSTITIAL, "INTERSTITIAL"},
+    {AdsType::REWARDED, "REWARDED"},
+}};
+
+constexpr engine::NameTable<AdsResult, 7> kAdsResultNames{{
+    {AdsResult::NONE, "NONE"},
+    {AdsResult::LOADED, "LOADED"},
+    {AdsResult::FAILEDTOLOAD, "FAILEDTOLOAD"},
+    {AdsResult::FAILEDTOSHOW, "FAILEDTOSHOW"},
+    {AdsResult::OPENING, "OPENING"},
+    {AdsResult::CLOSED, "CLOSED"},
+    {AdsResult::EARN, "EARN"},
+}};
+
+constexpr engine::NameTable<AdsPlacement, 9> kAdsPlacementNames{{
+    {AdsPlacement::None, "None"},
+    {AdsPlacement::TryAgain, "TryAgain"},
+    {AdsPlacement::ShoHint, "ShoHint"},
+    {AdsPlacement::BuyCoinWithAds, "BuyCoinWithAds"},
+    {AdsPlacement::FiftyPowerUp, "FiftyPowerUp"},
+    {AdsPlacement::SolvedItPowerUp, "SolvedItPowerUp"},
+    {AdsPlacement::LevelEnd, "LevelEnd"},
+    {AdsPlacement::RevelOneLetter, "RevelOneLetter"},
+    {AdsPlacement::RemoveOneLetter, "RemoveOneLetter"},
+}};
+
+constexpr engine::NameTable<ProgressType, 5> kProgressTypeNames{{
+    {ProgressType::None, "None"},
+    {ProgressType::Start, "Start"},
+    {ProgressType::Complete, "Complete"},
+    {ProgressType::Fail, "Fail"},
+    {ProgressType::Restart, "Restart"},
+}};
 
 }  // namespace
 
-std::string_view EnumName(AdsType value) { return NameIn(kAdsTypeNames, value); }
-std::string_view EnumName(AdsResult value) { return NameIn(kAdsResultNames, value); }
-std::string_view EnumName(AdsPlacement value) { return NameIn(kAdsPlacementNames, value); }
-std::string_view EnumName(ProgressType value) { return NameIn(kProgressTypeNames, value); }
+std::string_view EnumName(AdsType value) { return engine::NameOf(kAdsTypeNames, value); }
+std::string_view EnumName(AdsResult value) { return engine::NameOf(kAdsResultNames, value); }
+std::string_view EnumName(AdsPlacement value) { return engine::NameOf(kAdsPlacementNames, value); }
+std::string_view EnumName(ProgressType value) { return engine::NameOf(kProgressTypeNames, value); }
 
 std::string LowerName(AdsType value) { return LowerOrNumber(value); }
 std::string LowerName(AdsResult value) { return LowerOrNumber(value); }
 std::string LowerName(AdsPlacement value) { return LowerOrNumber(value); }
 std::string LowerName(ProgressType value) { return LowerOrNumber(value); }
-
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 ParamValue::ParamValue(const char* text) {
   if (text != nullptr) value_ = std::string(text);

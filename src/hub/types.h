@@ -17,6 +17,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/enum_names.h"
+#include "engine/services/analytics_value.h"
+
 enum class AdsType : int32_t { NONE = 0, BANNER = 1, INTERSTITIAL = 2, REWARDED = 3 };
 
 enum class AdsResult : int32_t {
@@ -56,8 +59,7 @@ std::string LowerName(AdsResult value);
 std::string LowerName(AdsPlacement value);
 std::string LowerName(ProgressType value);
 
-// ASCII lower case; other bytes (UTF-8 included) pass unchanged.
-std::string AsciiLower(std::string_view text);
+using engine::AsciiLower;  // ASCII lower case; other bytes (UTF-8 included) pass unchanged
 
 // Called once an ad request has been dealt with: true when the ad was shown (for a rewarded
 // ad: when the reward was earned), false when it was refused or failed. May be empty.
@@ -67,7 +69,7 @@ using CompletionCallback = std::function<void(bool)>;
 class ParamValue {
  public:
   enum class Kind { Absent, Text, Int32, Int64, Double };
-  using Variant = std::variant<std::monostate, std::string, int32_t, int64_t, double>;
+  using Variant = engine::AnalyticsValue;
 
   ParamValue() = default;  // absent
   ParamValue(std::string text) : value_(std::move(text)) {}

@@ -33,7 +33,7 @@ void LogIfFaulted(const engine::Task<T>& task, std::string what) {
 
 }  // namespace
 
-RemoteManager::RemoteManager() : life_(std::make_shared<Life>()) { life_->owner = this; }
+RemoteManager::RemoteManager() = default;
 
 void RemoteManager::Awake() {
   // A manager created while none is up begins a new run of the remote values (one per
@@ -55,7 +55,7 @@ void RemoteManager::Start() {
 }
 
 void RemoteManager::OnDestroy() {
-  life_->owner = nullptr;
+  life_.End();
   // The platform component may have gone first, and its event with it; it clears its Instance
   // when it does.
   if (subscribedTo_ != FirebaseSdk::Instance) onReady_.Release();
@@ -119,22 +119,20 @@ void RemoteManager::OnFirebaseInitialized() {
   defaultInitialized_.Raise();  // its listeners may still add defaults to the hand-over
   engine::RemoteConfigService* service = engine().services().remoteConfig;
   if (service == nullptr) return;
-  std::weak_ptr<Life> life = life_;
   // Whether the service took the defaults or not, the start-up goes on.
   auto handed = engine::ContinueOnMainThread(
       service->SetDefaults(DefaultsSnapshot()), engine().dispatcher(),
-      [life](const engine::Task<engine::Unit>&) { AfterDefaults(life); });
+      [this, guard = life_.Guard()](const engine::Task<engine::Unit>&) {
+        if (!guard) throw RemoteError("the remote manager was destroyed before the fetch");
+        AfterDefaults();
+      });
   LogIfFaulted(handed, "remote config start-up stopped");
 }
 
 // Main thread.
-void RemoteManager::AfterDefaults(const std::weak_ptr<Life>& life) {
-  auto alive = life.lock();
-  if (!alive || alive->owner == nullptr)
-    throw RemoteError("the remote manager was destroyed before the fetch");
-  RemoteManager& self = *alive->owner;
-  self._isRemoteInitialized = true;
-  engine::Dispatcher& dispatcher = self.engine().dispatcher();
+void RemoteManager::AfterDefaults() {
+  _isRemoteInitialized = true;
+  engine::Dispatcher& dispatcher = engine().dispatcher();
   engine::Task<engine::Unit> fetched = FetchDataAsync();
   // The wait for the fetch's handling resumes on the main thread; a failure in that
   // handling skips the announcement.

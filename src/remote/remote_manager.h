@@ -30,10 +30,11 @@
 
 #include "engine/component.h"
 #include "engine/event.h"
+#include "engine/json_record.h"
+#include "engine/lifetime.h"
 #include "engine/routine.h"
 #include "engine/services/remote_config_service.h"
 #include "engine/task.h"
-#include "engine/json_record.h"
 
 struct RemoteInfo {
   std::string key;
@@ -94,10 +95,6 @@ class RemoteManager : public engine::Component {
   static void Load(const std::string& identifier, std::function<void(const std::string&)> action);
 
  private:
-  struct Life {
-    RemoteManager* owner = nullptr;  // null once destroyed; read on the main thread only
-  };
-
   template <class T>
   static engine::Task<std::shared_ptr<T>> GetLoadAsync(const std::string& identifier);
   template <class T>
@@ -115,7 +112,7 @@ class RemoteManager : public engine::Component {
 
   void AddDefault(const std::string& identifier, std::string text);
   void OnFirebaseInitialized();  // on the platform's worker thread
-  static void AfterDefaults(const std::weak_ptr<Life>& life);
+  void AfterDefaults();          // main thread, once the defaults are handed over
   static engine::Task<engine::Unit> FetchDataAsync();
   static void FetchComplete();
   static void AfterActivation();
@@ -123,7 +120,7 @@ class RemoteManager : public engine::Component {
   bool _isRemoteInitialized = false;
   mutable std::mutex defaultsMutex_;
   std::map<std::string, std::string> defaults;
-  std::shared_ptr<Life> life_;
+  engine::Lifetime life_;         // a start-up step that lands after OnDestroy stops
   void* subscribedTo_ = nullptr;  // the FirebaseSdk whose ready event onReady_ listens to
   engine::Connection onReady_;
   std::thread::id mainThread_;

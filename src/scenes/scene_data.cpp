@@ -2,21 +2,24 @@
 
 #include <string>
 
+#include "engine/enum_names.h"
+
 namespace {
 
-constexpr std::string_view kNames[] = {"NONE", "SYSTEM", "LOBBY", "GAMEPLAY", "GALLERY"};
+constexpr engine::NameTable<SceneType, 5> kNames{{
+    {SceneType::NONE, "NONE"},
+    {SceneType::SYSTEM, "SYSTEM"},
+    {SceneType::LOBBY, "LOBBY"},
+    {SceneType::GAMEPLAY, "GAMEPLAY"},
+    {SceneType::GALLERY, "GALLERY"},
+}};
 
 }  // namespace
 
-std::string_view EnumName(SceneType value) {
-  const auto i = static_cast<std::int32_t>(value);
-  return i >= 0 && i < static_cast<std::int32_t>(std::size(kNames)) ? kNames[i] : "";
-}
+std::string_view EnumName(SceneType value) { return engine::NameOf(kNames, value); }
 
 std::optional<SceneType> ParseSceneType(std::string_view name) {
-  for (std::size_t i = 0; i < std::size(kNames); ++i)
-    if (kNames[i] == name) return static_cast<SceneType>(i);
-  return std::nullopt;
+  return engine::MemberNamed(kNames, name);
 }
 
 std::optional<std::string> SceneData::GetSceneName(SceneType sceneType) const {

@@ -1,6 +1,7 @@
 #include "settings/setting_data.h"
 
 #include "engine/preferences.h"
+#include "util/prefs_save.h"
 
 bool SettingData::IsOn(const engine::Preferences& prefs) {
   m_IsOn = prefs.GetInt(keyName, defaultValue) == 1;
@@ -9,7 +10,7 @@ bool SettingData::IsOn(const engine::Preferences& prefs) {
 
 void SettingData::SetIsOn(engine::Preferences& prefs, bool isOn) {
   m_IsOn = isOn;
-  prefs.SetInt(keyName, isOn ? 1 : 0);
+  PrefsSave::Write(prefs, keyName, isOn ? 1 : 0);  // a refused write keeps the choice in memory
 }
 
 void SettingData::UpdateKey(bool isOn) {

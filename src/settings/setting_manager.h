@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/enum_names.h"
 #include "engine/event.h"
 #include "settings/audio_data.h"
 #include "settings/setting_data.h"
@@ -39,6 +40,13 @@ struct ChannelReport {
   float volume = 0;                 // Play, Volume
   float pitch = 1;                  // Play
 };
+
+inline std::string_view EnumName(ChannelReport::Op value) {  // "Volume"
+  using Op = ChannelReport::Op;
+  constexpr engine::NameTable<Op, 4> kNames{
+      {{Op::Play, "Play"}, {Op::Pause, "Pause"}, {Op::Resume, "Resume"}, {Op::Volume, "Volume"}}};
+  return engine::NameOf(kNames, value);
+}
 
 class SettingManager : public engine::Component {
  private:

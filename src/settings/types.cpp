@@ -3,12 +3,12 @@
 #include <array>
 #include <utility>
 
+#include "engine/enum_names.h"
 #include "hub/types.h"
 
 namespace {
 
-template <typename E, std::size_t N>
-using NameTable = std::array<std::pair<E, std::string_view>, N>;
+using engine::NameTable;
 
 constexpr NameTable<SettingType, 4> kSettingTypes{{
     {SettingType::NONE, "NONE"},
@@ -51,20 +51,6 @@ constexpr NameTable<HapticKind, 10> kHapticKinds{{
     {HapticKind::None, "None"},
 }};
 
-template <typename E, std::size_t N>
-std::string_view NameOf(const NameTable<E, N>& table, E value) {
-  for (const auto& [member, name] : table)
-    if (member == value) return name;
-  return {};
-}
-
-template <typename E, std::size_t N>
-std::optional<E> Parse(const NameTable<E, N>& table, std::string_view text) {
-  for (const auto& [member, name] : table)
-    if (name == text) return member;
-  return std::nullopt;
-}
-
 template <typename E>
 std::string Lower(std::string_view name, E value) {
   if (name.empty()) return std::to_string(static_cast<int32_t>(value));
@@ -73,17 +59,19 @@ std::string Lower(std::string_view name, E value) {
 
 }  // namespace
 
-std::string_view EnumName(SettingType value) { return NameOf(kSettingTypes, value); }
-std::string_view EnumName(AudioType value) { return NameOf(kAudioTypes, value); }
-std::string_view EnumName(engine::HapticKind value) { return NameOf(kHapticKinds, value); }
+std::string_view EnumName(SettingType value) { return engine::NameOf(kSettingTypes, value); }
+std::string_view EnumName(AudioType value) { return engine::NameOf(kAudioTypes, value); }
+std::string_view EnumName(engine::HapticKind value) { return engine::NameOf(kHapticKinds, value); }
 
 std::string LowerName(SettingType value) { return Lower(EnumName(value), value); }
 std::string LowerName(AudioType value) { return Lower(EnumName(value), value); }
 
 std::optional<SettingType> ParseSettingType(std::string_view name) {
-  return Parse(kSettingTypes, name);
+  return engine::MemberNamed(kSettingTypes, name);
 }
-std::optional<AudioType> ParseAudioType(std::string_view name) { return Parse(kAudioTypes, name); }
+std::optional<AudioType> ParseAudioType(std::string_view name) {
+  return engine::MemberNamed(kAudioTypes, name);
+}
 std::optional<engine::HapticKind> ParseHapticKind(std::string_view name) {
-  return Parse(kHapticKinds, name);
+  return engine::MemberNamed(kHapticKinds, name);
 }

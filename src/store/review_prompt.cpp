@@ -10,6 +10,7 @@
 #include "hub/system_manager.h"
 #include "ui/rate_start.h"
 #include "ui/toast_message.h"
+#include "util/prefs_save.h"
 
 using CustomSystem::SystemManager;
 using Plain = engine::Delegate<void()>;
@@ -53,7 +54,7 @@ void ReviewPrompt::OnProgress(ProgressType progressType, int32_t level, int32_t)
 void ReviewPrompt::OnCompleteMenu() {
   if (!pending_ || panel == nullptr) return;
   pending_ = false;
-  engine().prefs().SetInt(kShownKey, 1);
+  PrefsSave::Write(engine().prefs(), kShownKey, 1);
   chosen_ = 0;
   for (RateStart* star : stars)
     if (star) star->SetActive(false);

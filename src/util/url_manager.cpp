@@ -1,27 +1,28 @@
 #include "util/url_manager.h"
 
-
 #include "engine/engine.h"
+#include "engine/enum_names.h"
 #include "engine/log.h"
 #include "settings/setting_manager.h"
 
 namespace {
 
-constexpr std::string_view kNames[] = {
-    "NONE",     "JOIN_FACEBOOK",  "RATE_US",         "RATE_US_FEEDBACK",
-    "ABOUT_US", "PRIVACY_POLICY", "TERMS_OF_SERVICE"};
+constexpr engine::NameTable<UrlType, 7> kNames{{
+    {UrlType::NONE, "NONE"},
+    {UrlType::JOIN_FACEBOOK, "JOIN_FACEBOOK"},
+    {UrlType::RATE_US, "RATE_US"},
+    {UrlType::RATE_US_FEEDBACK, "RATE_US_FEEDBACK"},
+    {UrlType::ABOUT_US, "ABOUT_US"},
+    {UrlType::PRIVACY_POLICY, "PRIVACY_POLICY"},
+    {UrlType::TERMS_OF_SERVICE, "TERMS_OF_SERVICE"},
+}};
 
 }  // namespace
 
-std::string_view EnumName(UrlType value) {
-  const auto i = static_cast<int32_t>(value);
-  return i >= 0 && i < static_cast<int32_t>(std::size(kNames)) ? kNames[i] : "";
-}
+std::string_view EnumName(UrlType value) { return engine::NameOf(kNames, value); }
 
 std::optional<UrlType> ParseUrlType(std::string_view name) {
-  for (std::size_t i = 0; i < std::size(kNames); ++i)
-    if (kNames[i] == name) return static_cast<UrlType>(i);
-  return std::nullopt;
+  return engine::MemberNamed(kNames, name);
 }
 
 void UrlManager::Awake() { Instance = this; }

@@ -1,7 +1,7 @@
-// The whole game on the headless host with the simulated ad network, for the ad system's
+// The whole game on the headless host with its simulated ad network, for the ad system's
 // tests: what the completion callbacks got, the toasts, the music channel's pauses and resumes.
-// `scripted` binds the headless scripted network instead, for reports in orders a script does
-// not give (a reward after the grace, a duplicate, a reload failure after the close).
+// Reports in orders no script gives (a reward after the grace, a duplicate) are raised on the
+// network directly (SimulatedAdNetwork::Raise).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,24 +26,21 @@ namespace adstest {
 struct AdsGame {
   using Settings = std::vector<std::pair<std::string, std::string>>;
 
-  explicit AdsGame(Settings network = {}, bool scripted = false,
-                   std::function<void(app::AppOptions&)> more = {}) {
+  explicit AdsGame(Settings network = {}, std::function<void(app::AppOptions&)> more = {}) {
     options.adNetwork = std::move(network);
     if (more) more(options);
     game = std::make_unique<app::GameApp>(host, options);
     game->Configure();
-    if (scripted) {
-      engine::Services s = host.engine.services();
-      s.ads = &host.services.ads;
-      host.engine.SetServices(s);
-    }
     game->Start();
     if (!game->RunUntilReady()) throw std::runtime_error("the game did not start");
     host.Seconds(1);  // the network's start-up and the first rewarded video
   }
 
-  engine::SimulatedAdNetwork& network() {
-    return *static_cast<engine::SimulatedAdNetwork*>(host.engine.services().ads);
+  engine::SimulatedAdNetwork& network() { return host.services.ads; }
+  void Script(const char* key, const nlohmann::json& value) {
+    engine::AdNetworkScript s = network().script();
+    engine::ApplyAdNetworkSetting(s, key, value);
+    network().SetScript(s);
   }
   CompletionCallback Record(std::vector<bool>& into) {
     return [&into](bool b) { into.push_back(b); };

@@ -1,6 +1,6 @@
 // The ad system on the headless host, end to end inside the process: the hub's requests, the
-// ad system, the pacing core, the adapters and the simulated network (or the scripted one, for
-// report orders no script gives). Each case checks what a player and the services see: the
+// ad system, the pacing core, the adapters and the simulated network (with reports raised on it
+// for the orders no script gives). Each case checks what a player and the services see: the
 // completion and how often it came, the toasts, the music, the time scale.
 #include <gtest/gtest.h>
 
@@ -14,8 +14,9 @@
 #include "ads/ads_global_system.h"
 #include "ads/demo_ad.h"
 #include "ads/iron_source_ads_manager.h"
-#include "engine/pointer_buttons.h"
 #include "engine/camera.h"
+#include "engine/pointer_buttons.h"
+#include "engine/scoped_instance.h"
 #include "engine/ui.h"
 #include "gameplay/draw_manager.h"
 #include "gameplay/game_manager.h"
@@ -76,23 +77,13 @@ TEST(AdsRewarded, AClosedEarlyAdCompletesFalseOnlyAfterTheGrace) {
   EXPECT_EQ(got, std::vector<bool>{false});
 }
 
-// The scripted network: the reward arrives when the test says.
-struct Scripted : ::testing::Test {
-  Scripted() {
-    host().services.ads.SetRewardedLoad(true, 0.1);
-    host().services.ads.SetRewardedShow(engine::HeadlessAdOutcome::ClosedEarly, 0.5);
-  }
-  engine::HeadlessHost& host() { return g.host; }
-  void Reward() {
-    g.host.services.ads.EmitRewarded([](engine::RewardedAdListener& l) {
-      l.OnRewardedEarned({"p", "Hint", 1},
-                         engine::HeadlessAdMediation::Info(engine::AdUnit::RewardedVideo));
-    });
-  }
-  AdsGame g{{}, true};
+// Reports no script gives, raised on the network when the test says.
+struct Raised : ::testing::Test {
+  void Reward() { g.network().Raise(engine::AdReport::Rewarded, engine::AdUnit::RewardedVideo); }
+  AdsGame g{{{"rewardedShow", "closed_early"}, {"openSeconds", "0.5"}, {"loadSeconds", "0.1"}}};
 };
 
-TEST_F(Scripted, ARewardWithinTheGraceCountsAndOneAfterItIsDropped) {
+TEST_F(Raised, ARewardWithinTheGraceCountsAndOneAfterItIsDropped) {
   struct Case {
     float rewardAfterClose;
     bool result;
@@ -102,8 +93,8 @@ TEST_F(Scripted, ARewardWithinTheGraceCountsAndOneAfterItIsDropped) {
     std::vector<bool> got;
     g.Hint(got);
     g.host.Seconds(1.1f);
-    ASSERT_TRUE(g.host.services.ads.FullScreenOpen());
-    while (g.host.services.ads.FullScreenOpen()) g.host.Frame();
+    ASSERT_TRUE(g.network().FullScreenOpen());
+    while (g.network().FullScreenOpen()) g.host.Frame();
     g.host.Seconds(c.rewardAfterClose);
     Reward();
     g.host.Seconds(1.5f);
@@ -115,8 +106,8 @@ TEST_F(Scripted, ARewardWithinTheGraceCountsAndOneAfterItIsDropped) {
   }
 }
 
-TEST_F(Scripted, ADuplicateRewardIsDropped) {
-  g.host.services.ads.SetRewardedShow(engine::HeadlessAdOutcome::Watched, 0.5);
+TEST_F(Raised, ADuplicateRewardIsDropped) {
+  g.Script("rewardedShow", "watched");
   std::vector<bool> got;
   g.Hint(got);
   g.host.Seconds(2);
@@ -127,22 +118,22 @@ TEST_F(Scripted, ADuplicateRewardIsDropped) {
   EXPECT_TRUE(g.log.Contains(engine::LogLevel::Info, "rewarded reward: no show request waits"));
 }
 
-TEST_F(Scripted, ARewardWhileTheAdIsOpenResumesTheMusicOnlyAtTheClose) {
-  g.host.services.ads.SetRewardedShow(engine::HeadlessAdOutcome::ClosedEarly, 60);
+TEST_F(Raised, ARewardWhileTheAdIsOpenResumesTheMusicOnlyAtTheClose) {
+  g.Script("rewardedShow", "player");
+  g.Script("openSeconds", 60);
   std::vector<bool> got;
   g.Hint(got);
   g.host.Seconds(1.2f);
-  ASSERT_TRUE(g.host.services.ads.FullScreenOpen());
+  ASSERT_TRUE(g.network().FullScreenOpen());
   Reward();
   g.host.Seconds(0.2f);
   EXPECT_EQ(got, std::vector<bool>{true}) << "the hint comes with the reward";
   EXPECT_EQ(g.MusicResumes(), 0) << "the ad still covers the game";
-  g.host.services.ads.EmitRewarded([](engine::RewardedAdListener& l) {
-    l.OnRewardedClosed(engine::HeadlessAdMediation::Info(engine::AdUnit::RewardedVideo));
-  });
+  g.network().PlayerClosed();  // long before its 60 s: no reward of its own
   g.host.Frame();
   EXPECT_EQ(g.MusicResumes(), 1);
   EXPECT_EQ(g.host.engine.timeScale(), 1.0f);
+  EXPECT_EQ(got, std::vector<bool>{true});
 }
 
 TEST(AdsOneAtATime, ARequestDuringAnotherIsNotReadyAndLeavesTheMusic) {
@@ -252,22 +243,77 @@ TEST(AdsStartUp, EveryImpressionIsReportedOnceWhateverTheChecks) {
   EXPECT_EQ(std::count(got.begin(), got.end(), true), 2);
 }
 
-TEST_F(Scripted, ListenersAreAttachedOnceBeforeTheStartCall) {
-  g.host.services.ads.SetInitializationDelay(engine::HeadlessScheduler::kNever);
+// Stands in front of the network in the host's binding and notes what the ad system asks.
+struct NotedAds : engine::AdMediation {
+  explicit NotedAds(engine::AdMediation& inner) : inner(inner) {}
+  void AddImpressionListener(ImpressionListener l) override {
+    calls.push_back("AddImpressionListener");
+    inner.AddImpressionListener(std::move(l));
+  }
+  void AddInitializationListener(InitializationListener l) override {
+    calls.push_back("AddInitializationListener");
+    inner.AddInitializationListener(std::move(l));
+  }
+  void Init(const std::string& key, const std::vector<engine::AdUnit>& units) override {
+    calls.push_back("Init");
+    inner.Init(key, units);
+  }
+  void ValidateIntegration() override { inner.ValidateIntegration(); }
+  void SetPauseGameOnFullScreenAds(bool on) override { inner.SetPauseGameOnFullScreenAds(on); }
+  void SetTrackNetworkState(bool on) override { inner.SetTrackNetworkState(on); }
+  void SetApplicationPaused(bool p) override { inner.SetApplicationPaused(p); }
+  void LoadBanner(engine::BannerSize s, engine::BannerPosition p, const std::string& n) override {
+    inner.LoadBanner(s, p, n);
+  }
+  void DestroyBanner() override { inner.DestroyBanner(); }
+  void HideBanner() override { inner.HideBanner(); }
+  void SetSmartBannerAdaptive(bool a) override { inner.SetSmartBannerAdaptive(a); }
+  void LoadInterstitial() override { inner.LoadInterstitial(); }
+  bool IsInterstitialReady() const override { return inner.IsInterstitialReady(); }
+  void ShowInterstitial() override { inner.ShowInterstitial(); }
+  bool IsRewardedVideoAvailable() const override { return inner.IsRewardedVideoAvailable(); }
+  void ShowRewardedVideo() override { inner.ShowRewardedVideo(); }
+  void AddBannerListener(engine::BannerAdListener* l) override { inner.AddBannerListener(l); }
+  void RemoveBannerListener(engine::BannerAdListener* l) override { inner.RemoveBannerListener(l); }
+  void AddInterstitialListener(engine::InterstitialAdListener* l) override {
+    inner.AddInterstitialListener(l);
+  }
+  void RemoveInterstitialListener(engine::InterstitialAdListener* l) override {
+    inner.RemoveInterstitialListener(l);
+  }
+  void AddRewardedListener(engine::RewardedAdListener* l) override { inner.AddRewardedListener(l); }
+  void RemoveRewardedListener(engine::RewardedAdListener* l) override {
+    inner.RemoveRewardedListener(l);
+  }
+  engine::AdMediation& inner;
+  std::vector<std::string> calls;
+};
+
+TEST(AdsStartUp, ListenersAreAttachedOnceBeforeTheStartCall) {
+  engine::HeadlessHost host;
+  NotedAds noted(host.services.ads);
+  engine::Services binding = host.services.services();
+  binding.ads = &noted;
+  host.core().Bind(host.services, binding);
+  app::AppOptions options;
+  options.adNetwork = {{"init", "never"}};
+  app::GameApp game(host, options);
+  game.Configure();
+  game.Start();
+  ASSERT_TRUE(game.RunUntilReady());
   std::vector<bool> got;
   for (int i = 0; i < 3; ++i) {
-    g.Hint(got);
-    g.host.Seconds(31);
+    CustomSystem::SystemManager::ShowAds(
+        AdsType::REWARDED, [&](bool b) { got.push_back(b); }, AdsPlacement::ShoHint);
+    host.Seconds(31);
   }
-  const auto& calls = g.host.services.ads.calls();
-  EXPECT_EQ(calls.Count("AddImpressionListener"), 1u);
-  EXPECT_EQ(calls.Count("AddInitializationListener"), 1u);
-  const auto list = calls.Calls();
-  const auto firstInit =
-      std::find_if(list.begin(), list.end(), [](auto& c) { return c.op == "Init"; });
-  const auto listener = std::find_if(list.begin(), list.end(),
-                                     [](auto& c) { return c.op == "AddInitializationListener"; });
-  EXPECT_LT(listener - list.begin(), firstInit - list.begin());
+  const auto& calls = noted.calls;
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "AddImpressionListener"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "AddInitializationListener"), 1);
+  EXPECT_GE(std::count(calls.begin(), calls.end(), "Init"), 2) << "the recovery start calls";
+  const auto firstInit = std::find(calls.begin(), calls.end(), "Init");
+  const auto listener = std::find(calls.begin(), calls.end(), "AddInitializationListener");
+  EXPECT_LT(listener, firstInit);
 }
 
 TEST(AdsBanner, RequestedTenSecondsAfterStartUpAndNeverAfterHide) {
@@ -294,16 +340,18 @@ TEST(AdsBanner, RequestedTenSecondsAfterStartUpAndNeverAfterHide) {
   }
 }
 
-TEST_F(Scripted, BannerLoadFailuresAreRetriedAfter2To64SecondsUntilHidden) {
-  auto& ads = g.host.services.ads;
-  ads.SetBannerLoad(false, 0);
+TEST(AdsBanner, LoadFailuresAreRetriedAfter2To64SecondsUntilHidden) {
+  AdsGame g(AdsGame::Settings{{"banner", "no_fill"}, {"loadSeconds", "0"}});  // fails at once
+  int loads = 0;
+  g.network().SetObserver(
+      [&loads](const engine::AdNetworkEvent& e) { loads += e.call && e.name == "load_banner"; });
   std::vector<float> at;
-  std::size_t seen = ads.calls().Count("LoadBanner");
-  ASSERT_EQ(seen, 0u) << "the first banner comes 10 s after start-up";
+  int seen = loads;
+  EXPECT_FALSE(g.network().BannerShown()) << "the first banner comes 10 s after start-up";
   while (at.size() < 8 && g.host.engine.time() < 400) {
     g.host.Frame();
-    if (const std::size_t n = ads.calls().Count("LoadBanner"); n != seen) {
-      seen = n;
+    if (loads != seen) {
+      seen = loads;
       at.push_back(g.host.engine.time());
     }
   }
@@ -312,7 +360,7 @@ TEST_F(Scripted, BannerLoadFailuresAreRetriedAfter2To64SecondsUntilHidden) {
   for (int i = 0; i < 7; ++i) EXPECT_NEAR(at[i + 1] - at[i], expected[i], 0.1f) << i;
   Ads::IronSourceAdsManager::Instance->HideBannerAds();
   g.host.Seconds(130);
-  EXPECT_EQ(ads.calls().Count("LoadBanner"), seen) << "hidden: the pending retry is gone";
+  EXPECT_EQ(loads, seen) << "hidden: the pending retry is gone";
 }
 
 TEST(AdsSystem, ShowRvShowsWithoutToastOrMusicAndABackButtonRequestIsRefused) {
@@ -336,10 +384,12 @@ TEST(AdsBanner, ABannerRequestThroughTheHubCompletesTrueOnceRequested) {
   EXPECT_TRUE(g.network().BannerShown());
 }
 
-TEST_F(Scripted, AnImpressionIsReportedWithItsRevenueAndNoLifetimeValue) {
-  g.host.services.ads.EmitImpression(
-      engine::ImpressionData{"demo", "rewarded_video", "demo_rewarded", 0.0042, std::nullopt});
-  g.host.Frames(2);
+TEST(AdsStartUp, AnImpressionIsReportedWithItsRevenueAndNoLifetimeValue) {
+  AdsGame g;
+  std::vector<bool> got;
+  g.Hint(got);
+  g.host.Seconds(6);
+  ASSERT_EQ(got, std::vector<bool>{true});
   const auto events = g.host.services.analytics.Events();
   auto it = std::find_if(events.begin(), events.end(),
                          [](const auto& e) { return e.name == "ad_impression"; });
@@ -351,22 +401,23 @@ TEST_F(Scripted, AnImpressionIsReportedWithItsRevenueAndNoLifetimeValue) {
             (engine::AnalyticsParameter{"", std::string("ironSource")}.value));
   EXPECT_EQ(params.at("currency").value,
             (engine::AnalyticsParameter{"", std::string("USD")}.value));
-  EXPECT_EQ(params.at("value").value, (engine::AnalyticsParameter{"", 0.0042}.value));
+  EXPECT_EQ(params.at("value").value, (engine::AnalyticsParameter{"", 0.001}.value));
   EXPECT_EQ(params.at("ad_unit_name").value,
             (engine::AnalyticsParameter{"", std::string("rewarded_video")}.value));
 }
 
-TEST_F(Scripted, InsideTheInitialGapNoInterstitialIsEvenLoaded) {
-  auto& ads = g.host.services.ads;
-  ads.EmitInterstitial([](engine::InterstitialAdListener& l) { l.OnInterstitialLoadFailed({}); });
-  g.host.Frame();
-  const std::size_t loads = ads.calls().Count("LoadInterstitial");
+TEST(AdsInterstitial, InsideTheInitialGapNoInterstitialIsEvenLoaded) {
+  AdsGame g(AdsGame::Settings{{"interstitial", "no_fill"}});  // the start-up's load failed
+  int loads = 0;
+  g.network().SetObserver([&loads](const engine::AdNetworkEvent& e) {
+    loads += e.call && e.name == "load" && e.unit == "interstitial";
+  });
   auto* core = Ads::IronSourceAdsManager::Instance;
   EXPECT_FALSE(core->IsLoadedAds(AdsType::INTERSTITIAL));
-  EXPECT_EQ(ads.calls().Count("LoadInterstitial"), loads) << "the time rule answers first";
+  EXPECT_EQ(loads, 0) << "the time rule answers first";
   g.host.Seconds(60);
   EXPECT_FALSE(core->IsLoadedAds(AdsType::INTERSTITIAL));
-  EXPECT_EQ(ads.calls().Count("LoadInterstitial"), loads + 1) << "past the gap: a load is asked";
+  EXPECT_EQ(loads, 1) << "past the gap: a load is asked";
 }
 
 // --- overlay and placeholder ------------------------------------------------------------------
@@ -437,12 +488,8 @@ TEST_F(Overlay, ThePlaceholderCallsTheLatestCallbackOnceOnClose) {
 }
 
 TEST_F(Overlay, ARewardedPlaceholderCountsDownAndAnEarlyCloseEarnsNothing) {
-  g.network().SetScript([&] {
-    auto s = g.network().script();
-    s.rewardedShow = engine::RewardedShowMode::Player;
-    s.openSeconds = 5;
-    return s;
-  }());
+  g.Script("rewardedShow", "player");
+  g.Script("openSeconds", 5);
   for (const bool wait : {false, true}) {
     SCOPED_TRACE(wait ? "watched to the end" : "closed early");
     std::vector<bool> got;
@@ -465,7 +512,7 @@ TEST(AdsRefusals, AnAdsDataTextThatDoesNotDecodeKeepsTheCurrentRecord) {
     std::ofstream out(remote);
     out << R"({"ads_data": "{\"initialGapTime\": \"soon\"}"})";
   }
-  AdsGame g(AdsGame::Settings{}, false, [&](app::AppOptions& o) { o.remoteFile = remote; });
+  AdsGame g(AdsGame::Settings{}, [&](app::AppOptions& o) { o.remoteFile = remote; });
   EXPECT_TRUE(g.log.Contains(engine::LogLevel::Error, "initialGapTime"));
   ASSERT_NE(Ads::IronSourceAdsManager::Instance, nullptr);
   EXPECT_TRUE(Ads::IronSourceAdsManager::Instance->isInitialized) << "initialised all the same";
@@ -483,8 +530,8 @@ TEST(AdsRefusals, AMissingSettingManagerToastOrPlaceholderRefusesWithAnError) {
     SCOPED_TRACE(c.missing);
     AdsGame g;
     const std::string missing = c.missing;
-    ToastMessage* toast = ToastMessage::Instance;
-    if (missing == "toast") ToastMessage::Instance = nullptr;
+    engine::ScopedInstance<ToastMessage> toast(missing == "toast" ? nullptr
+                                                                  : ToastMessage::Instance);
     if (missing == "settings") SettingManager::Instance->node().Destroy();
     if (missing == "placeholder")
       g.game->context().parts.Get<app::AdsParts>().demoAd->node().Destroy();
@@ -495,7 +542,6 @@ TEST(AdsRefusals, AMissingSettingManagerToastOrPlaceholderRefusesWithAnError) {
     EXPECT_EQ(got, std::vector<bool>{false});
     EXPECT_TRUE(g.log.Contains(engine::LogLevel::Error, c.error));
     EXPECT_EQ(g.host.engine.timeScale(), 1.0f);
-    ToastMessage::Instance = toast;
   }
 }
 

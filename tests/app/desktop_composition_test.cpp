@@ -94,6 +94,7 @@ TEST(DesktopComposition, TheGameRunsOnItWithoutADeviceAndWithoutADataDirectory) 
   options.assetsDir = sdltest::AssetsDir();
   app::GameApp game(host.core(), options);
   EXPECT_EQ(game.context().headless, nullptr);
+  game.context().adNetwork = &desktop.services->ads();  // as RunDesktopGame composes it
   game.context().startSceneOverride.clear();
   game.Configure();
   game.Start();

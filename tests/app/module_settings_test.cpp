@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "bot_driver.h"
-#include "modules.h"
 #include "backends/headless/headless_host.h"
+#include "bot_driver.h"
+#include "bot_session.h"
+#include "modules.h"
 #include "settings/setting_manager.h"
 #include "util/shake_detector.h"
 
@@ -46,7 +47,7 @@ TEST(SettingsModuleBot, StreamsSoundHapticsAndShakesAndTakesSettingCommands) {
   {
     app::BotDriver driver(host, in, out);
     app::AppModule module = app::SettingsModule();
-    module.installBot(ctx, driver);
+    app::InstallBot(ctx, {module}, driver);
     host.engine.screens().Register(app::kSystemScreen, [&](engine::Screen& screen) {
       module.buildSystem(ctx, screen.CreateRoot(app::kSystemScreen));
     });
@@ -58,8 +59,11 @@ TEST(SettingsModuleBot, StreamsSoundHapticsAndShakesAndTakesSettingCommands) {
     SettingManager::Play(AudioType::BUTTON_CLICK, 1.0f);
     driver.Serve();
   }
-  // The driver's haptics stand-in is gone with it.
-  EXPECT_EQ(host.engine.services().haptics, &host.services.haptics);
+  // The driver is gone: its haptics recorder, bound before the start, still forwards to the
+  // headless haptics and reports nothing any more.
+  const std::size_t played = host.services.haptics.Played().size();
+  SettingManager::Play(AudioType::BUTTON_CLICK, 1.0f);
+  EXPECT_EQ(host.services.haptics.Played().size(), played + 1);
 
   std::vector<Json> lines;
   std::istringstream replies(out.str());
@@ -118,7 +122,7 @@ TEST(SettingsModuleBot, CommandsCheckTheirArguments) {
                         "\n");
   std::ostringstream out;
   app::BotDriver driver(host, in, out);
-  app::SettingsModule().installBot(ctx, driver);
+  app::InstallBot(ctx, {app::SettingsModule()}, driver);
   driver.Serve();  // nothing built: no manager, no detector
   std::istringstream replies(out.str());
   std::vector<std::string> errors;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bot_driver.h"
+#include "bot_session.h"
 #include "crosspromo/cross_games.h"
 #include "game_app.h"
 
@@ -46,8 +47,7 @@ std::vector<Json> Session(const app::AppOptions& options,
   std::ostringstream out;
   {
     app::BotDriver driver(host, in, out);
-    for (auto& m : game.modules())
-      if (m.installBot) m.installBot(game.context(), driver);
+    app::InstallBot(game.context(), game.modules(), driver);
     game.Configure();
     game.Start();
     EXPECT_TRUE(game.RunUntilReady());

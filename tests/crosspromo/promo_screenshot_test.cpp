@@ -83,7 +83,7 @@ TEST(PromoScreenshot, IconsFromTheCacheInTilesOverTheLobby) {
   engine::Services services = host.engine.services();
   services.http = &http;
   services.images = &images;
-  host.engine.SetServices(services);
+  host.core().Bind(host.services, services);
   host.engine.SetRenderer(&renderer);
 
   app::AppOptions options;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,27 @@ TEST(HostCore, AnOwnedSetIsShutDownBeforeAndFreedAfterTheComponents) {
   }
   EXPECT_EQ(notes, (Notes{"second shutdown", "first shutdown", "component destroyed",
                           "second freed", "first freed"}));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST(HostCore, TheServiceSetIsDecidedBeforeTheEngineStarts) {
+  Notes notes;
+  NotingSet first(notes, "first"), second(notes, "second");
+  HostCore core;
+  core.Bind(first);
+  Services changed = second.services();
+  changed.haptics = nullptr;
+  core.Bind(second, changed);  // before the start: the host may still change its mind
+  EXPECT_EQ(core.serviceSet(), &second);
+  core.Frame(0.01f);
+  EXPECT_THROW(core.Bind(first), std::logic_error);
+  EXPECT_EQ(core.serviceSet(), &second) << "the binding stays as it was";
+  EXPECT_EQ(core.services().haptics, nullptr);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/pointer_buttons.h"
 #include "engine/tween.h"
 #include "gameplay_fixture.h"
+#include "util/prefs_save.h"
 
 namespace gameplay_test {
 namespace {
@@ -258,7 +259,7 @@ struct GameplaySaveTest : GameplayScreenFixture {
   RefusingStore* store = nullptr;
   std::vector<std::string> toasts;  // what the player was told
   engine::Connection notices{
-      GameManager::OnProgressNotSaved,
+      PrefsSave::OnNotSaved,
       engine::Event<const std::string&>::Listener::Bind<&GameplaySaveTest::Notice>(this)};
   HubLog hub;
 };
@@ -379,8 +380,8 @@ TEST_F(GameplayGameTest, APressOnAButtonClicksItAndDrawsNothingOnTheBoard) {
   Open({RowLevel("a", 2), RowLevel("b", 2)});
   hub.lines.clear();
   int strokes = 0;
-  const engine::Connection started(
-      g.draw->OnDrawStartEvent, engine::Event<>::Listener::From([&strokes] { ++strokes; }));
+  const engine::Connection started(g.draw->OnDrawStartEvent,
+                                   engine::Event<>::Listener::From([&strokes] { ++strokes; }));
   engine::Node& cover = g.hud->node().CreateChild("Cover");
   cover.SetLocalPosition({Marker(0).x, Marker(0).y, 0});
   cover.SetSize({1, 1});

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # The layer rules, checked on every #include of the project's own sources (CTest layer_rules):
 #   src/engine/            includes only the engine
-#   src/backends/<name>/   includes the engine and its own back end, never another back end
+#   src/backends/<name>/   includes the engine, its own back end, and only the other back ends
+#                          that `uses` below names for it (desktop -> sqlite: the event store
+#                          stands on the SQLite layer; headless and desktop -> adsim: the
+#                          simulated ad network); any other back end is refused, and
+#                          <sqlite3.h> only in sqlite/ and the back ends that use it
 #   src/<subsystem>/       the system: includes the engine and the system, never a back end;
 #                          gameplay includes no widget (ui/)
 # and neither the engine nor the system includes SQLite, libcurl or SDL headers.
@@ -9,6 +13,19 @@
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}"
 cd "$root/src"
+
+# Which back end may include which, the only crossings between back ends (CMakeLists.txt links
+# the same): "<back end>=<allowed> <allowed>...".
+uses=(
+  "headless=adsim"
+  "desktop=sqlite adsim"
+)
+allowed_backends() {  # NAME: the back ends NAME may include, space-separated
+  local entry
+  for entry in "${uses[@]}"; do
+    [[ "${entry%%=*}" == "$1" ]] && { echo "${entry#*=}"; return; }
+  done
+}
 
 # Includes that are known to cross a line and are being moved; each one must go.
 allowed=(
@@ -41,7 +58,17 @@ while IFS=: read -r file line text; do
       own=${file#backends/}
       own=${own%%/*}
       if [[ -n "$quoted" && "$quoted" == */* && "$quoted" != engine/* && "$quoted" != backends/$own/* ]]; then
-        report "$file" "$line" "$quoted" "a back end includes the engine and itself only"
+        other=""
+        if [[ "$quoted" == backends/*/* ]]; then other=${quoted#backends/}; other=${other%%/*}; fi
+        if [[ -z "$other" || " $(allowed_backends "$own") " != *" $other "* ]]; then
+          report "$file" "$line" "$quoted" \
+            "back end $own includes the engine, itself and [$(allowed_backends "$own")] only"
+        fi
+      fi
+      # SQLite is the sqlite back end's, and reaches only those that use it.
+      if [[ -n "$angled" && "$angled" == sqlite3.h && "$own" != sqlite &&
+            " $(allowed_backends "$own") " != *" sqlite "* ]]; then
+        report "$file" "$line" "$angled" "back end $own does not use the sqlite back end"
       fi
       ;;
     *)

@@ -130,7 +130,6 @@ nlohmann::json AdNetworkOptionValue(const std::string& text) {
 void SteppedAdClock::After(double seconds, std::function<void()> step) {
   if (!std::isfinite(seconds)) return;  // never
   pending_.push_back({now_ + std::max(0.0, seconds), seq_++, std::move(step)});
-  if (onScheduled_) onScheduled_();
 }
 
 double SteppedAdClock::SecondsUntilDue() const {
@@ -158,14 +157,43 @@ void SteppedAdClock::Advance(double realDelta) {
 
 // --- the network -----------------------------------------------------------------------------
 
+const char* AdReportName(AdReport report) {
+  switch (report) {
+    case AdReport::InitComplete:
+      return "init_complete";
+    case AdReport::Ready:
+      return "ready";
+    case AdReport::LoadFailed:
+      return "load_failed";
+    case AdReport::Available:
+      return "available";
+    case AdReport::Unavailable:
+      return "unavailable";
+    case AdReport::Opened:
+      return "opened";
+    case AdReport::Closed:
+      return "closed";
+    case AdReport::Rewarded:
+      return "rewarded";
+    case AdReport::ShowFailed:
+      return "show_failed";
+    case AdReport::Impression:
+      return "impression";
+  }
+  return "?";
+}
+
 SimulatedAdNetwork::SimulatedAdNetwork(AdNetworkClock& clock, AdNetworkScript script)
     : clock_(clock), script_(std::move(script)) {}
 
-SimulatedAdNetwork::~SimulatedAdNetwork() { Shutdown(); }
+SimulatedAdNetwork::~SimulatedAdNetwork() {
+  life_.End();  // a step still on the clock does nothing
+  Shutdown();
+}
 
 void SimulatedAdNetwork::Shutdown() {
   {
-    std::lock_guard lock(workMutex_);
+    std::lock_guard lock(mutex_);
     stop_ = true;
     work_.clear();
   }
@@ -185,6 +213,7 @@ AdNetworkScript SimulatedAdNetwork::script() const {
 }
 
 void SimulatedAdNetwork::SetObserver(std::function<void(const AdNetworkEvent&)> observer) {
+  std::lock_guard delivering(delivering_);
   std::lock_guard lock(mutex_);
   observer_ = std::move(observer);
 }
@@ -207,9 +236,8 @@ bool SimulatedAdNetwork::BannerShown() const {
 }
 
 void SimulatedAdNetwork::Later(double seconds, std::function<void()> step) {
-  std::weak_ptr<int> alive = alive_;
-  clock_.After(seconds, [alive, step = std::move(step)] {
-    if (!alive.expired()) step();
+  clock_.After(seconds, [guard = life_.Guard(), step = std::move(step)] {
+    if (guard) step();
   });
 }
 
@@ -222,24 +250,34 @@ void SimulatedAdNetwork::Call(const char* name, const char* unit) {
   if (observer) observer({true, name, unit ? unit : ""});
 }
 
-void SimulatedAdNetwork::Report(const char* name, const char* unit, std::function<void()> deliver,
-                                bool worker) {
-  auto job = [this, name, unit, deliver = std::move(deliver)] {
+// --- reports ---------------------------------------------------------------------------------
+
+void SimulatedAdNetwork::Raise(AdReport report, AdUnit unit) {
+  Report(report, unit, report != AdReport::InitComplete && script().worker,
+         report == AdReport::LoadFailed ? kNoFill : kShowFailed);
+}
+
+void SimulatedAdNetwork::Report(AdReport report, AdUnit unit, bool worker, const AdError& error) {
+  auto job = [this, report, unit, error] {
     std::function<void(const AdNetworkEvent&)> observer;
     {
       std::lock_guard lock(mutex_);
       observer = observer_;
     }
-    if (observer) observer({false, name, unit ? unit : ""});
-    std::lock_guard deliverLock(deliverMutex_);
-    deliver();
+    if (observer)
+      observer(
+          {false, AdReportName(report), report == AdReport::InitComplete ? "" : UnitName(unit)});
+    Deliver(report, unit, error);
   };
   if (!worker) return job();
   bool fence = false;
   {
-    std::lock_guard lock(workMutex_);
+    std::lock_guard lock(mutex_);
     if (stop_) return;
-    work_.push_back(std::move(job));
+    work_.push_back([this, job = std::move(job)] {
+      std::lock_guard delivering(delivering_);
+      job();
+    });
     if (!worker_.joinable()) worker_ = std::thread([this] { Work(); });
     fence = !fencePending_;
     fencePending_ = true;
@@ -251,8 +289,73 @@ void SimulatedAdNetwork::Report(const char* name, const char* unit, std::functio
   if (fence) Later(0, [this] { WaitForWorker(); });
 }
 
+void SimulatedAdNetwork::Deliver(AdReport report, AdUnit unit, const AdError& error) {
+  Listeners l;
+  bool impressionData;
+  {
+    std::lock_guard lock(mutex_);
+    l = listeners_;
+    impressionData = script_.impressionData;
+  }
+  const AdInfo info = Info(unit);
+  const bool banner = unit == AdUnit::Banner, rewarded = unit == AdUnit::RewardedVideo;
+  switch (report) {
+    case AdReport::InitComplete:
+      for (const auto& listener : l.init) listener();
+      return;
+    case AdReport::Ready:
+      if (banner)
+        for (auto* b : l.banner) b->OnBannerLoaded(info);
+      else
+        for (auto* i : l.interstitial) i->OnInterstitialReady(info);
+      return;
+    case AdReport::LoadFailed:
+      if (banner)
+        for (auto* b : l.banner) b->OnBannerLoadFailed(error);
+      else
+        for (auto* i : l.interstitial) i->OnInterstitialLoadFailed(error);
+      return;
+    case AdReport::Available:
+      for (auto* r : l.rewarded) r->OnRewardedAvailable(info);
+      return;
+    case AdReport::Unavailable:
+      for (auto* r : l.rewarded) r->OnRewardedUnavailable();
+      return;
+    case AdReport::Opened:
+      if (rewarded) {
+        for (auto* r : l.rewarded) r->OnRewardedOpened(info);
+      } else {
+        for (auto* i : l.interstitial) i->OnInterstitialOpened(info);
+        for (auto* i : l.interstitial) i->OnInterstitialShowSucceeded(info);
+      }
+      return;
+    case AdReport::Closed:
+      if (rewarded)
+        for (auto* r : l.rewarded) r->OnRewardedClosed(info);
+      else
+        for (auto* i : l.interstitial) i->OnInterstitialClosed(info);
+      return;
+    case AdReport::Rewarded:
+      for (auto* r : l.rewarded) r->OnRewardedEarned({"DefaultRewardedVideo", "Hint", 1}, info);
+      return;
+    case AdReport::ShowFailed:
+      if (rewarded)
+        for (auto* r : l.rewarded) r->OnRewardedShowFailed(error, info);
+      else
+        for (auto* i : l.interstitial) i->OnInterstitialShowFailed(error, info);
+      return;
+    case AdReport::Impression: {
+      std::optional<ImpressionData> impression;
+      if (impressionData)
+        impression = ImpressionData{info.adNetwork, info.adUnit, info.instanceName, 0.001, {}};
+      for (const auto& listener : l.impression) listener(impression);
+      return;
+    }
+  }
+}
+
 void SimulatedAdNetwork::WaitForWorker() {
-  std::unique_lock lock(workMutex_);
+  std::unique_lock lock(mutex_);
   fencePending_ = false;
   workIdle_.wait(lock, [this] { return stop_ || (work_.empty() && !working_); });
 }
@@ -261,7 +364,7 @@ void SimulatedAdNetwork::Work() {
   for (;;) {
     std::function<void()> job;
     {
-      std::unique_lock lock(workMutex_);
+      std::unique_lock lock(mutex_);
       workReady_.wait(lock, [this] { return stop_ || !work_.empty(); });
       if (stop_) return;
       job = std::move(work_.front());
@@ -270,71 +373,59 @@ void SimulatedAdNetwork::Work() {
     }
     job();
     {
-      std::lock_guard lock(workMutex_);
+      std::lock_guard lock(mutex_);
       working_ = false;
     }
     workIdle_.notify_all();
   }
 }
 
+// --- listeners -------------------------------------------------------------------------------
+
+namespace {
 template <class L>
-void SimulatedAdNetwork::RemoveFrom(std::vector<L*>& list, L* l) {
+void RemoveLast(std::vector<L*>& list, L* l) {
   auto it = std::find(list.rbegin(), list.rend(), l);
   if (it != list.rend()) list.erase(std::next(it).base());
 }
-
-std::vector<BannerAdListener*> SimulatedAdNetwork::Banners() {
-  std::lock_guard lock(listenersMutex_);
-  return bannerListeners_;
-}
-std::vector<InterstitialAdListener*> SimulatedAdNetwork::Interstitials() {
-  std::lock_guard lock(listenersMutex_);
-  return interstitialListeners_;
-}
-std::vector<RewardedAdListener*> SimulatedAdNetwork::Rewardeds() {
-  std::lock_guard lock(listenersMutex_);
-  return rewardedListeners_;
-}
-std::vector<AdMediation::ImpressionListener> SimulatedAdNetwork::Impressions() {
-  std::lock_guard lock(listenersMutex_);
-  return impressionListeners_;
-}
+}  // namespace
 
 void SimulatedAdNetwork::AddImpressionListener(ImpressionListener listener) {
-  std::lock_guard lock(listenersMutex_);
-  impressionListeners_.push_back(std::move(listener));
+  std::lock_guard lock(mutex_);
+  listeners_.impression.push_back(std::move(listener));
 }
 void SimulatedAdNetwork::AddInitializationListener(InitializationListener listener) {
-  std::lock_guard lock(listenersMutex_);
-  initListeners_.push_back(std::move(listener));
+  std::lock_guard lock(mutex_);
+  listeners_.init.push_back(std::move(listener));
 }
 void SimulatedAdNetwork::AddBannerListener(BannerAdListener* l) {
-  std::lock_guard lock(listenersMutex_);
-  bannerListeners_.push_back(l);
+  std::lock_guard lock(mutex_);
+  listeners_.banner.push_back(l);
 }
 void SimulatedAdNetwork::AddInterstitialListener(InterstitialAdListener* l) {
-  std::lock_guard lock(listenersMutex_);
-  interstitialListeners_.push_back(l);
+  std::lock_guard lock(mutex_);
+  listeners_.interstitial.push_back(l);
 }
 void SimulatedAdNetwork::AddRewardedListener(RewardedAdListener* l) {
-  std::lock_guard lock(listenersMutex_);
-  rewardedListeners_.push_back(l);
+  std::lock_guard lock(mutex_);
+  listeners_.rewarded.push_back(l);
 }
-// Removal waits for a report being delivered, so the listener gets nothing once this returns.
+// Removal waits for a report being delivered on the network's thread, so the listener gets
+// nothing once this returns.
 void SimulatedAdNetwork::RemoveBannerListener(BannerAdListener* l) {
-  std::lock_guard deliverLock(deliverMutex_);
-  std::lock_guard lock(listenersMutex_);
-  RemoveFrom(bannerListeners_, l);
+  std::lock_guard delivering(delivering_);
+  std::lock_guard lock(mutex_);
+  RemoveLast(listeners_.banner, l);
 }
 void SimulatedAdNetwork::RemoveInterstitialListener(InterstitialAdListener* l) {
-  std::lock_guard deliverLock(deliverMutex_);
-  std::lock_guard lock(listenersMutex_);
-  RemoveFrom(interstitialListeners_, l);
+  std::lock_guard delivering(delivering_);
+  std::lock_guard lock(mutex_);
+  RemoveLast(listeners_.interstitial, l);
 }
 void SimulatedAdNetwork::RemoveRewardedListener(RewardedAdListener* l) {
-  std::lock_guard deliverLock(deliverMutex_);
-  std::lock_guard lock(listenersMutex_);
-  RemoveFrom(rewardedListeners_, l);
+  std::lock_guard delivering(delivering_);
+  std::lock_guard lock(mutex_);
+  RemoveLast(listeners_.rewarded, l);
 }
 
 // --- start-up --------------------------------------------------------------------------------
@@ -353,26 +444,14 @@ void SimulatedAdNetwork::Init(const std::string&, const std::vector<AdUnit>&) {
 }
 
 void SimulatedAdNetwork::CompleteInit() {
-  AdNetworkScript s;
   {
     std::lock_guard lock(mutex_);
     initPending_ = false;
     initialized_ = true;
-    s = script_;
   }
   // Start-up is reported on the main thread, whatever the thread setting.
-  std::vector<InitializationListener> listeners;
-  {
-    std::lock_guard lock(listenersMutex_);
-    listeners = initListeners_;
-  }
-  Report(
-      "init_complete", nullptr,
-      [listeners] {
-        for (const auto& l : listeners) l();
-      },
-      false);
-  ScheduleRewarded(s);
+  Report(AdReport::InitComplete, AdUnit::RewardedVideo, false);
+  ScheduleRewarded(script());
 }
 
 // --- rewarded --------------------------------------------------------------------------------
@@ -392,12 +471,7 @@ void SimulatedAdNetwork::ScheduleRewarded(const AdNetworkScript& s) {
       rewardedAvailable_ = true;
       worker = script_.worker;
     }
-    Report(
-        "available", "rewarded",
-        [this] {
-          for (auto* l : Rewardeds()) l->OnRewardedAvailable(Info(AdUnit::RewardedVideo));
-        },
-        worker);
+    Report(AdReport::Available, AdUnit::RewardedVideo, worker);
   });
 }
 
@@ -416,27 +490,13 @@ void SimulatedAdNetwork::ShowRewardedVideo() {
     available = rewardedAvailable_ && !open_;
     if (available) rewardedAvailable_ = false;
   }
-  const AdInfo info = Info(AdUnit::RewardedVideo);
   if (!available || s.rewardedShow == RewardedShowMode::ShowFails) {
     const AdError error = available ? kShowFailed : kNothingToShow;
-    Later(0, [this, s, error, info] {
-      Report(
-          "show_failed", "rewarded",
-          [this, error, info] {
-            for (auto* l : Rewardeds()) l->OnRewardedShowFailed(error, info);
-          },
-          s.worker);
-      ScheduleRewarded(script());
-    });
+    Later(0, [this, error, worker = s.worker] { FailShow(AdUnit::RewardedVideo, error, worker); });
     return;
   }
   Later(0, [this, s] {
-    Report(
-        "unavailable", "rewarded",
-        [this] {
-          for (auto* l : Rewardeds()) l->OnRewardedUnavailable();
-        },
-        s.worker);
+    Report(AdReport::Unavailable, AdUnit::RewardedVideo, s.worker);
     OpenFullScreen(AdUnit::RewardedVideo, s);
   });
 }
@@ -445,32 +505,19 @@ void SimulatedAdNetwork::ShowRewardedVideo() {
 
 void SimulatedAdNetwork::LoadInterstitial() {
   Call("load", "interstitial");
-  AdNetworkScript s = script();
+  const AdNetworkScript s = script();
   Later(s.loadSeconds, [this, s] {
-    bool ready;
-    bool started;
+    bool ready, started;
     {
       std::lock_guard lock(mutex_);
       started = initialized_;
       ready = started && s.interstitialFill;
       if (ready) interstitialReady_ = true;
     }
-    if (ready) {
-      Report(
-          "ready", "interstitial",
-          [this] {
-            for (auto* l : Interstitials()) l->OnInterstitialReady(Info(AdUnit::Interstitial));
-          },
-          s.worker);
-    } else {
-      const AdError error = started ? kNoFill : kNotStarted;
-      Report(
-          "load_failed", "interstitial",
-          [this, error] {
-            for (auto* l : Interstitials()) l->OnInterstitialLoadFailed(error);
-          },
-          s.worker);
-    }
+    if (ready)
+      Report(AdReport::Ready, AdUnit::Interstitial, s.worker);
+    else
+      Report(AdReport::LoadFailed, AdUnit::Interstitial, s.worker, started ? kNoFill : kNotStarted);
   });
 }
 
@@ -489,115 +536,67 @@ void SimulatedAdNetwork::ShowInterstitial() {
     ready = interstitialReady_ && !open_;
     interstitialReady_ = false;
   }
-  const AdInfo info = Info(AdUnit::Interstitial);
-  if (!ready || s.interstitialShow == InterstitialShowMode::ShowFails) {
-    const AdError error = ready ? kShowFailed : kNothingToShow;
-    Report(
-        "show_failed", "interstitial",
-        [this, error, info] {
-          for (auto* l : Interstitials()) l->OnInterstitialShowFailed(error, info);
-        },
-        s.worker);
-    return;
-  }
+  if (!ready || s.interstitialShow == InterstitialShowMode::ShowFails)
+    return FailShow(AdUnit::Interstitial, ready ? kShowFailed : kNothingToShow, s.worker);
   Later(0, [this, s] { OpenFullScreen(AdUnit::Interstitial, s); });
 }
 
 // --- full-screen ads -------------------------------------------------------------------------
 
-void SimulatedAdNetwork::OpenFullScreen(AdUnit unit, AdNetworkScript s) {
+void SimulatedAdNetwork::FailShow(AdUnit unit, const AdError& error, bool worker) {
+  Report(AdReport::ShowFailed, unit, worker, error);
+  if (unit == AdUnit::RewardedVideo) ScheduleRewarded(script());
+}
+
+void SimulatedAdNetwork::OpenFullScreen(AdUnit unit, const AdNetworkScript& s) {
   const bool rewarded = unit == AdUnit::RewardedVideo;
   FullScreenAd ad;
   ad.unit = unit;
   ad.title = rewarded ? "Demo rewarded ad" : "Demo interstitial";
   ad.countdownSeconds = rewarded ? s.openSeconds : 0;
   ad.closeAfterSeconds = rewarded ? 0 : s.interstitialCloseAfter;
-  const AdInfo info = Info(unit);
-  std::weak_ptr<int> alive = alive_;
-  const bool shown = presenter_ == nullptr || presenter_->ShowFullScreen(ad, [this, alive] {
-    if (!alive.expired()) PlayerClosed();
-  });
-  if (!shown) {
-    const AdError error = kShowFailed;
-    if (rewarded) {
-      Report(
-          "show_failed", "rewarded",
-          [this, error, info] {
-            for (auto* l : Rewardeds()) l->OnRewardedShowFailed(error, info);
-          },
-          s.worker);
-      ScheduleRewarded(script());
-    } else {
-      Report(
-          "show_failed", "interstitial",
-          [this, error, info] {
-            for (auto* l : Interstitials()) l->OnInterstitialShowFailed(error, info);
-          },
-          s.worker);
-    }
-    return;
-  }
+  auto closed = [guard = life_.Guard(), this] {
+    if (guard) PlayerClosed();
+  };
+  if (presenter_ && !presenter_->ShowFullScreen(ad, closed))
+    return FailShow(unit, kShowFailed, s.worker);
   int generation;
   {
     std::lock_guard lock(mutex_);
     open_ = Open{unit, clock_.Now(), s};
     generation = ++openGeneration_;
   }
-  Report(
-      "opened", UnitName(unit),
-      [this, rewarded, info] {
-        if (rewarded) {
-          for (auto* l : Rewardeds()) l->OnRewardedOpened(info);
-        } else {
-          for (auto* l : Interstitials()) l->OnInterstitialOpened(info);
-          for (auto* l : Interstitials()) l->OnInterstitialShowSucceeded(info);
-        }
-      },
-      s.worker);
-  ImpressionData impression{info.adNetwork, info.adUnit, info.instanceName, 0.001, std::nullopt};
-  Report(
-      "impression", UnitName(unit),
-      [this, impression] {
-        for (const auto& l : Impressions()) l(impression);
-      },
-      s.worker);
+  Report(AdReport::Opened, unit, s.worker);
+  Report(AdReport::Impression, unit, s.worker);
 
-  // How it ends by itself, unless the player closes it first.
-  auto current = [this, generation] {
-    std::lock_guard lock(mutex_);
-    return open_.has_value() && openGeneration_ == generation;
-  };
-  bool fails = false, closes = false, reward = false, late = false;
-  if (rewarded) {
-    switch (s.rewardedShow) {
-      case RewardedShowMode::Watched:
-        closes = reward = true;
-        break;
-      case RewardedShowMode::ClosedEarly:
-        closes = true;
-        break;
-      case RewardedShowMode::LateReward:
-        closes = late = true;
-        break;
-      case RewardedShowMode::OpensThenFails:
-        fails = true;
-        break;
-      default:
-        break;  // the player closes it
+  const Ending ending = EndingOf(unit, s);
+  if (ending == Ending::Player) return;
+  Later(s.openSeconds, [this, generation, ending] {
+    {
+      std::lock_guard lock(mutex_);
+      if (!open_ || openGeneration_ != generation) return;  // the player closed it first
     }
-  } else {
-    fails = s.interstitialShow == InterstitialShowMode::OpensThenFails;
-    closes = !fails && !s.interstitialWaitsForPlayer;
-  }
-  if (!fails && !closes) return;
-  Later(s.openSeconds, [this, current, fails, reward, late] {
-    if (!current()) return;
-    if (presenter_) presenter_->HideFullScreen();
-    if (fails)
-      FailOpenFullScreen();
-    else
-      CloseFullScreen(reward, late);
+    EndFullScreen(ending);
   });
+}
+
+SimulatedAdNetwork::Ending SimulatedAdNetwork::EndingOf(AdUnit unit, const AdNetworkScript& s) {
+  if (unit != AdUnit::RewardedVideo) {
+    if (s.interstitialShow == InterstitialShowMode::OpensThenFails) return Ending::Fails;
+    return s.interstitialWaitsForPlayer ? Ending::Player : Ending::Closes;
+  }
+  switch (s.rewardedShow) {
+    case RewardedShowMode::Watched:
+      return Ending::ClosesRewarded;
+    case RewardedShowMode::ClosedEarly:
+      return Ending::Closes;
+    case RewardedShowMode::LateReward:
+      return Ending::ClosesThenRewarded;
+    case RewardedShowMode::OpensThenFails:
+      return Ending::Fails;
+    default:
+      return Ending::Player;  // the player closes it
+  }
 }
 
 void SimulatedAdNetwork::PlayerClosed() {
@@ -611,83 +610,28 @@ void SimulatedAdNetwork::PlayerClosed() {
     reward = o.unit == AdUnit::RewardedVideo && watchable &&
              clock_.Now() - o.openedAt + 1e-9 >= o.script.openSeconds;
   }
+  EndFullScreen(reward ? Ending::ClosesRewarded : Ending::Closes);
+}
+
+void SimulatedAdNetwork::EndFullScreen(Ending ending) {
+  Open o;
+  {
+    std::lock_guard lock(mutex_);
+    if (!open_) return;
+    o = *open_;
+    open_.reset();
+    ++openGeneration_;
+  }
   if (presenter_) presenter_->HideFullScreen();
-  CloseFullScreen(reward, false);
-}
-
-void SimulatedAdNetwork::CloseFullScreen(bool reward, bool lateReward) {
-  Open o;
-  {
-    std::lock_guard lock(mutex_);
-    if (!open_) return;
-    o = *open_;
-    open_.reset();
-    ++openGeneration_;
-  }
-  const AdInfo info = Info(o.unit);
   const bool worker = o.script.worker;
-  const AdReward earned{"DefaultRewardedVideo", "Hint", 1};
-  if (o.unit == AdUnit::RewardedVideo) {
-    if (reward)
-      Report(
-          "rewarded", "rewarded",
-          [this, earned, info] {
-            for (auto* l : Rewardeds()) l->OnRewardedEarned(earned, info);
-          },
-          worker);
-    Report(
-        "closed", "rewarded",
-        [this, info] {
-          for (auto* l : Rewardeds()) l->OnRewardedClosed(info);
-        },
-        worker);
-    if (lateReward)
-      Later(AdNetworkScript::kLateRewardSeconds, [this, earned, info, worker] {
-        Report(
-            "rewarded", "rewarded",
-            [this, earned, info] {
-              for (auto* l : Rewardeds()) l->OnRewardedEarned(earned, info);
-            },
-            worker);
-      });
-    ScheduleRewarded(script());
-  } else {
-    Report(
-        "closed", "interstitial",
-        [this, info] {
-          for (auto* l : Interstitials()) l->OnInterstitialClosed(info);
-        },
-        worker);
-  }
-}
-
-void SimulatedAdNetwork::FailOpenFullScreen() {
-  Open o;
-  {
-    std::lock_guard lock(mutex_);
-    if (!open_) return;
-    o = *open_;
-    open_.reset();
-    ++openGeneration_;
-  }
-  const AdInfo info = Info(o.unit);
-  const AdError error = kShowFailed;
-  if (o.unit == AdUnit::RewardedVideo) {
-    Report(
-        "show_failed", "rewarded",
-        [this, error, info] {
-          for (auto* l : Rewardeds()) l->OnRewardedShowFailed(error, info);
-        },
-        o.script.worker);
-    ScheduleRewarded(script());
-  } else {
-    Report(
-        "show_failed", "interstitial",
-        [this, error, info] {
-          for (auto* l : Interstitials()) l->OnInterstitialShowFailed(error, info);
-        },
-        o.script.worker);
-  }
+  if (ending == Ending::Fails) return FailShow(o.unit, kShowFailed, worker);
+  if (ending == Ending::ClosesRewarded) Report(AdReport::Rewarded, o.unit, worker);
+  Report(AdReport::Closed, o.unit, worker);
+  if (o.unit != AdUnit::RewardedVideo) return;
+  if (ending == Ending::ClosesThenRewarded)
+    Later(AdNetworkScript::kLateRewardSeconds,
+          [this, worker] { Report(AdReport::Rewarded, AdUnit::RewardedVideo, worker); });
+  ScheduleRewarded(script());
 }
 
 // --- banner ----------------------------------------------------------------------------------
@@ -713,23 +657,11 @@ void SimulatedAdNetwork::LoadBanner(BannerSize, BannerPosition, const std::strin
         bannerHidden_ = false;
       }
     }
-    if (loaded) {
-      if (presenter_) presenter_->SetBannerShown(true);
-      Report(
-          "ready", "banner",
-          [this] {
-            for (auto* l : Banners()) l->OnBannerLoaded(Info(AdUnit::Banner));
-          },
-          s.worker);
-    } else {
-      const AdError error = started ? kNoFill : kNotStarted;
-      Report(
-          "load_failed", "banner",
-          [this, error] {
-            for (auto* l : Banners()) l->OnBannerLoadFailed(error);
-          },
-          s.worker);
-    }
+    if (!loaded)
+      return Report(AdReport::LoadFailed, AdUnit::Banner, s.worker,
+                    started ? kNoFill : kNotStarted);
+    if (presenter_) presenter_->SetBannerShown(true);
+    Report(AdReport::Ready, AdUnit::Banner, s.worker);
   });
 }
 

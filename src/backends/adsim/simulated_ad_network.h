@@ -1,7 +1,8 @@
 // The simulated ad network: an ad-mediation service that serves placeholder ads, for the hosts
 // that have no real ad network (the desktop game, the bot driver, tests). One implementation for
-// every host: the desktop and the headless compositions both bind it into the engine's service
-// set; what differs is its script and the presenter that shows its ads.
+// every host: the headless and the desktop service sets each own one; what differs is its clock,
+// its script and the presenter that shows its ads. Reports no script gives are raised with Raise
+// (tests).
 //
 // Deterministic: every delay is on an injected clock (the host's real time) and nothing is
 // random. Start-up completes `init` after the first start call; interstitials load when asked,
@@ -36,6 +37,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/lifetime.h"
 #include "engine/services/ad_mediation_service.h"
 
 namespace engine {
@@ -51,17 +53,16 @@ class AdNetworkClock {
 };
 
 // A clock of its own, for a host whose service set has none the network can use: whoever
-// owns it calls Advance once per frame with the frame's real delta (main thread). Steps run in
-// order of due time, then of asking; a step asked for during an Advance waits for the next.
+// owns it calls Advance once per frame with the frame's real delta (main thread), and sleeps
+// no longer than SecondsUntilDue between frames. Steps run in order of due time, then of
+// asking; a step asked for during an Advance waits for the next.
 class SteppedAdClock : public AdNetworkClock {
  public:
   double Now() const override { return now_; }
   void After(double seconds, std::function<void()> step) override;
   void Advance(double realDelta);
-  // Seconds until the earliest waiting step is due (infinity: none waits); `onScheduled`
-  // hears of each new one (a host that sleeps while nothing is due wakes for it).
+  // Seconds until the earliest waiting step is due (infinity: none waits).
   double SecondsUntilDue() const;
-  void SetOnScheduled(std::function<void()> onScheduled) { onScheduled_ = std::move(onScheduled); }
 
  private:
   struct Entry {
@@ -72,7 +73,6 @@ class SteppedAdClock : public AdNetworkClock {
   double now_ = 0;
   std::uint64_t seq_ = 0;
   std::vector<Entry> pending_;
-  std::function<void()> onScheduled_;
 };
 
 enum class AdInitMode { Now, Never, After };
@@ -94,6 +94,9 @@ struct AdNetworkScript {
   // whose close button works after this many seconds.
   bool interstitialWaitsForPlayer = false;
   double interstitialCloseAfter = 0;
+  // Not scripted by the bot either: false reports impressions without their data, as a
+  // network may.
+  bool impressionData = true;
   static constexpr double kLateRewardSeconds = 0.2;
 };
 
@@ -129,6 +132,21 @@ class AdPresenter {
   virtual void SetBannerShown(bool shown) = 0;
 };
 
+// The reports the network raises, as the bot protocol names them (AdReportName).
+enum class AdReport {
+  InitComplete,
+  Ready,
+  LoadFailed,
+  Available,
+  Unavailable,
+  Opened,
+  Closed,
+  Rewarded,
+  ShowFailed,
+  Impression
+};
+const char* AdReportName(AdReport report);
+
 class SimulatedAdNetwork : public AdMediation {
  public:
   explicit SimulatedAdNetwork(AdNetworkClock& clock, AdNetworkScript script = {});
@@ -139,13 +157,18 @@ class SimulatedAdNetwork : public AdMediation {
   void SetScript(const AdNetworkScript& script);
   AdNetworkScript script() const;
   void SetPresenter(AdPresenter* presenter) { presenter_ = presenter; }
-  // Called for every call and report, on the thread where it happens.
+  // Called for every call and report, on the thread where it happens. Main thread; waits for a
+  // report being delivered on the network's thread, so the old observer hears nothing more.
   void SetObserver(std::function<void(const AdNetworkEvent&)> observer);
   // Stops the network's thread; reports queued for it are dropped. The destructor runs it.
   void Shutdown();
 
   // The player closed the open full-screen ad (the presenter's close button).
   void PlayerClosed();
+  // Main thread: a report outside the script, as a real network may send one (a second reward,
+  // a reward long after the close, a stray load failure). It reaches the observer and the
+  // listeners as a scripted one does, on the script's thread, and changes no state.
+  void Raise(AdReport report, AdUnit unit);
 
   bool Initialized() const;
   int startCalls() const;
@@ -181,31 +204,37 @@ class SimulatedAdNetwork : public AdMediation {
     double openedAt;
     AdNetworkScript script;
   };
+  struct Listeners {
+    std::vector<ImpressionListener> impression;
+    std::vector<InitializationListener> init;
+    std::vector<BannerAdListener*> banner;
+    std::vector<InterstitialAdListener*> interstitial;
+    std::vector<RewardedAdListener*> rewarded;
+  };
+  // How an opened ad ends by itself, unless the player closes it first.
+  enum class Ending { Player, Closes, ClosesRewarded, ClosesThenRewarded, Fails };
 
   void Later(double seconds, std::function<void()> step);  // on the clock, while alive
   void Call(const char* name, const char* unit);
-  // Delivers a report now (main mode) or on the network's thread (worker mode).
-  void Report(const char* name, const char* unit, std::function<void()> deliver, bool worker);
+  // The one way a report goes out: the observer hears it, then the listeners of its unit, now
+  // on this thread or on the network's thread.
+  void Report(AdReport report, AdUnit unit, bool worker, const AdError& error = {});
+  void Deliver(AdReport report, AdUnit unit, const AdError& error);
   void Work();
   void WaitForWorker();  // main thread: until every queued report is delivered
   void CompleteInit();
   void ScheduleRewarded(const AdNetworkScript& script);
-  void OpenFullScreen(AdUnit unit, AdNetworkScript script);
-  void CloseFullScreen(bool reward, bool lateReward);
-  void FailOpenFullScreen();
-
-  template <class L>
-  static void RemoveFrom(std::vector<L*>& list, L* l);
-  std::vector<BannerAdListener*> Banners();
-  std::vector<InterstitialAdListener*> Interstitials();
-  std::vector<RewardedAdListener*> Rewardeds();
-  std::vector<ImpressionListener> Impressions();
+  void OpenFullScreen(AdUnit unit, const AdNetworkScript& script);
+  void FailShow(AdUnit unit, const AdError& error, bool worker);
+  void EndFullScreen(Ending ending);
+  static Ending EndingOf(AdUnit unit, const AdNetworkScript& script);
 
   AdNetworkClock& clock_;
   AdPresenter* presenter_ = nullptr;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // pending steps check it
+  Lifetime life_;  // steps on the clock and the presenter's close check it
 
-  mutable std::mutex mutex_;  // the state below
+  // The state below, the listeners and the worker's queue. No report is delivered under it.
+  mutable std::mutex mutex_;
   AdNetworkScript script_;
   std::function<void(const AdNetworkEvent&)> observer_;
   int starts_ = 0;
@@ -219,16 +248,11 @@ class SimulatedAdNetwork : public AdMediation {
   int bannerGeneration_ = 0;
   std::optional<Open> open_;
   int openGeneration_ = 0;
+  Listeners listeners_;
 
-  std::mutex listenersMutex_;
-  std::vector<ImpressionListener> impressionListeners_;
-  std::vector<InitializationListener> initListeners_;
-  std::vector<BannerAdListener*> bannerListeners_;
-  std::vector<InterstitialAdListener*> interstitialListeners_;
-  std::vector<RewardedAdListener*> rewardedListeners_;
-  std::recursive_mutex deliverMutex_;  // held while a report reaches its listeners
-
-  std::mutex workMutex_;
+  // Held while the network's thread delivers a report, and by a removal, so a removed listener
+  // hears nothing once the removal returns. (Reports on the main thread need no such lock.)
+  std::mutex delivering_;
   std::condition_variable workReady_;
   std::condition_variable workIdle_;
   std::deque<std::function<void()>> work_;

@@ -17,16 +17,8 @@ void Store(EventStore* store, std::string_view service, const std::string& name,
   }
 }
 
-const char* ProgressionName(ProgressionStatus status) {
-  switch (status) {
-    case ProgressionStatus::Start:
-      return "start";
-    case ProgressionStatus::Complete:
-      return "complete";
-    case ProgressionStatus::Fail:
-      return "fail";
-  }
-  return "unknown";
+std::string ProgressionName(ProgressionStatus status) {
+  return AsciiLower(EnumName(status));  // "complete"
 }
 
 }  // namespace
@@ -140,7 +132,7 @@ void DesktopSecondAnalytics::RequestTrackingAuthorization(
 
 void DesktopSecondAnalytics::NewProgressionEvent(ProgressionStatus status,
                                                  const std::string& progression) {
-  Store(sink_->store, "second", std::string("progression:") + ProgressionName(status),
+  Store(sink_->store, "second", "progression:" + ProgressionName(status),
         {{"progression", progression}});
 }
 
@@ -148,11 +140,7 @@ void DesktopSecondAnalytics::NewDesignEvent(const std::string& eventName,
                                             const std::vector<DesignField>& fields, bool) {
   std::vector<EventParam> params;
   params.reserve(fields.size());
-  for (const auto& field : fields) {
-    EventParam param{field.name, {}};
-    std::visit([&](const auto& value) { param.value = value; }, field.value);
-    params.push_back(std::move(param));
-  }
+  for (const auto& field : fields) params.push_back({field.name, field.value});
   Store(sink_->store, "second", eventName, params);
 }
 

@@ -94,8 +94,6 @@ class DesktopSecondAnalytics : public SecondAnalyticsService {
   void NewDesignEvent(const std::string& eventName, const std::vector<DesignField>& fields,
                       bool mergeFields) override;
   void SubscribeAdImpressions() override;  // once; later calls add nothing
-  // Where a later SubscribeAdImpressions listens (the ad network the app bound); null: nowhere.
-  void SetAdSource(AdMediation* ads) { ads_ = ads; }
 
   bool Initialized() const { return initialized_; }
 

@@ -69,6 +69,7 @@ DesktopServices::~DesktopServices() { Shutdown(); }
 
 void DesktopServices::Shutdown() {
   // Workers first, so nothing they run reaches a service that is already gone.
+  ads_.Shutdown();
   if (exporter_) exporter_->Shutdown();
   platform_->Shutdown();  // joins the dependency check, whose continuation uses the services
   http_->Shutdown();

@@ -2,10 +2,11 @@
 // HTTP over libcurl (its module loaded at the first request, lazy_http.h), remote
 // configuration, the analytics platform and both analytics services over the local event
 // store, the system's link opener, the machine's device queries, the reminders (kept in the
-// data directory, shown through the desktop's notification service), the store a desktop has not got (a review thanks the player in the
-// window, an update check is not successful), and stand-ins that say once they are not
-// available for what a desktop lacks (ad network, push, picture downloads, haptics, the
-// Android bridge; sound until a sound system is bound with SetAudio). The desktop game runs this one set;
+// data directory, shown through the desktop's notification service), the store a desktop has not
+// got (a review thanks the player in the window, an update check is not successful), the simulated
+// ad network (backends/adsim) on a clock this set steps each frame, and stand-ins that say once
+// they are not available for what a desktop lacks (push, picture downloads, haptics, the Android
+// bridge; sound until a sound system is bound with SetAudio). The desktop game runs this one set;
 // the desktop host binds it into its core, which advances it once per frame.
 //
 // Files in the data directory: events.db (the event store), remote_config.json (the last
@@ -25,11 +26,10 @@
 #pragma once
 
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <string>
 
-#include "backends/desktop/desktop_ad_mediation.h"
+#include "backends/adsim/simulated_ad_network.h"
 #include "backends/desktop/desktop_analytics.h"
 #include "backends/desktop/desktop_device.h"
 #include "backends/desktop/desktop_image_loader.h"
@@ -73,11 +73,12 @@ class DesktopServices : public ServiceSet {
   DesktopServices& operator=(const DesktopServices&) = delete;
 
   Services services() override;
-  // Once per frame, with the frame's real delta. The desktop services answer through the
-  // dispatcher, which the engine drains, so there is nothing to move on.
-  void Advance(float) override {}
-  // Nothing is ever due in Advance: answers come through the dispatcher, which wakes the host.
-  double IdleSeconds() const override { return std::numeric_limits<double>::infinity(); }
+  // Once per frame, with the frame's real delta: the ad network's clock moves on. The other
+  // desktop services answer through the dispatcher, which the engine drains.
+  void Advance(float realDelta) override { adClock_.Advance(realDelta); }
+  // The ad network's next step; everything else comes through the dispatcher, which wakes the
+  // host by itself.
+  double IdleSeconds() const override { return adClock_.SecondsUntilDue(); }
   void Shutdown() override;  // idempotent; the destructor runs it too
   // Going to the background writes out the analytics events still queued for the store.
   void SetAppPaused(bool paused) override;
@@ -94,7 +95,7 @@ class DesktopServices : public ServiceSet {
   DesktopRemoteConfig& remoteConfig() { return *remote_; }
   EventExporter* exporter() { return exporter_.get(); }
   DesktopDevice& device() { return device_; }
-  DesktopAdMediation& ads() { return ads_; }
+  SimulatedAdNetwork& ads() { return ads_; }
   DesktopNotifications& notifications() { return *notifications_; }
   DesktopAppStore& appStore() { return appStore_; }
   DesktopImageLoader& images() { return images_; }
@@ -111,7 +112,8 @@ class DesktopServices : public ServiceSet {
   DesktopUrlOpener urlOpener_;
   DesktopImageLoader images_;
   DesktopPushMessaging push_;
-  DesktopAdMediation ads_;
+  SteppedAdClock adClock_;
+  SimulatedAdNetwork ads_{adClock_};
   DesktopAppStore appStore_;
   std::unique_ptr<LazyHttpClient> http_;
   std::unique_ptr<EventStore> store_;

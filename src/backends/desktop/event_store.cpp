@@ -1,10 +1,7 @@
 #include "backends/desktop/event_store.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -12,10 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
-#include <system_error>
 
 #include "engine/log.h"
-#include "engine/os_error.h"
 #include "engine/outside_data.h"
 
 namespace engine {
@@ -26,19 +21,9 @@ using nlohmann::json;
 constexpr int kBusyTimeoutMs = 500;
 constexpr int kMaxParamsDepth = 2;  // a list of objects; anything deeper is not ours
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+constexpr const char* kTable = "a valid event table";
 
-void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-  // An empty view may carry a null pointer, which SQLite would bind as NULL.
-  sqlite3_bind_text(statement, index, text.empty() ? "" : text.data(),
-                    static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-std::string ColumnText(sqlite3_stmt* statement, int column) {
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-  if (text == nullptr) return {};
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column)));
-}
+std::string Quoted(std::string_view text) { return SqliteQuoted(text); }
 
 json DoubleToJson(double value) {
   if (std::isnan(value)) return "NaN";
@@ -166,11 +151,13 @@ std::vector<EventParam> DecodeEventParams(std::string_view text) {
   }
 }
 
-EventStore::EventStore(std::filesystem::path file, Access access) : file_(std::move(file)) {
+EventStore::EventStore(std::filesystem::path file, Access access)
+    : db_("event store", std::move(file)) {
   Open(access);
 }
 
-EventStore::EventStore(std::filesystem::path file, Background) : file_(std::move(file)) {
+EventStore::EventStore(std::filesystem::path file, Background)
+    : db_("event store", std::move(file)) {
   writing_ = true;  // the open counts as a write in progress: Flush and every read wait for it
   writer_ = std::thread([this] { WriterLoop(/*openFirst=*/true); });
 }
@@ -179,7 +166,7 @@ void EventStore::OpenSettingAside() {
   try {
     Open(Access::ReadWrite);
   } catch (const EventStoreDamaged& e) {
-    SetAside(file_, e);
+    SetAside(db_.file(), e);
     Open(Access::ReadWrite);
   }
 }
@@ -189,60 +176,47 @@ std::unique_ptr<EventStore> EventStore::OpenInBackground(const std::filesystem::
 }
 
 void EventStore::Open(Access access) {
-  opening_ = true;
-  // An absolute path never reads as a "file:" URI, whose parameters could pick another VFS.
-  std::error_code error;
-  const std::filesystem::path absolute = std::filesystem::absolute(file_, error);
-  if (error) {
-    throw std::runtime_error("event store " + Quoted(file_.string()) +
-                             " cannot be opened: " + OsErrorReason(error.value()));
-  }
-  absolute_ = absolute;
-  readOnly_ = access == Access::ReadOnly;
   const bool readOnly = access == Access::ReadOnly;
-  if (readOnly && !std::filesystem::exists(absolute, error)) {
-    throw std::runtime_error("event store " + Quoted(file_.string()) + " does not exist");
-  }
-  const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) |
-                    SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
-  int rc = sqlite3_open_v2(absolute.c_str(), &db_, flags, nullptr);
+  std::error_code error;
+  if (readOnly && !std::filesystem::exists(db_.file(), error))
+    throw std::runtime_error(db_.Subject() + " does not exist");
+  db_.Open(readOnly ? SqliteDatabase::Access::ReadOnly : SqliteDatabase::Access::ReadWrite,
+           kBusyTimeoutMs);
   try {
-    if (rc != SQLITE_OK) Fail("cannot be opened");
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    CheckIntegrity();  // before anything below writes to the file
     const bool existing = CheckSchema();
     if (!readOnly) {
-      if (sqlite3_db_readonly(db_, "main") == 1)
-        Fail("cannot be opened for writing", SQLITE_READONLY);
-      Exec("PRAGMA journal_mode=WAL");
-      Exec("PRAGMA synchronous=NORMAL");
+      db_.Exec("PRAGMA journal_mode=WAL", "cannot be set up");
+      db_.Exec("PRAGMA synchronous=NORMAL", "cannot be set up");
       if (!existing) {
-        Exec(
+        db_.Exec(
             "CREATE TABLE events(id INTEGER PRIMARY KEY, time REAL NOT NULL, "
             "service TEXT NOT NULL, name TEXT NOT NULL, params TEXT NOT NULL, "
-            "exported INTEGER NOT NULL DEFAULT 0)");
-        Exec("CREATE INDEX events_unexported ON events(id) WHERE exported = 0");
-        Exec("PRAGMA user_version=1");
+            "exported INTEGER NOT NULL DEFAULT 0)",
+            "cannot be set up");
+        db_.Exec("CREATE INDEX events_unexported ON events(id) WHERE exported = 0",
+                 "cannot be set up");
+        db_.Exec("PRAGMA user_version=1", "cannot be set up");
       }
-      sqlite3_stmt* prune =
-          Prepare("DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?1");
-      sqlite3_bind_int64(prune, 1, kMaxRows);
-      rc = sqlite3_step(prune);
-      sqlite3_finalize(prune);
-      if (rc != SQLITE_DONE) Fail("cannot be trimmed");
-      insert_ = Prepare("INSERT INTO events(time, service, name, params) VALUES(?1, ?2, ?3, ?4)");
-      markExported_ = Prepare("UPDATE events SET exported = 1 WHERE id = ?1");
+      SqliteStatement prune =
+          db_.Prepare("DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?1", kTable);
+      sqlite3_bind_int64(prune.get(), 1, kMaxRows);
+      if (prune.Step() != SQLITE_DONE) db_.Fail("cannot be trimmed");
+      insert_ = db_.Prepare(
+          "INSERT INTO events(time, service, name, params) VALUES(?1, ?2, ?3, ?4)", kTable);
+      markExported_ = db_.Prepare("UPDATE events SET exported = 1 WHERE id = ?1", kTable);
     }
-    opening_ = false;
+    db_.Opened();
     if (existing || !readOnly) {
-      last_ = Prepare(
+      last_ = db_.Prepare(
           "SELECT id, time, service, name, params, exported FROM "
-          "(SELECT * FROM events ORDER BY id DESC LIMIT ?1) ORDER BY id ASC");
-      count_ = Prepare("SELECT COUNT(*) FROM events");
-      unexported_ = Prepare(
+          "(SELECT * FROM events ORDER BY id DESC LIMIT ?1) ORDER BY id ASC",
+          kTable);
+      count_ = db_.Prepare("SELECT COUNT(*) FROM events", kTable);
+      unexported_ = db_.Prepare(
           "SELECT id, time, service, name, params, exported FROM events "
-          "WHERE exported = 0 ORDER BY id ASC LIMIT ?1");
-      unexportedCount_ = Prepare("SELECT COUNT(*) FROM events WHERE exported = 0");
+          "WHERE exported = 0 ORDER BY id ASC LIMIT ?1",
+          kTable);
+      unexportedCount_ = db_.Prepare("SELECT COUNT(*) FROM events WHERE exported = 0", kTable);
     }
   } catch (...) {
     Close();
@@ -331,7 +305,7 @@ void EventStore::DropOldestWaiting() {
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(dropped));
   if (droppedWaiting_ == 0)
     Log::Warning("analytics: " + std::to_string(kMaxWaiting) + " events wait for the event store " +
-                 Quoted(file_.string()) + "; the oldest are dropped from now on");
+                 SqliteQuoted(db_.file().string()) + "; the oldest are dropped from now on");
   droppedWaiting_ += dropped;
 }
 
@@ -377,7 +351,7 @@ void EventStore::WriterLoop(bool openFirst) {
       try {
         AppendAt(e.time, e.service, e.name, e.params);
       } catch (const std::exception& error) {
-        if (readOnly_) {  // opened for reading only: it never takes an event
+        if (!insert_) {  // opened for reading only: it never takes an event
           Log::Error(std::string("analytics: ") + error.what());
           continue;
         }
@@ -393,7 +367,7 @@ void EventStore::WriterLoop(bool openFirst) {
     DropOldestWaiting();
     if (failure.empty()) {
       if (stalled_) {
-        Log::Info("analytics: the event store " + Quoted(file_.string()) +
+        Log::Info("analytics: the event store " + SqliteQuoted(db_.file().string()) +
                   " takes events again; the waiting ones are written" +
                   (droppedWaiting_ ? " (" + std::to_string(droppedWaiting_) + " dropped)" : ""));
       }
@@ -418,7 +392,7 @@ void EventStore::WriterLoop(bool openFirst) {
     if (last && (stalled_ || queue_.empty())) {
       if (!queue_.empty())
         Log::Warning("analytics: " + std::to_string(queue_.size()) +
-                     " events were not kept: the event store " + Quoted(file_.string()) +
+                     " events were not kept: the event store " + SqliteQuoted(db_.file().string()) +
                      " could not take them before the game ended");
       queue_.clear();
       writing_ = false;
@@ -431,13 +405,10 @@ void EventStore::WriterLoop(bool openFirst) {
 }
 
 void EventStore::Close() noexcept {
-  for (sqlite3_stmt** statement :
-       {&insert_, &last_, &count_, &unexported_, &unexportedCount_, &markExported_}) {
-    sqlite3_finalize(*statement);
-    *statement = nullptr;
-  }
-  sqlite3_close_v2(db_);
-  db_ = nullptr;
+  for (SqliteStatement* statement :
+       {&insert_, &last_, &count_, &unexported_, &unexportedCount_, &markExported_})
+    statement->Reset();
+  db_.Close();
 }
 
 std::unique_ptr<EventStore> EventStore::OpenOrSetAside(const std::filesystem::path& file) {
@@ -471,110 +442,17 @@ void EventStore::CheckOpen() const {
   if (!openError_.empty()) throw EventStoreUnavailable(openError_);
 }
 
-std::string EventStore::Cause(int code) const {
-  if (db_ == nullptr) return "out of memory";
-  const int primary = code & 0xff;
-  if (primary == SQLITE_FULL) return "disk full";  // SQLite keeps no errno for it
-  if (opening_ && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
-                   primary == SQLITE_PERM || primary == SQLITE_IOERR || primary == SQLITE_AUTH)) {
-    // SQLite tries several files while it opens (the log, the shared memory) and falls back
-    // to reading; ask the system directly whether the file and its folder can be used.
-    // Only on the way to refusing the open: closing this descriptor drops the POSIX locks
-    // that SQLite holds on the file in this process, and the connection closes next anyway.
-    const int fd =
-        ::open(absolute_.c_str(), (readOnly_ ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
-      ::close(fd);
-    } else if (errno != ENOENT) {
-      return OsErrorReason(errno);
-    }
-    if (!readOnly_ && ::access(absolute_.parent_path().c_str(), W_OK | X_OK) != 0)
-      return OsErrorReason(errno);
-  }
-  if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) {
-    // What the unix VFS kept of the last failed call on the log, then on the database.
-    int last = 0;
-    sqlite3_file* log = nullptr;
-    if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK &&
-        log != nullptr && log->pMethods != nullptr) {
-      log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &last);
-    }
-    if (last == 0) sqlite3_file_control(db_, "main", SQLITE_FCNTL_LAST_ERRNO, &last);
-    if (last == 0) last = sqlite3_system_errno(db_);
-    if (last != 0) return OsErrorReason(last);
-  }
-  return sqlite3_errstr(code);
-}
-
-std::string EventStore::Describe(std::string_view what, int code) const {
-  std::string message = "event store " + Quoted(file_.string());
-  const std::string detail = db_ ? sqlite3_errmsg(db_) : "out of memory";
-  const int primary = code & 0xff;
-  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
-    return message + " is not a valid database: " + detail;
-  const std::string cause = Cause(code);
-  message += " " + std::string(what) + ": " + cause;
-  if (detail != cause && sqlite3_errcode(db_) != SQLITE_OK) message += " (" + detail + ")";
-  return message;
-}
-
-void EventStore::Fail(std::string_view what) const {
-  Fail(what, db_ ? sqlite3_extended_errcode(db_) : SQLITE_NOMEM);
-}
-
-void EventStore::Fail(std::string_view what, int code) const {
-  const std::string message = Describe(what, code);
-  const int primary = code & 0xff;
-  if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) throw EventStoreDamaged(message);
-  throw std::runtime_error(message);
-}
-
-void EventStore::Exec(const char* sql) {
-  if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) Fail("cannot be set up");
-}
-
-sqlite3_stmt* EventStore::Prepare(const char* sql) const {
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-      SQLITE_OK) {
-    Fail("does not hold a valid event table");
-  }
-  return statement;
-}
-
-void EventStore::CheckIntegrity() {
-  sqlite3_stmt* check = nullptr;
-  int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-  if (rc == SQLITE_OK) rc = sqlite3_step(check);
-  if (rc != SQLITE_ROW) {
-    // A store that cannot be reached for now (no access, a read-only folder that cannot hold
-    // the log) is told apart from a damaged one, which alone is set aside.
-    const int code = sqlite3_extended_errcode(db_);
-    std::string message = Describe("cannot be opened", code);
-    sqlite3_finalize(check);
-    if ((code & 0xff) == SQLITE_NOTADB || (code & 0xff) == SQLITE_CORRUPT)
-      throw EventStoreDamaged(message);
-    throw std::runtime_error(message);
-  }
-  std::string verdict = ColumnText(check, 0);
-  sqlite3_finalize(check);
-  if (verdict != "ok") {
-    throw EventStoreDamaged("event store " + Quoted(file_.string()) + " is damaged: " + verdict);
-  }
-}
-
 bool EventStore::CheckSchema() {
-  sqlite3_stmt* info = Prepare("SELECT name FROM pragma_table_info('events')");
+  SqliteStatement info = db_.Prepare("SELECT name FROM pragma_table_info('events')", kTable);
   std::set<std::string> columns;
   int rc;
-  while ((rc = sqlite3_step(info)) == SQLITE_ROW) columns.insert(ColumnText(info, 0));
-  sqlite3_finalize(info);
-  if (rc != SQLITE_DONE) Fail("cannot be read");
+  while ((rc = info.Step()) == SQLITE_ROW) columns.insert(info.ColumnText(0));
+  if (rc != SQLITE_DONE) db_.Fail("cannot be read");
   if (columns.empty()) return false;
   for (const char* needed : {"id", "time", "service", "name", "params", "exported"}) {
     if (!columns.contains(needed)) {
-      throw EventStoreDamaged("event store " + Quoted(file_.string()) +
-                              " holds an events table without the column " + Quoted(needed));
+      throw EventStoreDamaged(db_.Subject() + " holds an events table without the column " +
+                              Quoted(needed));
     }
   }
   return true;
@@ -596,34 +474,34 @@ void EventStore::AppendAt(double unixTime, std::string_view service, std::string
                           const std::vector<EventParam>& params) {
   const std::string encoded = EncodeEventParams(params);
   std::lock_guard lock(mutex_);
-  if (insert_ == nullptr) {
-    throw std::runtime_error("event store " + Quoted(file_.string()) + ": cannot append event " +
-                             Quoted(name) + ": it is open read-only");
+  if (!insert_) {
+    throw std::runtime_error(db_.Subject() + ": cannot append event " + Quoted(name) +
+                             ": it is open read-only");
   }
-  sqlite3_bind_double(insert_, 1, unixTime);
-  BindText(insert_, 2, service);
-  BindText(insert_, 3, name);
-  BindText(insert_, 4, encoded);
-  const int rc = sqlite3_step(insert_);
+  sqlite3_bind_double(insert_.get(), 1, unixTime);
+  insert_.BindText(2, service);
+  insert_.BindText(3, name);
+  insert_.BindText(4, encoded);
+  const int rc = insert_.Step();
   const std::string error =
-      rc == SQLITE_DONE ? std::string() : Describe("cannot append event " + Quoted(name), rc);
-  sqlite3_reset(insert_);
-  sqlite3_clear_bindings(insert_);
+      rc == SQLITE_DONE ? std::string() : db_.Describe("cannot append event " + Quoted(name), rc);
+  insert_.Rewind();
   if (rc != SQLITE_DONE) throw std::runtime_error(error);
 }
 
-std::vector<StoredEvent> EventStore::Select(sqlite3_stmt* statement, std::int64_t bound) const {
+std::vector<StoredEvent> EventStore::Select(SqliteStatement& query, std::int64_t bound) const {
   std::vector<StoredEvent> events;
-  if (statement == nullptr) return events;  // read-only and no table yet
+  if (!query) return events;  // read-only and no table yet
+  sqlite3_stmt* statement = query.get();
   sqlite3_bind_int64(statement, 1, bound);
   int rc;
-  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+  while ((rc = query.Step()) == SQLITE_ROW) {
     StoredEvent event;
     event.id = sqlite3_column_int64(statement, 0);
     event.time = sqlite3_column_double(statement, 1);
-    event.service = ColumnText(statement, 2);
-    event.name = ColumnText(statement, 3);
-    event.paramsJson = ColumnText(statement, 4);
+    event.service = query.ColumnText(2);
+    event.name = query.ColumnText(3);
+    event.paramsJson = query.ColumnText(4);
     event.exported = sqlite3_column_int64(statement, 5) != 0;
     try {
       event.params = DecodeEventParams(event.paramsJson);
@@ -632,22 +510,23 @@ std::vector<StoredEvent> EventStore::Select(sqlite3_stmt* statement, std::int64_
     }
     events.push_back(std::move(event));
   }
-  const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_);
+  const std::string error = rc == SQLITE_DONE ? std::string() : sqlite3_errmsg(db_.handle());
   sqlite3_reset(statement);
   if (rc != SQLITE_DONE) {
-    throw std::runtime_error("event store " + Quoted(file_.string()) + " cannot be read: " + error);
+    throw std::runtime_error(db_.Subject() + " cannot be read: " + error);
   }
   return events;
 }
 
-std::int64_t EventStore::Scalar(sqlite3_stmt* statement) const {
-  if (statement == nullptr) return 0;
+std::int64_t EventStore::Scalar(SqliteStatement& query) const {
+  if (!query) return 0;
+  sqlite3_stmt* statement = query.get();
   const int rc = sqlite3_step(statement);
   const std::int64_t value = rc == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : 0;
-  const std::string error = rc == SQLITE_ROW ? std::string() : sqlite3_errmsg(db_);
+  const std::string error = rc == SQLITE_ROW ? std::string() : sqlite3_errmsg(db_.handle());
   sqlite3_reset(statement);
   if (rc != SQLITE_ROW) {
-    throw std::runtime_error("event store " + Quoted(file_.string()) + " cannot be read: " + error);
+    throw std::runtime_error(db_.Subject() + " cannot be read: " + error);
   }
   return value;
 }
@@ -679,25 +558,23 @@ std::int64_t EventStore::UnexportedCount() const {
 void EventStore::MarkExported(const std::vector<std::int64_t>& ids) {
   CheckOpen();
   std::lock_guard lock(mutex_);
-  if (markExported_ == nullptr)
-    throw std::runtime_error("event store " + Quoted(file_.string()) + " is open read-only");
-  if (sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) Fail("cannot mark rows");
+  if (!markExported_) throw std::runtime_error(db_.Subject() + " is open read-only");
+  if (sqlite3_exec(db_.handle(), "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
+    db_.Fail("cannot mark rows");
   for (std::int64_t id : ids) {
-    sqlite3_bind_int64(markExported_, 1, id);
-    const int rc = sqlite3_step(markExported_);
-    sqlite3_reset(markExported_);
+    sqlite3_bind_int64(markExported_.get(), 1, id);
+    const int rc = markExported_.Step();
+    sqlite3_reset(markExported_.get());
     if (rc != SQLITE_DONE) {
-      const std::string error = sqlite3_errmsg(db_);
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      throw std::runtime_error("event store " + Quoted(file_.string()) +
-                               ": cannot mark rows exported: " + error);
+      const std::string error = sqlite3_errmsg(db_.handle());
+      sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+      throw std::runtime_error(db_.Subject() + ": cannot mark rows exported: " + error);
     }
   }
-  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    const std::string error = sqlite3_errmsg(db_);
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw std::runtime_error("event store " + Quoted(file_.string()) +
-                             ": cannot mark rows exported: " + error);
+  if (sqlite3_exec(db_.handle(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    const std::string error = sqlite3_errmsg(db_.handle());
+    sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw std::runtime_error(db_.Subject() + ": cannot mark rows exported: " + error);
   }
 }
 

@@ -70,22 +70,19 @@
 #include <variant>
 #include <vector>
 
+#include "backends/sqlite/sqlite_database.h"
 #include "engine/outside_data.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "engine/services/analytics_value.h"
 
 namespace engine {
 
-using EventValue = std::variant<std::monostate, std::string, std::int32_t, std::int64_t, double>;
+using EventValue = AnalyticsValue;
 
-const char* EventValueKind(const EventValue& value);
+const char* EventValueKind(const EventValue& value);  // "none", "text", "int32", ...
 
 // The file is not a usable store (not a database, damaged, or an events table of another
 // shape), as opposed to a store that cannot be reached for now (permissions, locks).
-struct EventStoreDamaged : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};  // "none", "text", "int32", ...
+using EventStoreDamaged = SqliteDamaged;
 
 // A store opened in the background whose open failed; what() is the open's error.
 struct EventStoreUnavailable : std::runtime_error {
@@ -142,7 +139,7 @@ class EventStore {
   // The same, done by the store's writer thread: returns at once (see the top of this file).
   static std::unique_ptr<EventStore> OpenInBackground(const std::filesystem::path& file);
 
-  const std::filesystem::path& File() const { return file_; }
+  const std::filesystem::path& File() const { return db_.file(); }
 
   // Throws std::runtime_error naming the file when the row cannot be written.
   void Append(std::string_view service, std::string_view name,
@@ -179,19 +176,9 @@ class EventStore {
   // the background open failed.
   void CheckOpen() const;
 
-  // The cause of a failed call in a few words (the system's reason where there is one), and
-  // the message "event store "F" <what>: <cause> (<SQLite's message>)", or "... is not a
-  // valid database: ..." for a damaged file.
-  std::string Cause(int code) const;
-  std::string Describe(std::string_view what, int code) const;
-  [[noreturn]] void Fail(std::string_view what) const;  // with the connection's last error
-  [[noreturn]] void Fail(std::string_view what, int code) const;
-  void Exec(const char* sql);
-  sqlite3_stmt* Prepare(const char* sql) const;
-  void CheckIntegrity();
   bool CheckSchema();  // false when there is no events table yet
-  std::vector<StoredEvent> Select(sqlite3_stmt* statement, std::int64_t bound) const;
-  std::int64_t Scalar(sqlite3_stmt* statement) const;
+  std::vector<StoredEvent> Select(SqliteStatement& query, std::int64_t bound) const;
+  std::int64_t Scalar(SqliteStatement& query) const;
   void Close() noexcept;
   void OpenSettingAside();  // Open(ReadWrite), setting a damaged file aside first
   // Appends what is queued, in order; `openFirst`: the store is opened by this thread.
@@ -206,18 +193,11 @@ class EventStore {
     std::vector<EventParam> params;
   };
 
-  std::filesystem::path file_;
-  std::filesystem::path absolute_;
-  bool readOnly_ = false;
-  bool opening_ = true;  // errors until the store is open ask the system about the file
+  // The connection and its statements, under mutex_ (errors worded by the SQLite layer).
   mutable std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
-  sqlite3_stmt* last_ = nullptr;
-  sqlite3_stmt* count_ = nullptr;
-  sqlite3_stmt* unexported_ = nullptr;
-  sqlite3_stmt* unexportedCount_ = nullptr;
-  sqlite3_stmt* markExported_ = nullptr;
+  SqliteDatabase db_;
+  SqliteStatement insert_, markExported_;
+  mutable SqliteStatement last_, count_, unexported_, unexportedCount_;
 
   // The writer: a queue in enqueue order, drained by one thread.
   mutable std::mutex queueMutex_;

@@ -123,8 +123,6 @@ class HeadlessSecondAnalytics : public SecondAnalyticsService {
   void NewDesignEvent(const std::string& eventName, const std::vector<DesignField>& fields,
                       bool mergeFields) override;
   void SubscribeAdImpressions() override;
-  // Where a later SubscribeAdImpressions listens (the ad network the app bound); null: nowhere.
-  void SetAdSource(AdMediation* ads) { ads_ = ads; }
 
   void SetTrackingAnswer(TrackingAuthorization answer) { answer_ = answer; }
   std::vector<SecondAnalyticsRecord> Records() const;

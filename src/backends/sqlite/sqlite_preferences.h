@@ -10,10 +10,10 @@
 // Open checks the file (PRAGMA quick_check) before anything is written to it: a file that
 // is not a database, a damaged one, or a prefs table holding a value that is not a 32-bit
 // integer is reported with an error naming the file, and the file is left as it was.
-// Errors tell the two kinds of fault apart: "is not a valid database" (the file is damaged)
-// against "cannot be opened" / "cannot be written" / "cannot write key ..." followed by the
-// system's reason (permission denied, read-only file system, disk full), so that nobody
-// deletes a healthy save because its folder is full or read-only.
+// Errors are worded by the SQLite layer (sqlite_database.h): "is not a valid database" (the
+// file is damaged) against "cannot be opened" / "cannot be written" / "cannot write key ..."
+// followed by the system's reason (permission denied, read-only file system, disk full), so
+// that nobody deletes a healthy save because its folder is full or read-only.
 // The caller makes the data directory; this class does not create directories.
 //
 // A second process holding the write lock makes the open wait up to 0.5 s (the open is not
@@ -29,10 +29,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "backends/sqlite/sqlite_database.h"
 #include "engine/preferences.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace engine {
 
@@ -66,7 +64,7 @@ class SqlitePreferences final : public Preferences {
   explicit SqlitePreferences(std::filesystem::path file);
   ~SqlitePreferences() override;
 
-  const std::filesystem::path& File() const { return file_; }
+  const std::filesystem::path& File() const { return db_.file(); }
 
  protected:
   void StoreInts(std::span<const IntEntry> entries) override;
@@ -75,33 +73,19 @@ class SqlitePreferences final : public Preferences {
 
  private:
   void Close() noexcept;
-  // The cause of a failed call with this extended result code, for people.
-  std::string Cause(int code) const;
-  int LastErrno() const;
-  // "preferences file "F" <what>: <cause> (<SQLite's message>)", or "... is not a valid
-  // database: ..." when the code says the file is damaged.
-  std::string Describe(std::string_view what, int code) const;
-  [[noreturn]] void Fail(std::string_view what, int code) const;
+  void Open();  // the constructor's work; throws as SqliteDatabase does
+  // Throws PreferencesWriteError for `what` failing with `code`: the message names the file
+  // and the keys, the reason is the cause in a few words.
+  [[noreturn]] void FailWrite(std::string_view what, int code) const;
   void RunInTransaction(const char* sql, std::string_view what);
-  void Exec(const char* sql);
-  sqlite3_stmt* Prepare(const char* sql);
-  void RunWrite(sqlite3_stmt* statement, std::string_view what);
-  void CheckIntegrity();
+  void RunWrite(SqliteStatement& statement, std::string_view what);
   bool HasTable();
   void PrepareWrites();
   std::string JournalModeWal();  // the mode in force afterwards
   void LoadAll();
 
-  std::filesystem::path file_;
-  std::filesystem::path absolute_;
-  bool opening_ = true;  // errors until the store is open ask the system about the file
-  // What the last message described, for the refusal of an open.
-  mutable std::string refusalReason_;
-  mutable bool refusalDamaged_ = false;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* upsert_ = nullptr;
-  sqlite3_stmt* delete_ = nullptr;
-  sqlite3_stmt* deleteAll_ = nullptr;
+  SqliteDatabase db_;
+  SqliteStatement upsert_, delete_, deleteAll_;
 };
 
 }  // namespace engine

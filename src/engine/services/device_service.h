@@ -3,12 +3,22 @@
 
 #include <chrono>
 
+#include "engine/enum_names.h"
+
 namespace engine {
 
 enum class RuntimePlatform { Android, IPhone, Linux, Windows, MacOS };
 
 // The platform's own reachability report: only "not reachable" is told apart by the game.
 enum class NetworkReachability { NotReachable, ViaCarrierData, ViaLocalArea };
+
+inline std::string_view EnumName(NetworkReachability value) {  // "ViaLocalArea"
+  constexpr NameTable<NetworkReachability, 3> kNames{
+      {{NetworkReachability::NotReachable, "NotReachable"},
+       {NetworkReachability::ViaCarrierData, "ViaCarrierData"},
+       {NetworkReachability::ViaLocalArea, "ViaLocalArea"}}};
+  return NameOf(kNames, value);
+}
 
 // Wall-clock time in the device's time zone, as a calendar time without zone.
 using LocalTime = std::chrono::local_time<std::chrono::milliseconds>;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/enum_names.h"
 #include "engine/services/device_service.h"
 
 namespace engine {
@@ -27,6 +28,24 @@ struct LocalNotification {
 };
 
 enum class NotificationStatus { Unavailable = -1, Unknown = 0, Scheduled = 1, Delivered = 2 };
+
+// The members' names as written ("Default", "Scheduled").
+inline std::string_view EnumName(NotificationImportance value) {
+  constexpr NameTable<NotificationImportance, 4> kNames{
+      {{NotificationImportance::None, "None"},
+       {NotificationImportance::Low, "Low"},
+       {NotificationImportance::Default, "Default"},
+       {NotificationImportance::High, "High"}}};
+  return NameOf(kNames, value);
+}
+inline std::string_view EnumName(NotificationStatus value) {
+  constexpr NameTable<NotificationStatus, 4> kNames{
+      {{NotificationStatus::Unavailable, "Unavailable"},
+       {NotificationStatus::Unknown, "Unknown"},
+       {NotificationStatus::Scheduled, "Scheduled"},
+       {NotificationStatus::Delivered, "Delivered"}}};
+  return NameOf(kNames, value);
+}
 
 class Notifications {
  public:

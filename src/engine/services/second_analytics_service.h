@@ -8,6 +8,9 @@
 #include <variant>
 #include <vector>
 
+#include "engine/enum_names.h"
+#include "engine/services/analytics_value.h"
+
 namespace engine {
 
 // The user's or the system's answer to the tracking-authorisation request.
@@ -15,9 +18,15 @@ enum class TrackingAuthorization { NotDetermined, Restricted, Denied, Authorized
 
 enum class ProgressionStatus { Start = 1, Complete = 2, Fail = 3 };
 
+inline std::string_view EnumName(ProgressionStatus value) {  // "Complete"
+  constexpr NameTable<ProgressionStatus, 3> kNames{{{ProgressionStatus::Start, "Start"},
+                                                    {ProgressionStatus::Complete, "Complete"},
+                                                    {ProgressionStatus::Fail, "Fail"}}};
+  return NameOf(kNames, value);
+}
+
 // A custom field of a design event; monostate is a field without a value.
-using DesignFieldValue =
-    std::variant<std::monostate, std::string, std::int32_t, std::int64_t, double>;
+using DesignFieldValue = AnalyticsValue;
 
 struct DesignField {
   std::string name;

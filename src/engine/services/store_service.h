@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/enum_names.h"
 #include "engine/task.h"
 
 namespace engine {
@@ -30,6 +31,15 @@ class ReviewClient {
 };
 
 enum class UpdateAvailability { Unknown, NotAvailable, Available, InProgress };
+
+inline std::string_view EnumName(UpdateAvailability value) {  // "NotAvailable"
+  constexpr NameTable<UpdateAvailability, 4> kNames{
+      {{UpdateAvailability::Unknown, "Unknown"},
+       {UpdateAvailability::NotAvailable, "NotAvailable"},
+       {UpdateAvailability::Available, "Available"},
+       {UpdateAvailability::InProgress, "InProgress"}}};
+  return NameOf(kNames, value);
+}
 
 struct AppUpdateInfo {
   UpdateAvailability availability = UpdateAvailability::Unknown;

@@ -7,8 +7,8 @@
 #include <future>
 #include <thread>
 
+#include "backends/adsim/simulated_ad_network.h"
 #include "backends/desktop/desktop_test_util.h"
-#include "backends/headless/ad_mediation.h"
 #include "backends/headless/scheduler.h"
 #include "engine/log.h"
 
@@ -99,8 +99,9 @@ TEST_F(DesktopAnalyticsTest, FirstServiceKeepsEventsWithTheirKindsWhileCollectin
 }
 
 TEST_F(DesktopAnalyticsTest, SecondServiceWritesProgressionDesignAndRevenueRows) {
-  engine::HeadlessScheduler scheduler;
-  engine::HeadlessAdMediation ads(scheduler);
+  engine::SteppedAdClock clock;
+  engine::AdNetworkScript script;
+  engine::SimulatedAdNetwork ads(clock, script);
   engine::DesktopSecondAnalytics second(&store, dispatcher, &ads);
   second.Initialize();
   EXPECT_TRUE(second.Initialized());
@@ -116,8 +117,10 @@ TEST_F(DesktopAnalyticsTest, SecondServiceWritesProgressionDesignAndRevenueRows)
                         false);
   second.SubscribeAdImpressions();
   second.SubscribeAdImpressions();  // once only
-  ads.EmitImpression(engine::ImpressionData{"network", "rewarded_video", "instance", 0.01, {}});
-  ads.EmitImpression(std::nullopt);  // nothing to report
+  ads.Raise(engine::AdReport::Impression, engine::AdUnit::RewardedVideo);
+  script.impressionData = false;
+  ads.SetScript(script);
+  ads.Raise(engine::AdReport::Impression, engine::AdUnit::RewardedVideo);  // nothing to report
 
   std::optional<engine::TrackingAuthorization> answer;
   second.RequestTrackingAuthorization([&](engine::TrackingAuthorization a) { answer = a; });
@@ -139,10 +142,11 @@ TEST_F(DesktopAnalyticsTest, SecondServiceWritesProgressionDesignAndRevenueRows)
                                                        {"ratio", 0.5},
                                                        {"nothing", std::monostate{}}}));
   EXPECT_EQ(events[4].name, "ad_revenue");
-  EXPECT_EQ(events[4].params, (std::vector<EventParam>{{"ad_network", std::string("network")},
-                                                       {"ad_unit", std::string("rewarded_video")},
-                                                       {"instance_name", std::string("instance")},
-                                                       {"revenue", 0.01}}));
+  EXPECT_EQ(events[4].params,
+            (std::vector<EventParam>{{"ad_network", std::string("demo")},
+                                     {"ad_unit", std::string("rewarded_video")},
+                                     {"instance_name", std::string("demo_rewarded")},
+                                     {"revenue", 0.001}}));
 }
 
 TEST_F(DesktopAnalyticsTest, StoreFailureIsLoggedNotThrown) {

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <optional>
 #include <thread>
@@ -102,8 +103,9 @@ TEST(DesktopServicesTest, RefusesAddressesAndSetsADamagedEventStoreAside) {
   EXPECT_TRUE(std::filesystem::exists(dir.path() / "events.db.bad"));
 }
 
-// What the desktop lacks answers as a platform without it: no fill, no store, no
-// notifications shown, no Android runtime; each says so once, at info, and only when reached.
+// What the desktop lacks answers as a platform without it: no store, no notifications shown,
+// no Android runtime; each says so once, at info, and only when reached. Its ads come from the
+// simulated network.
 TEST(DesktopServicesTest, WhatTheDesktopLacksAnswersAsAPlatformWithoutItAndSaysSoOnce) {
   desktoptest::TempDir dir;
   engine::Dispatcher dispatcher;
@@ -121,32 +123,28 @@ TEST(DesktopServicesTest, WhatTheDesktopLacksAnswersAsAPlatformWithoutItAndSaysS
   const auto local = s.device->LocalNow().time_since_epoch() - now.time_since_epoch();
   EXPECT_LE(std::chrono::abs(local), std::chrono::hours(15)) << "a time zone's offset at most";
 
-  struct AdProbe : engine::InterstitialAdListener, engine::RewardedAdListener {
-    std::vector<int> failures;
-    void OnInterstitialLoadFailed(const engine::AdError& e) override { failures.push_back(e.code); }
-    void OnInterstitialShowFailed(const engine::AdError& e, const engine::AdInfo&) override {
-      failures.push_back(e.code);
-    }
-    void OnRewardedShowFailed(const engine::AdError& e, const engine::AdInfo&) override {
-      failures.push_back(e.code);
-    }
+  // The ads come from the simulated network, on the set's own clock: it moves with Advance,
+  // and the set is idle no longer than the network's next step.
+  struct AdProbe : engine::InterstitialAdListener {
+    std::vector<std::string> heard;
+    void OnInterstitialReady(const engine::AdInfo&) override { heard.push_back("ready"); }
+    void OnInterstitialLoadFailed(const engine::AdError&) override { heard.push_back("failed"); }
   } ads;
   int started = 0;
   s.ads->AddInitializationListener([&started] { ++started; });
   s.ads->AddInterstitialListener(&ads);
-  s.ads->AddRewardedListener(&ads);
+  EXPECT_TRUE(std::isinf(desktop.IdleSeconds())) << "nothing due";
   s.ads->Init("key", {engine::AdUnit::Interstitial, engine::AdUnit::RewardedVideo});
-  s.ads->Init("key", {engine::AdUnit::Interstitial});
+  EXPECT_EQ(desktop.IdleSeconds(), 0) << "start-up is due in the next frame";
+  EXPECT_EQ(started, 0);
+  desktop.Advance(1.0f / 60);
   EXPECT_EQ(started, 1);
   s.ads->LoadInterstitial();
-  EXPECT_FALSE(s.ads->IsInterstitialReady());
-  s.ads->ShowInterstitial();
-  EXPECT_FALSE(s.ads->IsRewardedVideoAvailable());
-  s.ads->ShowRewardedVideo();
+  EXPECT_NEAR(desktop.IdleSeconds(), 0.5, 1e-6) << "the load takes half a second";
+  desktop.Advance(0.6f);
+  EXPECT_EQ(ads.heard, std::vector<std::string>{"ready"});
+  EXPECT_TRUE(s.ads->IsInterstitialReady());
   s.ads->RemoveInterstitialListener(&ads);
-  s.ads->LoadInterstitial();  // reaches nobody
-  const int noFill = engine::DesktopAdMediation::kNoFill;
-  EXPECT_EQ(ads.failures, (std::vector<int>{noFill, noFill, noFill}));
 
   // No store: a review is granted (its launch thanks the player in the window), an update
   // check is not successful.
@@ -193,7 +191,6 @@ TEST(DesktopServicesTest, WhatTheDesktopLacksAnswersAsAPlatformWithoutItAndSaysS
       notices.push_back(line.text);
   EXPECT_EQ(notices, (std::vector<std::string>{
                          "a network reachability report is not available on the desktop",
-                         "an ad network is not available on the desktop",
                          "downloading pictures is not available on the desktop",
                          "the Android runtime bridge is not available on the desktop",
                          "haptics is not available on the desktop",

@@ -20,7 +20,7 @@ struct ProbeRig {
   explicit ProbeRig(std::vector<std::string> uris, int interval = 2) {
     engine::Services s = host.engine.services();
     s.http = &http;
-    host.engine.SetServices(s);
+    host.core().Bind(host.services, s);
     host.engine.screens().Register("System", [uris, interval](engine::Screen& screen) {
       auto& monitor = screen.CreateRoot("Network").AddComponent<NetworkConnection>();
       monitor.requestUris = uris;

@@ -238,6 +238,8 @@ struct AdReports : InterstitialAdListener, RewardedAdListener {
   void OnRewardedClosed(const AdInfo&) override { seen.push_back("closed"); }
 };
 
+// The set's ad network is the simulated one, on the set's scheduler: its delays fall due with
+// every other scripted answer.
 TEST(HeadlessServicesAds, FullScreenAdsOpenForTheScriptedTimeAndReportInOrder) {
   HeadlessServices s;
   AdReports reports;
@@ -245,7 +247,10 @@ TEST(HeadlessServicesAds, FullScreenAdsOpenForTheScriptedTimeAndReportInOrder) {
   s.ads.AddRewardedListener(&reports);
   int started = 0;
   s.ads.AddInitializationListener([&] { ++started; });
-  s.ads.SetInterstitialShow(HeadlessAdOutcome::Watched, 5.0);
+  AdNetworkScript script;
+  script.openSeconds = 5;
+  script.loadSeconds = 0;
+  s.ads.SetScript(script);
 
   s.ads.ShowInterstitial();  // nothing loaded, service not started
   s.ads.Init("key", {AdUnit::RewardedVideo, AdUnit::Interstitial, AdUnit::Banner});
@@ -266,6 +271,8 @@ TEST(HeadlessServicesAds, FullScreenAdsOpenForTheScriptedTimeAndReportInOrder) {
             (std::vector<std::string>{"show failed", "available", "ready", "opened", "closed"}));
 
   reports.seen.clear();
+  script.openSeconds = 0;  // watched to the end in the frame after it opened
+  s.ads.SetScript(script);
   ASSERT_TRUE(s.ads.IsRewardedVideoAvailable());
   s.ads.ShowRewardedVideo();
   Frames(s, 3);

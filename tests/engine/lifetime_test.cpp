@@ -1,0 +1,30 @@
+#include "engine/lifetime.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
+
+namespace {
+
+TEST(Lifetime, AGuardReadsTrueUntilTheEndWhereverItWasTaken) {
+  engine::LifetimeGuard before, fromWorker;
+  EXPECT_FALSE(before) << "a guard of nothing";
+  {
+    engine::Lifetime life;
+    before = life.Guard();
+    std::thread([&] { fromWorker = life.Guard(); }).join();
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(fromWorker);
+    life.End();
+    EXPECT_FALSE(before);
+    EXPECT_FALSE(fromWorker);
+    EXPECT_FALSE(life.Guard()) << "taken after the end";
+  }
+  std::optional<engine::Lifetime> owner(std::in_place);
+  const engine::LifetimeGuard later = owner->Guard();
+  owner.reset();  // the owner goes without End
+  EXPECT_FALSE(later);
+}
+
+}  // namespace
