@@ -6,6 +6,7 @@
 
 #include "backends/adsim/simulated_ad_network.h"
 #include "engine/outside_data.h"
+#include "engine/install_layout.h"
 
 namespace app {
 
@@ -58,6 +59,21 @@ std::string CheckedText(std::string_view option, std::string text) {
 }
 
 }  // namespace
+
+std::filesystem::path DefaultAssetsDir() {
+#ifdef ONESTROKE_ASSETS_DIR
+  // A build that names its assets' place (the browser's: it has no executable to start from).
+  return ONESTROKE_ASSETS_DIR;
+#else
+  return engine::BundledAssetsDir();
+#endif
+}
+
+std::string BundledAssetsError() {
+  std::string error;
+  engine::BundledAssetsDir(&error);
+  return error;
+}
 
 AppOptions ParseOptions(int argc, const char* const* argv) {
   AppOptions o;
@@ -145,7 +161,8 @@ options:
   --window WxH            window size in pixels, 200..4096 each (default: 540x960); the
                           portrait picture is scaled to fit, with bars where the shapes differ
   --font FILE             TrueType font for text (default: DejaVu Sans)
-  --assets DIR            scene data and pictures (default: the bundled assets)
+  --assets DIR            scene data and pictures (default: the bundled assets, found from
+                          the executable's own location)
   --pref KEY=VALUE        set an integer preference before start-up (repeatable)
   --seed N                seed for everything random
   --remote-url URL        desktop: fetch remote configuration from URL (https; http only to

@@ -10,11 +10,18 @@
 
 namespace app {
 
+// The bundled assets (engine::BundledAssetsDir): installed layout first, then the build tree.
+std::filesystem::path DefaultAssetsDir();
+// Why DefaultAssetsDir is empty.
+std::string BundledAssetsError();
+
 struct AppOptions {
   bool help = false;
   bool version = false;
   bool headless = false;  // the bot driver: JSON lines on stdin/stdout
-  std::filesystem::path assetsDir = ONESTROKE_ASSETS_DIR;
+  // --assets DIR; default: the bundled assets found from the executable's own path (empty when
+  // there are none: BundledAssetsError says where they were looked for).
+  std::filesystem::path assetsDir = DefaultAssetsDir();
   std::filesystem::path levelsDir;  // empty: assetsDir / "levels"
   std::filesystem::path dataDir;    // empty: desktop $XDG_DATA_HOME/onestroke, headless memory
   std::vector<std::pair<std::string, int>> prefs;  // --pref KEY=VALUE, set before start-up

@@ -23,6 +23,7 @@
 #include "save_data.h"
 #include "settings/cue_list.h"
 #include "ui/toast_message.h"
+#include "version.h"
 
 namespace app {
 
@@ -93,6 +94,7 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   engine::DesktopServicesOptions real;
   real.remoteAddress = setup.remoteAddress;
   real.collectorAddress = setup.collectorAddress;
+  real.notifications.desktopEntry = AppId();  // the icon: the game's own (engine::AppIconFile)
   auto services = std::make_unique<engine::DesktopServices>(
       setup.dataDir, setup.window.assetsDir, desktop.host->engine().dispatcher(), real);
   services->SetAudio(desktop.host->audio());

@@ -22,6 +22,8 @@
 #include "version.h"
 
 int main(int argc, char** argv) {
+  // Before anything starts SDL's video or another thread.
+  engine::SetDesktopAppId(app::AppId(), "OneStroke");
   app::AppOptions options;
   try {
     options = app::ParseOptions(argc, argv);
@@ -35,15 +37,26 @@ int main(int argc, char** argv) {
   if (!options.rest.empty() && options.rest[0] == "reminders") {
     return app::RunRemindersCommand(options, std::cout);  // handles its own --help
   }
-  if (!options.rest.empty() && options.rest[0] == "editor") {
-    return app::RunEditorCommand(options);
-  }
-  if (options.help) {
+  if (options.help && options.rest.empty()) {
     std::fputs(app::UsageText(), stdout);
     return 0;
   }
   if (options.version) {
     std::printf("onestroke %s\n", app::Version());
+    return 0;
+  }
+  if (options.assetsDir.empty()) {
+    // A game started from a menu shows why in a window; a command or a bot has its stderr.
+    const bool window = options.rest.empty() && !options.headless &&
+                        engine::DesktopDisplayAvailable(nullptr);
+    app::ShowStartRefusal({"OneStroke cannot start", app::BundledAssetsError()}, window);
+    return 1;
+  }
+  if (!options.rest.empty() && options.rest[0] == "editor") {
+    return app::RunEditorCommand(options);
+  }
+  if (options.help) {
+    std::fputs(app::UsageText(), stdout);
     return 0;
   }
   if (!options.headless) {

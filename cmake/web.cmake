@@ -51,7 +51,7 @@ add_library(onestroke_web_app STATIC ${app_sources})
 target_include_directories(onestroke_web_app PUBLIC app)
 target_link_libraries(onestroke_web_app PUBLIC onestroke_system onestroke_headless onestroke_adsim)
 target_compile_definitions(onestroke_web_app PUBLIC ONESTROKE_VERSION="${PROJECT_VERSION}"
-  ONESTROKE_ASSETS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/assets")
+  ONESTROKE_APP_ID="${ONESTROKE_APP_ID}" ONESTROKE_ASSETS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/assets")
 
 if(ONESTROKE_TESTS)
   enable_testing()

@@ -41,6 +41,10 @@ ONESTROKE_PACKAGES=(
   # SDL's message window (a refused start) draws with X core fonts when zenity is missing,
   # and the window tests find it with xwininfo.
   xfonts-base x11-utils
+  # scripts/package.sh and the package test (tests/package/): dpkg-shlibdeps, the checkers of
+  # the package, its menu entry and AppStream data; dunst, a real notification server for the
+  # reminder test.
+  dpkg-dev lintian desktop-file-utils appstream dunst
 )
 
 # WEB: what the browser build needs on top (Debian's emscripten: clang 14, binaryen, libc++ for

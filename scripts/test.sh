@@ -20,7 +20,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 all_configs=(debug asan tsan web)
-default_configs=(debug asan tsan)
+default_configs=(debug asan tsan web)
 configs=("$@")
 ((${#configs[@]})) || configs=("${default_configs[@]}")
 for c in "${configs[@]}"; do

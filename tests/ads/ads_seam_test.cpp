@@ -14,6 +14,7 @@
 #include "backends/headless/headless_host.h"
 #include "engine/log.h"
 #include "engine/scoped_instance.h"
+#include "engine/worker.h"
 #include "hub/system_manager.h"
 #include "settings/setting_manager.h"
 #include "ui/toast_message.h"
@@ -67,6 +68,7 @@ struct AdsAlone {
 
 TEST(AdsAlone, TheHintsAnswerComesOnceOnTheMainThreadWhicheverThreadTheNetworkReportsOn) {
   for (const bool worker : {false, true}) {
+    if (worker && !engine::Worker::ThreadsAvailable()) continue;  // no threads in this build
     SCOPED_TRACE(worker ? "reports on the network's thread" : "reports on the main thread");
     AdsAlone ads(worker);
     ASSERT_TRUE(Ads::IronSourceAdsManager::Instance->isInitialized);

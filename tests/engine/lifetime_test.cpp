@@ -5,6 +5,8 @@
 #include <optional>
 #include <thread>
 
+#include "engine/worker.h"
+
 namespace {
 
 TEST(Lifetime, AGuardReadsTrueUntilTheEndWhereverItWasTaken) {
@@ -13,7 +15,11 @@ TEST(Lifetime, AGuardReadsTrueUntilTheEndWhereverItWasTaken) {
   {
     engine::Lifetime life;
     before = life.Guard();
-    std::thread([&] { fromWorker = life.Guard(); }).join();
+    if (engine::Worker::ThreadsAvailable()) {
+      std::thread([&] { fromWorker = life.Guard(); }).join();
+    } else {
+      fromWorker = life.Guard();  // no threads in this build
+    }
     EXPECT_TRUE(before);
     EXPECT_TRUE(fromWorker);
     life.End();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/number_text.h"
+#include "engine/worker.h"
 
 namespace engine {
 
@@ -269,7 +270,8 @@ void SimulatedAdNetwork::Report(AdReport report, AdUnit unit, bool worker, const
           {false, AdReportName(report), report == AdReport::InitComplete ? "" : UnitName(unit)});
     Deliver(report, unit, error);
   };
-  if (!worker) return job();
+  // Where no thread can be had (the browser build) the network reports on the main thread.
+  if (!worker || !engine::Worker::ThreadsAvailable()) return job();
   bool fence = false;
   {
     std::lock_guard lock(mutex_);

@@ -259,6 +259,9 @@ void DesktopNotifications::Run() {
     BusNotification n;
     n.appName = options_.appName;
     n.appIcon = IconFor(options_.iconDir, due->largeIcon);
+    if (n.appIcon.empty() && !options_.appIcon.empty())
+      n.appIcon = "file://" + std::filesystem::absolute(options_.appIcon).string();
+    n.desktopEntry = options_.desktopEntry;
     n.summary = due->title;
     n.body = due->text;
     n.urgency = Urgency(schedule_.channels, due->channel);

@@ -31,6 +31,11 @@ struct DesktopNotificationsOptions {
   std::string busAddress;  // empty: the user's session bus
   std::string appName = "OneStroke";
   std::filesystem::path iconDir;  // <iconDir>/<largeIcon>.svg or .png becomes the app icon
+  // The icon of a reminder whose own is not found: the game's icon as a file (a file's address
+  // works with every notification server, an icon name only with those that look in the icon
+  // theme); empty: none.
+  std::filesystem::path appIcon;
+  std::string desktopEntry;  // the game's desktop entry, without ".desktop"; empty: not said
 };
 
 class DesktopNotifications : public Notifications {

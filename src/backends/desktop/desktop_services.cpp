@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "engine/install_layout.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -50,6 +51,7 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem:
   platform_ = std::make_unique<DesktopAnalyticsPlatform>(dispatcher, options.analyticsDependencies);
 
   if (options.notifications.iconDir.empty()) options.notifications.iconDir = assetsDir / "ui";
+  if (options.notifications.appIcon.empty()) options.notifications.appIcon = AppIconFile();
   notifications_ = std::make_unique<DesktopNotifications>(
       dataDir_.empty() ? std::filesystem::path() : dataDir_ / "reminders.json",
       std::move(options.notifications));

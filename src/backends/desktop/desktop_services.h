@@ -57,7 +57,8 @@ struct DesktopServicesOptions {
   DependencyStatus analyticsDependencies = DependencyStatus::Available;
   CurlHttpOptions http;
   EventExportOptions exporter;  // its address is collectorAddress
-  DesktopNotificationsOptions notifications;  // icons default to <assets>/ui
+  // Icons default to <assets>/ui, the fallback to the game's own (engine::AppIconFile).
+  DesktopNotificationsOptions notifications;
 };
 
 class DesktopServices : public ServiceSet {

@@ -39,7 +39,7 @@ struct EventExportOptions {
   double maxBackoffSeconds = 300;
   double timeoutSeconds = 15;
   std::string userAgent = "onestroke";
-  std::filesystem::path httpModule;  // empty: the HTTP module next to the executable
+  std::filesystem::path httpModule;  // empty: the game's own HTTP module (lazy_http.h)
 };
 
 class EventExporter {

@@ -5,6 +5,7 @@
 #include <map>
 #include <system_error>
 
+#include "engine/install_layout.h"
 #include "engine/log.h"
 #include "engine/url_policy.h"
 
@@ -25,8 +26,10 @@ HttpModuleLoad Open(const std::filesystem::path& path) {
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = ::dlerror();
-    load.error = where + " cannot be loaded (" + (why ? why : "no reason given") +
-                 "); it belongs next to the game's executable";
+    load.error =
+        where + " cannot be loaded (" + (why ? why : "no reason given") +
+        "); it belongs in the game's helper directory (lib/onestroke beside bin/) or, in a "
+        "build tree, next to the executable";
     return load;
   }
   auto entry = reinterpret_cast<HttpModuleEntryFunction>(::dlsym(handle, kHttpModuleEntry));
@@ -45,17 +48,11 @@ HttpModuleLoad Open(const std::filesystem::path& path) {
 
 std::string CheckServiceAddress(std::string_view url) { return ServiceAddressRefusal(url); }
 
-std::filesystem::path HttpModuleNextToExecutable(std::string& error) {
-  std::error_code failed;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
-  if (failed || self.empty()) {
-    error =
-        "the HTTP module cannot be found: the game's own path (/proc/self/exe) cannot be "
-        "read: " +
-        failed.message();
-    return {};
-  }
-  return self.parent_path() / kHttpModuleFile;
+std::filesystem::path HttpModuleOfExecutable(std::string& error) {
+  std::string why;
+  std::filesystem::path path = HelperFile(kHttpModuleFile, &why);
+  if (path.empty()) error = "the HTTP module cannot be found: " + why;
+  return path;
 }
 
 const HttpModuleLoad& LoadHttpModule(const std::filesystem::path& path) {
@@ -64,7 +61,7 @@ const HttpModuleLoad& LoadHttpModule(const std::filesystem::path& path) {
   std::lock_guard lock(mutex);
   std::filesystem::path resolved = path;
   std::string error;
-  if (resolved.empty()) resolved = HttpModuleNextToExecutable(error);
+  if (resolved.empty()) resolved = HttpModuleOfExecutable(error);
   auto [it, fresh] = loads.try_emplace(path);
   if (fresh) {
     if (resolved.empty()) {

@@ -1,8 +1,9 @@
 // HTTP for the desktop game without libcurl in the game binary.
 //
-// The libcurl client lives in a module of its own, libonestroke_http.so, which sits in the
-// same directory as the executable (found through /proc/self/exe). LazyHttpClient is the
-// game's HttpClient: the first Get starts a loader thread that maps the module (libcurl and
+// The libcurl client lives in a module of its own, libonestroke_http.so, found from the
+// executable's own path: in the game's helper directory when installed (lib/onestroke beside
+// bin/), next to the executable in the build tree (engine/install_layout.h). LazyHttpClient is
+// the game's HttpClient: the first Get starts a loader thread that maps the module (libcurl and
 // its TLS libraries come with it) and makes the real client, so neither the start nor the
 // main thread waits on the dynamic loader. The loader starts from the dispatcher's drain of
 // the frame after the one that asked (a step posted from a drain runs in the next), because
@@ -39,22 +40,23 @@ namespace engine {
 // Returns why it is refused, or empty text when it is fine.
 std::string CheckServiceAddress(std::string_view url);
 
-// <the executable's directory>/libonestroke_http.so; empty, with the reason in `error`, when
-// the executable's own path cannot be read.
-std::filesystem::path HttpModuleNextToExecutable(std::string& error);
+// Where the game's HTTP module is (engine::HelperFile); empty, with the reason in `error`,
+// when the executable's own path cannot be read.
+std::filesystem::path HttpModuleOfExecutable(std::string& error);
 
 struct HttpModuleLoad {
   const HttpModuleApi* api = nullptr;  // null: not usable, see error
   std::string error;                   // names the module's path
 };
 
-// Loads the module at `path` (empty: next to the executable) once per process and path, from
-// any thread; later calls return the same outcome. A failure is logged once, as an error.
+// Loads the module at `path` (empty: the game's own, HttpModuleOfExecutable) once per process
+// and path, from any thread; later calls return the same outcome. A failure is logged once, as an
+// error.
 const HttpModuleLoad& LoadHttpModule(const std::filesystem::path& path = {});
 
 class LazyHttpClient : public HttpClient {
  public:
-  // `modulePath` empty: the module next to the executable. Loads nothing yet.
+  // `modulePath` empty: the game's own module (HttpModuleOfExecutable). Loads nothing yet.
   explicit LazyHttpClient(Dispatcher& dispatcher, CurlHttpOptions options = {},
                           std::filesystem::path modulePath = {});
   ~LazyHttpClient() override;

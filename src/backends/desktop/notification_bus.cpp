@@ -57,9 +57,15 @@ std::optional<std::uint32_t> NotificationBus::Notify(const BusNotification& n, s
   sd_bus_error callError = SD_BUS_ERROR_NULL;
   sd_bus_message* reply = nullptr;
   const int r =
-      sd_bus_call_method(bus_, kService, kPath, kInterface, "Notify", &callError, &reply,
-                         "susssasa{sv}i", n.appName.c_str(), 0u, n.appIcon.c_str(),
-                         n.summary.c_str(), n.body.c_str(), 0, 1, "urgency", "y", n.urgency, -1);
+      n.desktopEntry.empty()
+          ? sd_bus_call_method(bus_, kService, kPath, kInterface, "Notify", &callError, &reply,
+                               "susssasa{sv}i", n.appName.c_str(), 0u, n.appIcon.c_str(),
+                               n.summary.c_str(), n.body.c_str(), 0, 1, "urgency", "y", n.urgency,
+                               -1)
+          : sd_bus_call_method(bus_, kService, kPath, kInterface, "Notify", &callError, &reply,
+                               "susssasa{sv}i", n.appName.c_str(), 0u, n.appIcon.c_str(),
+                               n.summary.c_str(), n.body.c_str(), 0, 2, "urgency", "y", n.urgency,
+                               "desktop-entry", "s", n.desktopEntry.c_str(), -1);
   std::optional<std::uint32_t> id;
   if (r < 0) {
     if (error) *error = "the notification service did not answer (" + Describe(r, &callError) + ")";

@@ -17,6 +17,7 @@ struct BusNotification {
   std::string summary;
   std::string body;
   std::uint8_t urgency = 1;  // 0 low, 1 normal, 2 critical
+  std::string desktopEntry;  // the "desktop-entry" hint (the entry's name without .desktop)
 };
 
 class NotificationBus {

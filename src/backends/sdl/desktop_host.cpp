@@ -41,6 +41,14 @@ bool Set(const char* name) {
 
 }  // namespace
 
+void SetDesktopAppId(const std::string& appId, const std::string& appName) {
+  // SDL 2.26 reads the class from these variables when its video starts (X11: WM_CLASS, both
+  // the instance and the class name; Wayland: xdg_toplevel's app id).
+  ::setenv("SDL_VIDEO_X11_WMCLASS", appId.c_str(), 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", appId.c_str(), 0);
+  SDL_SetHint(SDL_HINT_APP_NAME, appName.c_str());
+}
+
 bool DesktopDisplayAvailable(std::string* why) {
   if (!Set("DISPLAY") && !Set("WAYLAND_DISPLAY") && !Set("SDL_VIDEODRIVER")) {
     if (why) *why = "DISPLAY and WAYLAND_DISPLAY are unset";

@@ -83,6 +83,13 @@ struct DesktopHostOptions {
 // the window opens on the connection already made.
 bool DesktopDisplayAvailable(std::string* why = nullptr);
 
+// Names the game's windows for the desktop: `appId` becomes the X11 window class and the
+// Wayland app id, so that the desktop matches the windows with the menu entry <appId>.desktop
+// and its icon; `appName` names the game to SDL (audio streams, the screen saver inhibitor).
+// Call once, before video starts and before other threads run (it sets SDL's variables in the
+// environment); a class already set there by the user is kept.
+void SetDesktopAppId(const std::string& appId, const std::string& appName);
+
 class DesktopHost {
  public:
   static constexpr float kMaxFrameDelta = 0.1f;
