@@ -28,10 +28,8 @@ constexpr const char* kOverlong = "command longer than 64 KiB";
 Json ParseCommand(const std::string& line) {
   if (line.size() > kMaxLine) throw BotError(kOverlong);
   Json parsed;
-  try {
-    parsed = engine::ParseJson(line, "", {kMaxLine, kMaxDepth});
-  } catch (const engine::DataError& e) {
-    const std::string what = e.what();
+  std::string what;
+  if (!engine::TryParseJson(line, {kMaxLine, kMaxDepth}, parsed, what)) {
     if (what.starts_with("nested")) throw BotError("command " + what);
     throw BotError(what.starts_with("not valid JSON: ") ? "not JSON: " + what.substr(16) : what);
   }

@@ -107,6 +107,10 @@ struct JsonLimits {
 // the text invalid (the JSON library would end the document there and ignore the rest).
 DataJson ParseJson(std::string_view text, std::string_view where, JsonLimits limits = {});
 
+// The same without throwing: false with `error` set to what ParseJson's message says after
+// "<where>: " (for callers that refuse bad text often, such as a line protocol).
+bool TryParseJson(std::string_view text, JsonLimits limits, DataJson& out, std::string& error);
+
 // A file read with ReadFileCapped (cap: limits.maxBytes) and parsed with ParseJson; errors
 // name the file.
 DataJson ReadJsonFile(const std::filesystem::path& file, JsonLimits limits = {});
