@@ -52,6 +52,9 @@ struct AppContext {
   std::string startSceneOverride = "GAMEPLAY";
   // The desktop game in a window: a player, not a script, closes the placeholder ads.
   bool windowed = false;
+  // False in the level editor, a tool and not a place for ads: its ad network fills no unit,
+  // so neither the banner strip nor a full-screen ad ever covers the editor's buttons.
+  bool adsShown = true;
   // What the builders made, by parts type, while their screens are up (screen_parts.h):
   // modules keep their builders' parts here; the bot driver's sections, the ready
   // conditions and tests read them from here.

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
+#include "backends/desktop/desktop_services.h"
 #include "backends/sdl/desktop_host.h"
 #include "desktop_game.h"
 #include "editor_session.h"
@@ -65,9 +67,14 @@ EditorWindow::EditorWindow(const AppOptions& options, const std::filesystem::pat
   // in memory, away from the player's.
   DesktopSetup setup;
   setup.window = std::move(window);
-  host_ = ComposeDesktop(setup).host;
+  DesktopComposition composed = ComposeDesktop(setup);
+  host_ = std::move(composed.host);
   game_ = std::make_unique<GameApp>(host_->core(), options);
   game_->context().startSceneOverride = "NONE";
+  // The ad network of the host's service set, so the ad screen hides its banner strip; in the
+  // editor it fills nothing.
+  game_->context().adNetwork = &composed.services->ads();
+  game_->context().adsShown = false;
   session_ = std::make_unique<EditorSession>(game_->context(), levelFile);
   game_->Configure();
   session_->RegisterScreens();

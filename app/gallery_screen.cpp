@@ -16,6 +16,17 @@ namespace {
 constexpr int kColumns = 6;
 constexpr float kTile = 1.3f, kGap = 0.12f;
 
+// A page button: the picture of a plain button, which carries no caption, and a caption.
+engine::Button& PageButton(engine::Node& parent, const char* name, float x, const char* text) {
+  engine::Node& node = Element(parent, name, {x, -4.1f, 0}, {2, 1});
+  node.AddComponent<engine::Image>().sprite = {"button_Play", 2, 1};  // a plain blue button
+  auto& label = Element(node, "Label", {}, {2, 1}).AddComponent<engine::Text>();
+  label.text = text;
+  label.fontSize = 0.6f;
+  label.color = {1, 1, 1, 1};
+  return node.AddComponent<engine::Button>();
+}
+
 }  // namespace
 
 GalleryParts BuildGalleryScreen(engine::Screen& screen, int levelCount,
@@ -32,12 +43,18 @@ GalleryParts BuildGalleryScreen(engine::Screen& screen, int levelCount,
   auto replay = std::make_shared<std::function<void(int)>>(std::move(onReplay));
   const float step = kTile + kGap;
   const float left = -step * (kColumns - 1) / 2;
+  const int pages = std::max(1, (levelCount + kGalleryPageSize - 1) / kGalleryPageSize);
+  std::vector<engine::Node*> pageNodes;
+  for (int p = 0; p < pages; ++p)
+    pageNodes.push_back(&root.CreateChild("Page" + std::to_string(p + 1)));
   for (int i = 0; i < levelCount; ++i) {
-    const int column = i % kColumns, row = i / kColumns;
+    const int onPage = i % kGalleryPageSize;
+    const int column = onPage % kColumns, row = onPage / kColumns;
     const std::size_t at = static_cast<std::size_t>(i);
     const bool isSolved = at < solved.size();
     const bool shown = isSolved && solved[at].has_value();
-    engine::Node& tile = Element(root, "Tile" + std::to_string(i + 1),
+    engine::Node& tile = Element(*pageNodes[static_cast<std::size_t>(i / kGalleryPageSize)],
+                                 "Tile" + std::to_string(i + 1),
                                  {left + column * step, 5.0f - row * step, 0}, {kTile, kTile});
     auto& picture = tile.AddComponent<engine::Image>();
     if (shown) {
@@ -52,6 +69,30 @@ GalleryParts BuildGalleryScreen(engine::Screen& screen, int levelCount,
       if (*replay) (*replay)(i);
     });
     parts.tiles.push_back({i + 1, isSolved, &button});
+  }
+
+  // One page shown at a time: the one with the first level not solved yet.
+  auto page = std::make_shared<int>(
+      std::min(static_cast<int>(solved.size()), std::max(levelCount - 1, 0)) / kGalleryPageSize);
+  parts.page = page;
+  parts.pages = pages;
+  if (pages > 1) {
+    auto& caption =
+        Element(root, "PageCaption", {0, -4.1f, 0}, {3, 1}).AddComponent<engine::Text>();
+    caption.fontSize = 0.5f;
+    parts.previousPage = &PageButton(root, "PreviousPage", -2.9f, "<");
+    parts.nextPage = &PageButton(root, "NextPage", 2.9f, ">");
+    auto show = [page, pageNodes, pages, &caption, prev = parts.previousPage,
+                 next = parts.nextPage](int to) {
+      *page = std::clamp(to, 0, pages - 1);
+      for (int p = 0; p < pages; ++p) pageNodes[static_cast<std::size_t>(p)]->SetActive(p == *page);
+      caption.text = std::to_string(*page + 1) + " / " + std::to_string(pages);
+      prev->interactable = *page > 0;
+      next->interactable = *page < pages - 1;
+    };
+    show(*page);
+    parts.previousPage->onClick.Subscribe([show, page] { show(*page - 1); });
+    parts.nextPage->onClick.Subscribe([show, page] { show(*page + 1); });
   }
 
   engine::Node& back = Element(root, "Back", {0, -6.6f, 0}, {3, 1.2f});

@@ -2,11 +2,14 @@
 // catalogue in order, as thumbnails; levels not solved yet show a locked tile. A solved tile
 // replays its level (nothing stored, no progress reported); Back returns to the lobby.
 //
-// Layout (world units, 9 x 16 visible): the title at the top, a grid of six columns, Back at
-// the bottom.
+// Layout (world units, 9 x 16 visible): the title at the top, a grid of six columns and six
+// rows, Back at the bottom. A catalogue of more than 36 levels is shown 36 tiles a page, with
+// a page caption and the buttons to the previous and the next page under the grid; the
+// gallery opens on the page of the first level not solved yet.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -28,10 +31,17 @@ struct GalleryTile {
   engine::Button* button = nullptr;
 };
 
+inline constexpr int kGalleryPageSize = 36;
+
 struct GalleryParts {
   engine::Camera* camera = nullptr;
-  std::vector<GalleryTile> tiles;
+  std::vector<GalleryTile> tiles;  // every level's, on every page (hidden off the page shown)
   engine::Button* back = nullptr;
+  // With more than one page: the page buttons (null otherwise), and the page shown (0-based).
+  engine::Button* previousPage = nullptr;
+  engine::Button* nextPage = nullptr;
+  int pages = 1;
+  std::shared_ptr<const int> page;
 };
 
 // `levelCount` tiles; `solved[i]` is the answer picture of solved level i (the first pass,

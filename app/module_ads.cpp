@@ -135,6 +135,7 @@ AppModule AdsModule() {
     }
     for (const auto& [key, text] : ctx.options.adNetwork)
       engine::ApplyAdNetworkSetting(script, key, engine::AdNetworkOptionValue(text));
+    if (!ctx.adsShown) script.bannerFill = script.interstitialFill = script.rewardedFill = false;
     state->network->SetScript(script);
   };
 

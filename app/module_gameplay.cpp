@@ -226,9 +226,13 @@ AppModule GameplayModule() {
       Json tiles = Json::array();
       for (const GalleryTile& t : parts.tiles)
         tiles.push_back({{"level", t.level}, {"solved", t.solved}});
-      return Json{{"tiles", tiles}};
+      return Json{{"tiles", tiles},
+                  {"page", parts.page ? *parts.page + 1 : 1},
+                  {"pages", parts.pages}};
     });
     bot.AddButton("gallery_back", [gallery] { return gallery.get().back; });
+    bot.AddButton("gallery_previous", [gallery] { return gallery.get().previousPage; });
+    bot.AddButton("gallery_next", [gallery] { return gallery.get().nextPage; });
     for (int n = 1; n <= kMaxBotTiles; ++n)
       bot.AddButton("tile_" + std::to_string(n), [gallery, n]() -> engine::Button* {
         const auto& tiles = gallery.get().tiles;

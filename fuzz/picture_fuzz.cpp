@@ -1,7 +1,14 @@
 // Picture files (backends/sdl/picture_decoder.h): a level pack from --levels names
-// pictures the game did not make. Every input must decode to RGBA pixels within the size
-// limits or be refused with std::runtime_error, before any decoder sees a PNG that declares
-// more than the limits allow.
+// pictures the game did not make, and promotion icons come from the network. Every input must
+// decode to RGBA pixels within the size limits or be refused with std::runtime_error, before
+// any decoder sees a PNG that declares more than the limits allow.
+//
+// The decoding runs here, in this process, so that the fuzzer sees the decoders' coverage
+// (the game decodes in its decoder process). scripts/fuzz.sh runs this target with a time
+// limit per input (-timeout=2) under the game's deadline of 3 s: a picture that passes the
+// checks and is still that slow is a finding, as the JPEG of thousands of refinement scans
+// and the SVG line cut into endless dashes were before the checks refused them (both are
+// seeds).
 #include <SDL.h>
 
 #include <stdexcept>

@@ -61,10 +61,14 @@ endforeach()
 install(TARGETS onestroke RUNTIME DESTINATION ${ONESTROKE_INSTALL_BINDIR})
 get_property(helpers GLOBAL PROPERTY ONESTROKE_HELPERS)
 add_dependencies(onestroke ${helpers})
+# (Helper programs, such as the picture decoder, are started by the game: they keep their
+# execute bits; modules are only read.)
 install(TARGETS ${helpers}
         RUNTIME DESTINATION ${ONESTROKE_INSTALL_HELPERDIR}
+          PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ
+                      WORLD_EXECUTE
         LIBRARY DESTINATION ${ONESTROKE_INSTALL_HELPERDIR}
-        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # The helpers' file names, for the package test's list of what the install promises.
 set(helper_files "")
 foreach(helper ${helpers})

@@ -48,8 +48,11 @@ std::optional<PictureHeader> ReadJpeg(std::string_view b) {
     if (IsStartOfFrame(marker)) {
       // length (2), precision (1), height (2), width (2)
       if (length < 7 || at + 9 > b.size()) return std::nullopt;
-      return PictureHeader{PictureFormat::Jpeg, static_cast<int>(BigEndian16(b, at + 7)),
+      PictureHeader header{PictureFormat::Jpeg, static_cast<int>(BigEndian16(b, at + 7)),
                            static_cast<int>(BigEndian16(b, at + 5))};
+      header.progressive = (marker & 0x3) == 0x2;  // C2, C6, CA, CE
+      header.scans = CountJpegScans(b);
+      return header;
     }
     at += 2 + length;
   }
@@ -57,6 +60,46 @@ std::optional<PictureHeader> ReadJpeg(std::string_view b) {
 }
 
 }  // namespace
+
+int CountJpegScans(std::string_view b) {
+  int scans = 0;
+  std::size_t at = 2;  // after SOI
+  while (at + 2 <= b.size()) {
+    if (Byte(b, at) != 0xFF) {
+      ++at;  // stray byte between segments: skipped, as decoders do
+      continue;
+    }
+    const std::uint32_t marker = Byte(b, at + 1);
+    if (marker == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (marker == 0xD9) break;  // end of image
+    if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01 || marker == 0x00) {
+      at += 2;
+      continue;
+    }
+    if (at + 4 > b.size()) break;
+    const std::uint32_t length = BigEndian16(b, at + 2);
+    if (length < 2) break;
+    at += 2 + length;
+    if (marker != 0xDA) continue;
+    ++scans;
+    // Entropy-coded data up to the next marker: 0xFF is followed by 0x00 (a stuffed byte) or
+    // a restart marker inside it.
+    while (at + 1 < b.size()) {
+      if (Byte(b, at) == 0xFF) {
+        const std::uint32_t next = Byte(b, at + 1);
+        if (next != 0x00 && !(next >= 0xD0 && next <= 0xD7) && next != 0xFF) break;
+        at += next == 0xFF ? 1 : 2;
+      } else {
+        ++at;
+      }
+    }
+    if (at + 1 >= b.size()) break;
+  }
+  return scans;
+}
 
 std::optional<PictureHeader> ReadPictureHeader(std::string_view bytes) {
   if (bytes.starts_with(std::string_view("\x89PNG\r\n\x1a\n", 8))) return ReadPng(bytes);

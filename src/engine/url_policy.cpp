@@ -38,7 +38,8 @@ std::string UrlRefusal(std::string_view url) {
 
 std::string ServiceAddressRefusal(std::string_view url) {
   const bool https = StartsWithNoCase(url, "https://");
-  if (!https && !StartsWithNoCase(url, "http://")) return "only http and https addresses are accepted";
+  if (!https && !StartsWithNoCase(url, "http://"))
+    return "only http and https addresses are accepted";
   std::string_view rest = url.substr(https ? 8 : 7);
   const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
   if (authority.find('@') != std::string_view::npos)
@@ -59,6 +60,14 @@ std::string ServiceAddressRefusal(std::string_view url) {
       lower == "localhost" || lower == "[::1]" ||
       (lower.starts_with("127.") && lower.find_first_not_of("0123456789.") == std::string::npos);
   if (!loopback) return "plain http is accepted only to this machine; use https";
+  return {};
+}
+
+std::string RedirectRefusal(std::string_view from, std::string_view to) {
+  const std::string where = "redirect to \"" + PrintableUrl(to) + "\" refused: ";
+  if (const std::string why = ServiceAddressRefusal(to); !why.empty()) return where + why;
+  if (StartsWithNoCase(from, "https://") && !StartsWithNoCase(to, "https://"))
+    return where + "an https address may not lead to plain http";
   return {};
 }
 

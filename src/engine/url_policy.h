@@ -22,6 +22,11 @@ std::string UrlRefusal(std::string_view url);
 // way.
 std::string ServiceAddressRefusal(std::string_view url);
 
+// Why the HTTP client does not follow a redirect from `from` to `to`; empty when it does.
+// Every hop passes ServiceAddressRefusal, as the first address did, and an https address
+// never leads to plain http (not even to this machine). The reason names `to`.
+std::string RedirectRefusal(std::string_view from, std::string_view to);
+
 // `url` for a log line: control characters and bytes outside ASCII as \xNN, at most
 // 200 characters (longer ones end in "...").
 std::string PrintableUrl(std::string_view url);

@@ -13,6 +13,7 @@
 #include "backends/desktop/desktop_test_util.h"
 #include "backends/desktop/test_http_server.h"
 #include "backends/sdl/child_process.h"
+#include "backends/sdl/hostile_pictures.h"
 
 namespace {
 
@@ -144,29 +145,38 @@ TEST(DesktopGameCommand, LibcurlIsMappedOnlyOnceTheGameMakesARequest) {
   }
 }
 
-// SDL_image and its decoders' libraries are not linked either: the first screen draws no
-// picture, so they are mapped only when the picture worker decodes the lobby's buttons.
-TEST(DesktopGameCommand, SdlImageIsMappedOnlyOnceAPictureIsDecoded) {
+// SDL_image and its decoders' libraries are never mapped by the game: pictures are decoded in
+// the decoder process, which the game starts only when the lobby's buttons need their
+// pictures (the first screen draws none), and which ends with the game.
+TEST(DesktopGameCommand, PicturesAreDecodedInAProcessStartedForTheFirstPicture) {
   auto mapsHold = [](pid_t pid, const std::string& name) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     std::stringstream text;
     text << maps.rdbuf();
     return text.str().find(name) != std::string::npos;
   };
+  auto decoders = [](pid_t parent) { return sdltest::PictureDecodersOf(parent); };
   desktoptest::TempDir dir;
   ChildProcess game({ONESTROKE_BINARY, "--data-dir", (dir.path() / "data").string()},
                     EnvironmentWith({{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}));
   ASSERT_TRUE(game.WaitFor(30, [&] {
     return game.err().find("first frame presented") != std::string::npos;
   })) << game.err();
-  EXPECT_FALSE(mapsHold(game.pid(), "/libSDL2_image")) << "mapped before any picture";
-  EXPECT_FALSE(mapsHold(game.pid(), "/libtiff")) << "mapped before any picture";
-  EXPECT_TRUE(game.WaitFor(30, [&] { return mapsHold(game.pid(), "/libSDL2_image"); }))
-      << "the lobby's pictures never loaded SDL_image: " << game.err();
+  EXPECT_TRUE(decoders(game.pid()).empty()) << "a decoder before any picture";
+  std::vector<pid_t> children;
+  EXPECT_TRUE(game.WaitFor(30, [&] {
+    children = decoders(game.pid());
+    return !children.empty();
+  })) << "the lobby's pictures never started the decoder: " << game.err();
+  ASSERT_EQ(children.size(), 1u);
+  EXPECT_TRUE(game.WaitFor(30, [&] { return mapsHold(children[0], "/libSDL2_image"); }));
+  EXPECT_FALSE(mapsHold(game.pid(), "/libSDL2_image")) << "the game itself mapped SDL_image";
+  EXPECT_FALSE(mapsHold(game.pid(), "/libtiff")) << "the game itself mapped libtiff";
   game.Signal(SIGTERM);
   ASSERT_TRUE(game.Wait(20)) << "did not quit";
   EXPECT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 0) << game.err();
   EXPECT_EQ(game.err().find("cannot be decoded"), std::string::npos) << game.err();
+  EXPECT_FALSE(sdltest::ProcessRuns(children[0])) << "the decoder outlived the game";
 }
 
 // The cues are decoded and the preferences store opened on workers while the window opens;

@@ -19,6 +19,8 @@
 #include "gameplay/level_pack.h"
 #include "gameplay/gameplay_manager.h"
 #include "gameplay_screen.h"
+#include "modules.h"
+#include "ads/demo_ad.h"
 #include "backends/sdl/sdl_test_util.h"
 
 namespace {
@@ -136,6 +138,28 @@ TEST_F(SdlEditorWindowTest, TheMouseAndTheKeysEditSaveAndPlayTheLevel) {
   EXPECT_FALSE(window->session().playing());
   EXPECT_FALSE(window->host().engine().screens().IsLoaded(app::kGameplayScreen));
   EXPECT_TRUE(parts.tool->node().activeInHierarchy());
+}
+
+// The editor is a tool: no banner and no full-screen ad, in the editor or while a layout is
+// played from it, and the second row of buttons (Hide, Play) takes the mouse.
+TEST_F(SdlEditorWindowTest, ShowsNoAdAndEveryButtonTakesTheMouse) {
+  Open();
+  const app::AdsParts ads = window->game().context().parts.Get<app::AdsParts>();
+  ASSERT_NE(ads.banner, nullptr);
+  Steps(12 * 60);  // the ad network is up and would have shown its banner after 10 s
+  EXPECT_FALSE(ads.banner->activeInHierarchy());
+  app::EditorParts parts = window->game().context().parts.Get<app::EditorParts>();
+  ASSERT_EQ(parts.tool->ShownCount(), 2u);
+  Mouse(SDL_MOUSEBUTTONDOWN, {-1.5f, -7.2f});  // Hide
+  Mouse(SDL_MOUSEBUTTONUP, {-1.5f, -7.2f});
+  EXPECT_EQ(parts.tool->ShownCount(), 1u);
+  Mouse(SDL_MOUSEBUTTONDOWN, {1.5f, -7.2f});  // Play
+  Mouse(SDL_MOUSEBUTTONUP, {1.5f, -7.2f});
+  Steps(2);
+  ASSERT_TRUE(window->session().playing());
+  Steps(240);
+  EXPECT_FALSE(ads.banner->activeInHierarchy());
+  EXPECT_FALSE(DemoAd::shown());
 }
 
 }  // namespace

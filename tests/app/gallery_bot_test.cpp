@@ -3,6 +3,7 @@
 // the back key returning to the gallery, and Play resuming the stored level afterwards.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,7 +80,11 @@ TEST(UiGalleryBotTest, SolvedTilesReplayWithoutStoringAndLockedOnesDoNothing) {
   EXPECT_EQ(lines[11]["clicked"], true);
   const Json& gallery = lines[13]["gallery"];
   ASSERT_TRUE(gallery.is_object()) << lines[13].dump();
-  ASSERT_EQ(gallery["tiles"].size(), 36u);  // the bundled catalogue
+  std::ifstream catalogue(std::string(ONESTROKE_ASSETS_DIR) + "/levels/catalogue.json");
+  const std::size_t levels = Json::parse(catalogue)["levels"].size();
+  ASSERT_EQ(gallery["tiles"].size(), levels);  // the bundled catalogue
+  EXPECT_EQ(gallery["page"], 1);
+  EXPECT_EQ(gallery["pages"], (levels + 35) / 36);
   EXPECT_EQ(gallery["tiles"][0], (Json{{"level", 1}, {"solved", true}}));
   EXPECT_EQ(gallery["tiles"][1], (Json{{"level", 2}, {"solved", false}}));
   EXPECT_EQ(lines[14]["clicked"], false) << "a locked tile";
@@ -101,3 +106,48 @@ TEST(UiGalleryBotTest, SolvedTilesReplayWithoutStoringAndLockedOnesDoNothing) {
 }
 
 }  // namespace
+
+// More than 36 levels: 36 tiles a page. The gallery opens on the page of the first level not
+// solved yet; a tile on another page ignores the tap; the page buttons turn the pages and
+// stop at either end.
+TEST(UiGalleryBotTest, ALongCatalogueIsShownAPageAtATime) {
+  app::AppOptions options;
+  options.headless = true;
+  options.prefs = {{"game_level", 41}, {"current_level", 40}};  // 40 solved
+  std::istringstream in(
+      "{\"cmd\":\"screen\",\"type\":\"GALLERY\"}\n"          // 0
+      "{\"cmd\":\"wait\",\"seconds\":2.5}\n"                 // 1
+      "{\"cmd\":\"state\"}\n"                                // 2: page 2
+      "{\"cmd\":\"tap\",\"button\":\"tile_1\"}\n"            // 3: on page 1
+      "{\"cmd\":\"tap\",\"button\":\"gallery_previous\"}\n"  // 4
+      "{\"cmd\":\"state\"}\n"                                // 5: page 1
+      "{\"cmd\":\"tap\",\"button\":\"gallery_previous\"}\n"  // 6: at the first page
+      "{\"cmd\":\"tap\",\"button\":\"gallery_next\"}\n"      // 7
+      "{\"cmd\":\"tap\",\"button\":\"tile_37\"}\n"           // 8: solved, replays
+      "{\"cmd\":\"wait\",\"seconds\":2.5}\n"                 // 9
+      "{\"cmd\":\"state\"}\n"                                // 10
+      "{\"cmd\":\"quit\"}\n");
+  std::ostringstream out;
+  {
+    app::BotSession session(options, in, out);
+    ASSERT_TRUE(session.Start());
+    session.Serve();
+  }
+  const auto lines = Lines(out.str());
+  ASSERT_EQ(lines.size(), 13u) << out.str();
+  std::ifstream catalogue(std::string(ONESTROKE_ASSETS_DIR) + "/levels/catalogue.json");
+  const int levels = static_cast<int>(Json::parse(catalogue)["levels"].size());
+  ASSERT_GT(levels, 40);
+  const Json& gallery = lines[3]["gallery"];
+  ASSERT_TRUE(gallery.is_object()) << lines[3].dump();
+  EXPECT_EQ(gallery["tiles"].size(), static_cast<std::size_t>(levels));
+  EXPECT_EQ(gallery["page"], 2);
+  EXPECT_EQ(gallery["pages"], (levels + 35) / 36);
+  EXPECT_EQ(lines[4]["clicked"], false) << "a tile of another page";
+  EXPECT_EQ(lines[5]["clicked"], true);
+  EXPECT_EQ(lines[6]["gallery"]["page"], 1);
+  EXPECT_EQ(lines[7]["clicked"], false) << "no page before the first";
+  EXPECT_EQ(lines[8]["clicked"], true);
+  EXPECT_EQ(lines[9]["clicked"], true);
+  EXPECT_EQ(lines[11]["hud"]["caption"], "Level 37");
+}

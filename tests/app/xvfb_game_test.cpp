@@ -19,6 +19,7 @@
 
 #include "backends/desktop/desktop_test_util.h"
 #include "backends/sdl/child_process.h"
+#include "backends/sdl/hostile_pictures.h"
 #include "backends/sqlite/sqlite_preferences.h"
 #include "window_points.h"
 
@@ -33,7 +34,8 @@ using windowpoints::Point;
 constexpr int kWindowWidth = 540, kWindowHeight = 960;
 
 // One xdotool run: press on the first point, drag through the others in small steps, release.
-std::vector<std::string> StrokeCommand(const std::string& window, const std::vector<Point>& points) {
+std::vector<std::string> StrokeCommand(const std::string& window,
+                                       const std::vector<Point>& points) {
   std::vector<std::string> argv{"xdotool"};
   auto move = [&](int x, int y) {
     for (std::string a :
@@ -91,12 +93,15 @@ class DesktopGameXvfb : public ::testing::Test {
 
   // Starts the game on a data folder, `wrapper` (a program and its arguments) in front of it,
   // and waits for its first frame and its window.
-  void Start(const std::vector<std::string>& wrapper = {}) {
+  void Start(const std::vector<std::string>& wrapper = {},
+             const std::vector<std::string>& options = {}) {
     std::vector<std::string> argv = wrapper;
     argv.insert(argv.end(), {ONESTROKE_BINARY, "--data-dir", data_.string(), "--window",
                              std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)});
+    argv.insert(argv.end(), options.begin(), options.end());
     game_ = std::make_unique<ChildProcess>(argv, env_);
-    ASSERT_TRUE(game_->WaitFor(30, [&] { return game_->exited() || Logged("first frame presented"); }))
+    ASSERT_TRUE(
+        game_->WaitFor(30, [&] { return game_->exited() || Logged("first frame presented"); }))
         << "no frame: " << game_->err();
     ASSERT_FALSE(game_->exited()) << game_->err();
     for (int i = 0; i < 300 && window_.empty(); ++i) {  // up to 30 s on a busy machine
@@ -133,8 +138,8 @@ class DesktopGameXvfb : public ::testing::Test {
     return "";
   }
 
-  // Play in the lobby, then a stroke through every point of the first level.
-  void SolveTheFirstLevel() {
+  // Play in the lobby, until the first level has started.
+  void PressPlay() {
     const Point play = windowpoints::PlayInWindow(kWindowHeight);
     // The lobby comes up after the start screen's delay; a click before it is simply repeated.
     auto levelStarted = [&] { return Logged("level_start"); };
@@ -144,6 +149,12 @@ class DesktopGameXvfb : public ::testing::Test {
       game_->WaitFor(2.5, levelStarted);
     }
     ASSERT_TRUE(levelStarted()) << "Play did not start the level: " << game_->err();
+  }
+
+  // Play in the lobby, then a stroke through every point of the first level.
+  void SolveTheFirstLevel() {
+    PressPlay();
+    if (HasFatalFailure()) return;
     // A try before the board took input is simply repeated.
     const auto points = windowpoints::FirstLevelInWindow(ONESTROKE_ASSETS_DIR, kWindowHeight);
     bool solved = false;
@@ -217,10 +228,32 @@ TEST_F(DesktopGameXvfb, ARefusedSaveFileIsShownInAMessageWindowAndKept) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
 }
 
+// A level pack whose question picture keeps SDL_image busy for minutes (it passes every check
+// a picture gets before decoding): the level plays on with its placeholder, the picture is
+// abandoned at its deadline with a warning naming the file, and Ctrl+Q still ends the game at
+// once. (Before the decoder process, the picture thread spun for ever and the exit waited on
+// it.)
+TEST_F(DesktopGameXvfb, ALevelPictureThatSpinsItsDecoderNeitherFreezesNorHangsTheExit) {
+  const fs::path pack = dir_.path() / "pack";
+  fs::create_directories(pack);
+  for (const char* file : {"cup.json", "cup_answer.svg"})
+    fs::copy_file(fs::path(ONESTROKE_ASSETS_DIR) / "levels" / file, pack / file);
+  std::ofstream(pack / "cup_question.svg") << sdltest::LongDashedPathSvg(400);
+  std::ofstream(pack / "catalogue.json") << R"({"levels": ["cup.json"]})";
+  Start({}, {"--levels", pack.string()});
+  PressPlay();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(game_->WaitFor(30, [&] { return Logged("not decoded within 3 s; abandoned"); }))
+      << game_->err();
+  EXPECT_TRUE(Logged((pack / "cup_question.svg").string().c_str())) << game_->err();
+  const auto start = std::chrono::steady_clock::now();
+  Quit();
+  EXPECT_LT(desktoptest::SecondsSince(start), 10.0);
+}
+
 // Seconds since the epoch, as strace -ttt stamps its lines.
 double EpochSeconds() {
-  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 // While the game plays, the thread that runs the frames changes no file but the preferences

@@ -285,7 +285,14 @@ std::vector<Pt> SamplePoints(const Drawing& drawing) {
   int minEach = outlines.size() == 1 ? kMinPoints : 0;
   std::vector<Pt> points;
   for (const auto& [line, closed] : outlines) {
-    for (Pt p : Along(line, closed, minEach)) points.push_back(p);
+    std::size_t before = points.size();
+    for (Pt p : Along(line, closed, minEach)) {
+      // Where two strokes of the part meet (a leaf on its stem), a point of the later stroke
+      // that falls on one already placed is left out.
+      bool taken = false;
+      for (std::size_t i = 0; i < before && !taken; ++i) taken = Dist(points[i], p) < kMinGap;
+      if (!taken) points.push_back(p);
+    }
   }
   if (static_cast<int>(points.size()) < kMinPoints) {
     throw std::runtime_error(drawing.id + ": the missing part carries too few points");

@@ -74,8 +74,10 @@ struct Drawing {
   std::string background;  // card colour
 };
 
-// Every bundled level, in play order.
+// Every bundled level, in play order: the first 36 (levels.cpp), then the two later batches.
 std::vector<Drawing> Levels();
+std::vector<Drawing> LevelsA();  // levels 37-78, easy to medium (levels_a.cpp)
+std::vector<Drawing> LevelsB();  // levels 79-120, medium to hard (levels_b.cpp)
 
 inline constexpr double kSpacing = 32;  // picture units between points (0.5 world units)
 inline constexpr double kMinGap = 10;   // no two points closer than this

@@ -546,12 +546,18 @@ Drawing IceCream() {
 }  // namespace
 
 std::vector<Drawing> Levels() {
-  return {Cup(),       Balloon(),  Arrow(),   Ladder(),   Kite(),    Clock(),
-          House(),     Umbrella(), Glasses(), Envelope(), Tree(),    Flower(),
-          Car(),       Fish(),     Pencil(),  Key(),      Boat(),    Sun(),
-          StarLevel(), Lamp(),     Teapot(),  Bird(),     Mug(),     Rocket(),
-          Guitar(),    Apple(),    Candle(),  IceCream(), Snowman(), Magnifier(),
-          Cherries(),  Cat(),      Heart(),   Moon(),     Snail(),   Bicycle()};
+  // The first 36 keep their place for good: stored progress is a catalogue index.
+  std::vector<Drawing> all = {
+      Cup(),       Balloon(),  Arrow(),   Ladder(),   Kite(),    Clock(),
+      House(),     Umbrella(), Glasses(), Envelope(), Tree(),    Flower(),
+      Car(),       Fish(),     Pencil(),  Key(),      Boat(),    Sun(),
+      StarLevel(), Lamp(),     Teapot(),  Bird(),     Mug(),     Rocket(),
+      Guitar(),    Apple(),    Candle(),  IceCream(), Snowman(), Magnifier(),
+      Cherries(),  Cat(),      Heart(),   Moon(),     Snail(),   Bicycle()};
+  for (auto batch : {LevelsA(), LevelsB()}) {
+    for (Drawing& d : batch) all.push_back(std::move(d));
+  }
+  return all;
 }
 
 }  // namespace levelgen

@@ -155,10 +155,13 @@ std::string IconCache::Refusal(std::string_view bytes, PictureHeader& header) co
     return std::string(PictureFormatName(header.format)) + " of " + std::to_string(header.width) +
            "x" + std::to_string(header.height) + " pixels is outside 1.." +
            std::to_string(options_.maxSide) + " per side";
+  if (header.scans > options_.maxJpegScans)
+    return "JPEG of " + std::to_string(header.scans) + " scans is refused (at most " +
+           std::to_string(options_.maxJpegScans) + ")";
   return {};
 }
 
-bool IconCache::ReadCached(const fs::path& file, CachedPicture& out) const {
+bool IconCache::ReadCached(const fs::path& file, const std::string& url, CachedPicture& out) const {
   std::error_code error;
   if (!fs::exists(file, error)) return false;
   std::string bytes;
@@ -170,7 +173,8 @@ bool IconCache::ReadCached(const fs::path& file, CachedPicture& out) const {
     why = e.fault();
   }
   if (!why.empty()) {
-    Log::Warning("icon cache: \"" + file.string() + "\": " + why + "; fetched again");
+    Log::Warning("icon cache: picture \"" + PrintableUrl(url) + "\" (" + file.string() +
+                 "): " + why + "; fetched again");
     fs::remove(file, error);
     return false;
   }
@@ -202,7 +206,7 @@ Task<CachedPicture> IconCache::Fetch(const std::string& url, bool useCache) {
   disk_->Run([this, url, key = std::move(key), source, alive = alive_, generation = generation_] {
     CachedPicture cached;
     cached.key = key;
-    const bool hit = ReadCached(options_.dir / key, cached);
+    const bool hit = ReadCached(options_.dir / key, url, cached);
     // Back on the main thread: the answer, or the download when the file was not there.
     auto answer = [this, url, hit, cached = std::move(cached), source, alive,
                    generation]() mutable {
@@ -290,6 +294,17 @@ void IconCache::MakeRoom(std::size_t incoming, const std::string& keep) const {
     if (total + incoming <= options_.maxCacheBytes) break;
     if (fs::remove(f.path, error)) total -= f.size;
   }
+}
+
+void IconCache::Forget(const std::string& url) {
+  disk_->Run([this, url, file = options_.dir / KeyFor(url)] {
+    std::error_code error;
+    if (fs::remove(file, error))
+      Log::Warning("icon cache: " + Where(url) + " cannot be decoded; removed from the cache");
+    else if (error)
+      Log::Warning("icon cache: " + Where(url) +
+                   " cannot be removed from the cache: " + error.message());
+  });
 }
 
 void IconCache::Clear() {

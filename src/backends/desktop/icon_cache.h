@@ -3,9 +3,10 @@
 // the address; it is written to a temporary name and renamed, so a crash leaves no half file.
 //
 // Every picture is bounded before anything decodes it: at most maxIconBytes on the wire (the
-// HTTP client's byte cap), PNG or JPEG only, and the pixel size from its header within
-// maxSide. The whole directory stays under maxCacheBytes: the oldest files go first. A cached
-// file is checked the same way when read; one that fails is deleted and fetched again.
+// HTTP client's byte cap), PNG or JPEG only, the pixel size from its header within maxSide,
+// and a JPEG of at most maxJpegScans scans. The whole directory stays under maxCacheBytes: the
+// oldest files go first. A cached file is checked the same way when read; one that fails is
+// deleted and fetched again, and one that the renderer cannot decode is deleted (Forget).
 //
 // This class fetches and keeps bytes; decoding them is the renderer's. Its calls are made on
 // the main thread, and its tasks complete there; the files are read, written and deleted by a
@@ -38,6 +39,7 @@ struct IconCacheOptions {
   std::size_t maxIconBytes = 256 * 1024;        // one picture, on the wire and on disk
   std::size_t maxCacheBytes = 8 * 1024 * 1024;  // the whole directory
   int maxSide = 1024;                           // pixels, either way
+  int maxJpegScans = 100;                       // see picture_header.h
   double timeoutSeconds = 20;
 };
 
@@ -65,6 +67,10 @@ class IconCache {
   // downloaded; storing it is left to the disk thread.
   Task<CachedPicture> Fetch(const std::string& url, bool useCache);
 
+  // Deletes the file kept for `url`, if any (a picture that could not be decoded), on the disk
+  // thread, in order with the rest of its work.
+  void Forget(const std::string& url);
+
   // Deletes every file in the directory; what cannot be deleted is logged. A download that
   // was under way keeps its picture out of the cache (it may be of the version just dropped).
   void Clear();
@@ -85,7 +91,8 @@ class IconCache {
  private:
   class DiskThread;
 
-  bool ReadCached(const std::filesystem::path& file, CachedPicture& out) const;
+  bool ReadCached(const std::filesystem::path& file, const std::string& url,
+                  CachedPicture& out) const;
   void Download(const std::string& url, const std::string& key, bool useCache,
                 std::uint64_t generation, TaskSource<CachedPicture> source);
   void Store(const std::string& key, const std::string& bytes) const;

@@ -1,10 +1,12 @@
 #include "backends/sdl/picture_cache.h"
 
 #include "backends/sdl/main_loop_wake.h"
+#include "engine/outside_data.h"
 
 #include <SDL.h>
 
 #include <exception>
+#include <stdexcept>
 #include <utility>
 
 namespace engine {
@@ -21,8 +23,9 @@ struct PictureCache::Entry {
   }
 };
 
-PictureCache::PictureCache(SDL_Renderer* renderer, PictureLimits limits, bool decodeOnWorker)
-    : renderer_(renderer), limits_(limits) {
+PictureCache::PictureCache(SDL_Renderer* renderer, PictureLimits limits, bool decodeOnWorker,
+                           std::filesystem::path decoder, DecodeBudget budget)
+    : renderer_(renderer), limits_(limits), decoder_(std::move(decoder), budget) {
   if (decodeOnWorker) worker_ = std::thread([this] { WorkerLoop(); });
 }
 
@@ -31,6 +34,7 @@ PictureCache::~PictureCache() {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
+  decoder_.Stop();  // a picture being decoded fails at once, however stuck its decoder is
   wake_.notify_all();
   if (worker_.joinable()) worker_.join();
   entries_.clear();  // textures go before the renderer, which the owner keeps alive
@@ -52,7 +56,7 @@ PictureCache::Picture PictureCache::Get(const std::filesystem::path& file, int w
       e.pending = true;
       {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({key, file, width, height});
+        jobs_.push_back({key, file, width, height, {}, {}, {}});
       }
       wake_.notify_one();
     } else {
@@ -70,6 +74,26 @@ PictureCache::Picture PictureCache::Get(const std::filesystem::path& file, int w
   picture.failed = e.failed;
   if (e.failed) picture.error = &e.error;
   return picture;
+}
+
+void PictureCache::Decode(std::string bytes, std::string name, int width, int height,
+                          Decoded done) {
+  if (!worker_.joinable()) {
+    SurfacePtr pixels;
+    std::string error;
+    try {
+      pixels = DecodePicture(bytes, name, width, height, limits_);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    done(std::move(pixels), error);
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back({{}, {}, width, height, std::move(bytes), std::move(name), std::move(done)});
+  }
+  wake_.notify_one();
 }
 
 void PictureCache::Upload(Entry& entry, SurfacePtr surface, std::string error) {
@@ -98,6 +122,10 @@ void PictureCache::CollectResults() {
   }
   arrived_ = true;
   for (Result& r : done) {
+    if (r.done) {
+      r.done(std::move(r.surface), r.error);
+      continue;
+    }
     auto it = entries_.find(r.key);
     if (it != entries_.end()) Upload(*it->second, std::move(r.surface), std::move(r.error));
   }
@@ -142,9 +170,21 @@ void PictureCache::WorkerLoop() {
     jobs_.pop_front();
     ++busy_;
     lock.unlock();
-    Result result{std::move(job.key), nullptr, {}};
+    Result result{std::move(job.key), nullptr, {}, std::move(job.done)};
     try {
-      result.surface = LoadPicture(job.file, job.width, job.height, limits_);
+      if (result.done) {
+        result.surface = decoder_.Decode(job.bytes, job.name, job.width, job.height, limits_);
+      } else {
+        const std::string name = job.file.string();
+        std::string bytes;
+        try {
+          // A regular file only (a FIFO or a device is refused, never waited on), capped.
+          bytes = ReadFileCapped(job.file, limits_.maxFileBytes);
+        } catch (const FileError& e) {
+          throw std::runtime_error("picture '" + name + "': " + e.fault());
+        }
+        result.surface = decoder_.Decode(bytes, name, job.width, job.height, limits_);
+      }
     } catch (const std::exception& error) {
       result.error = error.what();
     }

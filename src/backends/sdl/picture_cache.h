@@ -1,8 +1,11 @@
-// Textures for pictures, keyed by file and raster size. Reading and decoding a file happens on
-// one worker thread, so a frame never waits on the disk: the first frames that ask for a
-// picture get nothing to draw, and the frame after the worker finished gets the texture
-// (textures are made on the thread that renders). Without the worker (tests, tools) a picture
-// decodes in the call that first asks for it.
+// Textures for pictures, keyed by file and raster size. Reading a file happens on one worker
+// thread, and decoding it in the decoder process that the worker talks to (decoder_process.h:
+// a deadline and a memory budget per picture), so a frame never waits on the disk or on a
+// decoder, and quitting never waits for one either: the destructor kills the decoder. The
+// first frames that ask for a picture get nothing to draw, and the frame after the worker
+// finished gets the texture (textures are made on the thread that renders). Pictures given as
+// bytes (Decode: downloaded icons) take the same way. Without the worker (tests, tools) a
+// picture decodes in this process, in the call that first asks for it.
 //
 // A failed picture stays failed (it is not retried every frame); entries not asked for in a
 // while are dropped, so resizing the window does not pile up rasters of old sizes.
@@ -12,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -19,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "backends/sdl/decoder_process.h"
 #include "backends/sdl/picture_decoder.h"
 
 struct SDL_Renderer;
@@ -28,7 +33,9 @@ namespace engine {
 
 class PictureCache {
  public:
-  PictureCache(SDL_Renderer* renderer, PictureLimits limits, bool decodeOnWorker);
+  // `decoder`: the decoder program (empty: the game's helper), used with the worker.
+  PictureCache(SDL_Renderer* renderer, PictureLimits limits, bool decodeOnWorker,
+               std::filesystem::path decoder = {}, DecodeBudget budget = {});
   ~PictureCache();
   PictureCache(const PictureCache&) = delete;
   PictureCache& operator=(const PictureCache&) = delete;
@@ -41,6 +48,12 @@ class PictureCache {
 
   // The picture of `file` rasterised for `width` x `height` pixels (SVG; PNG keeps its size).
   Picture Get(const std::filesystem::path& file, int width, int height);
+
+  // Decodes `bytes` the way a file is (SVG at `width` x `height`), `name` naming it in errors;
+  // `done` gets the pixels or the error on this thread, from a later Collect (or in this call
+  // without the worker).
+  using Decoded = std::function<void(SurfacePtr pixels, const std::string& error)>;
+  void Decode(std::string bytes, std::string name, int width, int height, Decoded done);
 
   // Main thread, once per frame: turns finished decodes into textures and drops entries that
   // were not asked for in the last `keepFrames` frames.
@@ -63,14 +76,17 @@ class PictureCache {
  private:
   struct Entry;
   struct Job {
-    std::string key;
+    std::string key;  // a file's entry; empty for bytes
     std::filesystem::path file;
     int width, height;
+    std::string bytes, name;  // bytes: what Decode was given
+    Decoded done;
   };
   struct Result {
     std::string key;
     SurfacePtr surface;
     std::string error;
+    Decoded done;
   };
 
   void Upload(Entry& entry, SurfacePtr surface, std::string error);
@@ -90,6 +106,7 @@ class PictureCache {
   std::vector<Result> results_;
   int busy_ = 0;  // jobs taken by the worker and not yet in results_
   bool stop_ = false;
+  DecoderProcess decoder_;  // the worker's
   std::thread worker_;
 };
 

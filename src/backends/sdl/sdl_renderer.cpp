@@ -41,14 +41,13 @@ constexpr float kMinAlpha = 1.0f / 512;
 constexpr std::size_t kMaxTextBytes = 512;
 constexpr int kMaxFontPixels = 512;
 constexpr int kMinFitPixels = 9;
-constexpr float kFeatherPixels = 1.5f;  // output pixels over which a line's edge fades out
-constexpr float kLabelHeightCap = 1.6f;  // world units: labels of larger pictures stop growing  // a text shrunk to fit its box stays readable
+constexpr float kFeatherPixels = 1.5f;   // output pixels over which a line's edge fades out
+constexpr float kLabelHeightCap = 1.6f;  // world units: labels of larger pictures stop growing  //
+                                         // a text shrunk to fit its box stays readable
 constexpr int kConfettiPieces = 60;
 constexpr int kJointSegments = 12;
 
-Uint8 Channel(float v) {
-  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
-}
+Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 SDL_Color ToSdl(Color c, float alpha) {
   return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)};
@@ -73,10 +72,10 @@ struct Random {
   float Between(float a, float b) { return a + (b - a) * Next(); }
 };
 
-constexpr Color kConfettiColours[] = {
-    {0.98f, 0.25f, 0.27f, 1}, {0.95f, 0.45f, 0.17f, 1}, {0.98f, 0.78f, 0.31f, 1},
-    {0.56f, 0.75f, 0.43f, 1}, {0.26f, 0.67f, 0.55f, 1}, {0.34f, 0.46f, 0.56f, 1},
-    {0.95f, 0.36f, 0.71f, 1}};
+constexpr Color kConfettiColours[] = {{0.98f, 0.25f, 0.27f, 1}, {0.95f, 0.45f, 0.17f, 1},
+                                      {0.98f, 0.78f, 0.31f, 1}, {0.56f, 0.75f, 0.43f, 1},
+                                      {0.26f, 0.67f, 0.55f, 1}, {0.34f, 0.46f, 0.56f, 1},
+                                      {0.95f, 0.36f, 0.71f, 1}};
 
 }  // namespace
 
@@ -105,7 +104,10 @@ struct SdlSceneRenderer::Impl {
   };
 
   Impl(SDL_Renderer* r, SdlRendererOptions o)
-      : renderer(r), options(std::move(o)), pictures(r, options.limits, options.decodeOnWorker) {
+      : renderer(r),
+        options(std::move(o)),
+        pictures(r, options.limits, options.decodeOnWorker, options.pictureDecoder,
+                 options.decodeBudget) {
     fontOpener = std::thread([this] {
       OpenFont();
       SDL_TLSCleanup();  // SDL's per-thread error text, which only SDL's own threads free
@@ -339,8 +341,8 @@ struct SdlSceneRenderer::Impl {
     if (a < kMinAlpha) return;
     const Node& node = image.node();
     const Sprite& sprite = image.sprite;
-    const Vec2 extent = sprite.width > 0 && sprite.height > 0 ? Vec2{sprite.width, sprite.height}
-                                                              : node.size();
+    const Vec2 extent =
+        sprite.width > 0 && sprite.height > 0 ? Vec2{sprite.width, sprite.height} : node.size();
     const WorldRect rect = placement.Rect(node, extent);
     const SDL_FRect dst = view.ToScreen(rect);
     if (sprite.empty()) {
@@ -350,8 +352,10 @@ struct SdlSceneRenderer::Impl {
     // Rasterised at the sprite's own size in output pixels; the node's scale (a pulsing
     // button) stretches the texture instead of decoding the picture again.
     const int limit = options.limits.maxSide;
-    const int w = std::clamp(static_cast<int>(std::lround(extent.x * view.ppu * view.outScale)), 1, limit);
-    const int h = std::clamp(static_cast<int>(std::lround(extent.y * view.ppu * view.outScale)), 1, limit);
+    const int w =
+        std::clamp(static_cast<int>(std::lround(extent.x * view.ppu * view.outScale)), 1, limit);
+    const int h =
+        std::clamp(static_cast<int>(std::lround(extent.y * view.ppu * view.outScale)), 1, limit);
     PictureCache::Picture picture;
     if (auto added = registered.find(sprite.name); added != registered.end())
       picture.texture = added->second.texture;
@@ -509,9 +513,9 @@ struct SdlSceneRenderer::Impl {
       TTF_SetFontSize(font, px);
       const std::string shown = key.substr(key.find('\n') + 1);
       const SDL_Color white{255, 255, 255, 255};
-      SDL_Surface* surface =
-          wrap > 0 ? TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, wrap)
-                   : TTF_RenderUTF8_Blended(font, shown.c_str(), white);
+      SDL_Surface* surface = wrap > 0
+                                 ? TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, wrap)
+                                 : TTF_RenderUTF8_Blended(font, shown.c_str(), white);
       TextEntry entry;
       if (surface) {
         entry.texture = SDL_CreateTextureFromSurface(renderer, surface);
@@ -629,7 +633,8 @@ struct SdlSceneRenderer::Impl {
       const float vx = r.Between(-0.5f, 0.5f) * rect.width() * 1.1f;
       const float vy = r.Between(0.4f, 1.6f) * rect.height() * 1.2f;
       const float gravity = -2.2f * rect.height();
-      const float flutter = r.Between(0.05f, 0.2f) * s * std::sin(r.Between(4, 9) * t + 6 * r.Next());
+      const float flutter =
+          r.Between(0.05f, 0.2f) * s * std::sin(r.Between(4, 9) * t + 6 * r.Next());
       const float x = x0 + vx * t + flutter;
       const float y = y0 + vy * t + 0.5f * gravity * t * t;
       const float size = r.Between(0.12f, 0.24f) * s * view.ppu;
@@ -653,6 +658,8 @@ struct SdlSceneRenderer::Impl {
   struct Registered {
     SDL_Texture* texture = nullptr;
     std::size_t bytes = 0;
+    int width = 0, height = 0;
+    std::uint64_t ticket = 0;  // of the AddPicture it came from
   };
   void Unregister(std::string_view id) {
     auto it = registered.find(id);
@@ -666,6 +673,10 @@ struct SdlSceneRenderer::Impl {
   SdlRendererOptions options;
   std::map<std::string, Registered, std::less<>> registered;
   std::size_t registeredBytes = 0;
+  // Pictures given as bytes and being decoded: the latest ticket per id, so that one removed
+  // or replaced meanwhile is not drawn when its pixels arrive.
+  std::map<std::string, std::uint64_t, std::less<>> adding;
+  std::uint64_t addTickets = 0;
   PictureCache pictures;
   // Set by fontOpener; read only once it has been joined (Font()).
   TTF_Font* font = nullptr;
@@ -679,7 +690,7 @@ struct SdlSceneRenderer::Impl {
   std::size_t textBytes = 0;
   std::map<std::string, std::filesystem::path, std::less<>> resolved;
   std::set<std::string, std::less<>> reported;
-  std::vector<Deferred> deferred;  // groups with a sorting order, drawn after the rest
+  std::vector<Deferred> deferred;    // groups with a sorting order, drawn after the rest
   std::vector<SDL_Vertex> vertices;  // reused by every strip and burst
   std::vector<int> indices;
   std::vector<SDL_FPoint> points;
@@ -700,23 +711,55 @@ std::size_t SdlSceneRenderer::decodedBytes() const {
   return impl_->pictures.textureBytes() + impl_->textBytes + impl_->registeredBytes;
 }
 
-void SdlSceneRenderer::AddPicture(const std::string& id, std::string_view bytes, int* width,
-                                  int* height) {
-  SurfacePtr surface = DecodePicture(bytes, id, 0, 0, impl_->options.limits);
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(impl_->renderer, surface.get());
-  if (texture == nullptr)
-    throw std::runtime_error("picture '" + id + "': no texture: " + SDL_GetError());
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  impl_->Unregister(id);
-  const std::size_t size = static_cast<std::size_t>(surface->w) * surface->h * 4;
-  impl_->registered[id] = {texture, size};
-  impl_->registeredBytes += size;
-  if (width) *width = surface->w;
-  if (height) *height = surface->h;
+void SdlSceneRenderer::AddPicture(const std::string& id, std::string bytes, std::string name,
+                                  PictureAdded done) {
+  Impl& impl = *impl_;
+  const std::uint64_t ticket = ++impl.addTickets;
+  impl.adding[id] = ticket;
+  // The callback runs on this thread, while this renderer (which owns the cache) lives. The
+  // same id may be added again before the first one is decoded (two tiles of one address):
+  // each caller gets a picture, and the one added last is what is drawn.
+  impl.pictures.Decode(
+      std::move(bytes), std::move(name), 0, 0,
+      [&impl, id, ticket, done = std::move(done)](SurfacePtr surface, const std::string& error) {
+        AddedPicture added;
+        added.error = error;
+        auto pending = impl.adding.find(id);
+        const bool asked = pending != impl.adding.end() && pending->second >= ticket;
+        if (asked && pending->second == ticket) impl.adding.erase(pending);
+        auto newer = impl.registered.find(id);
+        if (newer != impl.registered.end() && newer->second.ticket > ticket) {
+          if (added.error.empty()) {  // a later one of this id is drawn already
+            added.width = newer->second.width;
+            added.height = newer->second.height;
+          }
+        } else if (!asked) {
+          added.removed = true;
+          if (added.error.empty())
+            added.error = "picture '" + id + "': removed before it was decoded";
+        } else if (added.error.empty()) {
+          SDL_Texture* texture = SDL_CreateTextureFromSurface(impl.renderer, surface.get());
+          if (texture == nullptr) {
+            added.error = "picture '" + id + "': no texture: " + SDL_GetError();
+          } else {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+            impl.Unregister(id);
+            const std::size_t size = static_cast<std::size_t>(surface->w) * surface->h * 4;
+            impl.registered[id] = {texture, size, surface->w, surface->h, ticket};
+            impl.registeredBytes += size;
+            added.width = surface->w;
+            added.height = surface->h;
+          }
+        }
+        if (done) done(added);
+      });
 }
 
-void SdlSceneRenderer::RemovePicture(std::string_view id) { impl_->Unregister(id); }
+void SdlSceneRenderer::RemovePicture(std::string_view id) {
+  if (auto it = impl_->adding.find(id); it != impl_->adding.end()) impl_->adding.erase(it);
+  impl_->Unregister(id);
+}
 bool SdlSceneRenderer::HasPicture(std::string_view id) const {
   return impl_->registered.find(id) != impl_->registered.end();
 }

@@ -42,15 +42,17 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "backends/sdl/decoder_process.h"
 #include "backends/sdl/picture_decoder.h"
-#include "engine/scene_layout.h"
 #include "engine/engine.h"
 #include "engine/math.h"
+#include "engine/scene_layout.h"
 
 struct SDL_Renderer;
 
@@ -62,9 +64,11 @@ struct SdlRendererOptions {
   std::filesystem::path pictureDir;  // where bare picture names are found
   std::filesystem::path fontFile = kDefaultFontFile;
   std::map<std::string, std::string, std::less<>> labels;  // picture name -> text on it
-  bool decodeOnWorker = true;  // false: a picture decodes in the frame that first draws it
+  bool decodeOnWorker = true;     // false: a picture decodes in the frame that first draws it
   bool redrawEveryFrame = false;  // draw in every Render, changed or not (the old behaviour)
   PictureLimits limits;
+  std::filesystem::path pictureDecoder;      // empty: the game's helper onestroke-picture-decoder
+  DecodeBudget decodeBudget;                 // per picture, in the decoder process
   Color background{0.16f, 0.22f, 0.29f, 1};  // behind the scene, inside the letterbox
   Color labelColor{1, 1, 1, 1};
 };
@@ -91,11 +95,21 @@ class SdlSceneRenderer : public Renderer {
   void Invalidate();  // the next Render draws, changed or not
 
   // A picture given as file contents (a downloaded icon), drawn for every Image whose sprite
-  // name is `id` until removed; replaces an earlier one of that id. Decoded here, on the
-  // rendering thread, with the renderer's limits (PNG or JPEG, size read from the header
-  // first). Throws std::runtime_error naming `id` when it is refused.
-  void AddPicture(const std::string& id, std::string_view bytes, int* width = nullptr,
-                  int* height = nullptr);
+  // name is `id` once it is decoded, until removed; replaces an earlier one of that id when it
+  // is. Decoded the way picture files are (off this thread, in the decoder process, with the
+  // renderer's limits); `name` names it in errors (the address it came from). `done` is called
+  // on this thread from a later Render or WaitForPictures (or in this call without the worker)
+  // with the size, or the error when it was refused, failed, or was removed before it was
+  // decoded. Added again under the same id before it is decoded, each caller gets its answer
+  // and the last one added is drawn.
+  struct AddedPicture {
+    int width = 0, height = 0;
+    std::string error;     // empty: it is drawn from now on
+    bool removed = false;  // RemovePicture came first: nothing is wrong with the picture
+  };
+  using PictureAdded = std::function<void(const AddedPicture&)>;
+  void AddPicture(const std::string& id, std::string bytes, std::string name,
+                  PictureAdded done = {});
   void RemovePicture(std::string_view id);
   bool HasPicture(std::string_view id) const;
 

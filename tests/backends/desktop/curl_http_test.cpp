@@ -108,6 +108,10 @@ TEST_F(DesktopCurlHttpTest, RefusesAddressesThatAreNotHttpAndRedirectsAwayFromIt
   const HttpResponse redirected = Fetch(server.Url("/to-file"));
   EXPECT_EQ(redirected.result, HttpResult::ConnectionError);
   EXPECT_TRUE(redirected.body.empty());
+  EXPECT_NE(redirected.error.find("redirect to \"file:///etc/passwd\" refused: only http and "
+                                  "https addresses are accepted"),
+            std::string::npos)
+      << redirected.error;
 
   for (const char* url : {"file:///etc/passwd", "ftp://127.0.0.1/", "gopher://127.0.0.1/", "",
                           "127.0.0.1/plain", "javascript:alert(1)"}) {

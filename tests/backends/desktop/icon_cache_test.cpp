@@ -13,6 +13,7 @@
 #include "backends/desktop/desktop_test_util.h"
 #include "backends/desktop/http_module/curl_http.h"
 #include "backends/desktop/test_http_server.h"
+#include "engine/log.h"
 
 namespace {
 
@@ -147,6 +148,39 @@ TEST_F(IconCacheTest, OnlyHttpsOrThisMachine) {
   EXPECT_TRUE(server.Requests().empty());
 }
 
+// A redirect is held to the rule the first address is: the same icon given by its decimal
+// address is refused, and so it is when a loopback address redirects to it.
+TEST_F(IconCacheTest, ARedirectPassesTheSameAddressRuleAsTheFirstAddress) {
+  const std::string hidden =
+      "http://2130706433:" + std::to_string(server.port()) + "/icon.png";  // 127.0.0.1
+  server.Route("/icon.png", testhttp::Ok(Png(32, 32)));
+  server.Route("/redir", testhttp::Redirect(hidden));
+  auto direct = cache.Fetch(hidden, true);
+  ASSERT_TRUE(direct.IsCompleted());
+  EXPECT_NE(ErrorOf(direct).find("plain http is accepted only to this machine"), std::string::npos);
+  const std::string error = ErrorOf(Fetch("/redir"));
+  EXPECT_NE(error.find("redirect to \"" + hidden +
+                       "\" refused: plain http is accepted only to this machine"),
+            std::string::npos)
+      << error;
+  EXPECT_EQ(server.Count("/icon.png"), 0u) << "the redirect was followed";
+  EXPECT_TRUE(Files().empty());
+}
+
+// A cached file that the decoder could not decode is forgotten, and the log names the
+// address it came from.
+TEST_F(IconCacheTest, ForgetDeletesTheFileOfAnAddress) {
+  server.Route("/i.png", testhttp::Ok(Png(32, 32)));
+  Fetch("/i.png");
+  ASSERT_EQ(Files().size(), 1u);
+  engine::LogCapture log;
+  cache.Forget(server.Url("/i.png"));
+  EXPECT_TRUE(Files().empty());
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                           "picture \"" + server.Url("/i.png") + "\" cannot be decoded"));
+  EXPECT_FALSE(Fetch("/i.png").Result().fromCache);
+}
+
 TEST_F(IconCacheTest, ACorruptedCachedFileIsFetchedAgain) {
   server.Route("/i.png", testhttp::Ok(Png(32, 32)));
   Fetch("/i.png");
@@ -200,8 +234,7 @@ TEST_F(IconCacheTest, ThreadedDiskWorkKeepsItsOrderAndAnswersAfterTheCacheAreDro
     other.Flush();
   }
   ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, orphan));
-  EXPECT_NE(ErrorOf(orphan).find("the icon cache is closed"), std::string::npos)
-      << ErrorOf(orphan);
+  EXPECT_NE(ErrorOf(orphan).find("the icon cache is closed"), std::string::npos) << ErrorOf(orphan);
 
   // Once closed, the work is done on the calling thread and answered at once.
   cache.Close();

@@ -6,15 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "backends/desktop/desktop_test_util.h"
 #include "backends/headless/headless_host.h"
-#include "engine/pointer_buttons.h"
 #include "backends/sdl/sdl_renderer.h"
 #include "backends/sdl/sdl_test_util.h"
 #include "engine/camera.h"
+#include "engine/pointer_buttons.h"
 #include "engine/ui.h"
 
 namespace {
@@ -98,10 +100,15 @@ TEST_F(OverlayPictureTest, AnOverlayCoversLaterScreensAndTakesThePointerFirst) {
 TEST_F(OverlayPictureTest, PicturesGivenAsBytesDrawUnderTheirIdAndHugeOnesAreRefused) {
   for (const bool jpeg : {false, true}) {
     SCOPED_TRACE(jpeg ? "JPEG" : "PNG");
-    int w = 0, h = 0;
-    renderer.AddPicture("icon_test", PictureBytes(dir.path(), jpeg, 32, 16), &w, &h);
-    EXPECT_EQ(w, 32);
-    EXPECT_EQ(h, 16);
+    std::optional<engine::SdlSceneRenderer::AddedPicture> added;
+    renderer.AddPicture("icon_test", PictureBytes(dir.path(), jpeg, 32, 16), "test icon",
+                        [&](const auto& a) { added = a; });
+    EXPECT_FALSE(added) << "decoded off the calling thread";
+    renderer.WaitForPictures();
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->error, "");
+    EXPECT_EQ(added->width, 32);
+    EXPECT_EQ(added->height, 16);
     EXPECT_TRUE(renderer.HasPicture("icon_test"));
   }
   host.engine.screens().Register("Second", [](engine::Screen& s) {
@@ -116,15 +123,33 @@ TEST_F(OverlayPictureTest, PicturesGivenAsBytesDrawUnderTheirIdAndHugeOnesAreRef
 
   // 5000 x 10 pixels is over the renderer's 4096 per side: refused from the header.
   const std::string wide = PictureBytes(dir.path(), true, 5000, 10);
-  try {
-    renderer.AddPicture("icon_wide", wide);
-    ADD_FAILURE() << "a picture over the size limit was accepted";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("5000x10"), std::string::npos) << e.what();
-  }
+  std::string error;
+  renderer.AddPicture("icon_wide", wide, "https://example.com/wide.jpg",
+                      [&](const auto& a) { error = a.error; });
+  renderer.WaitForPictures();
+  EXPECT_NE(error.find("5000x10"), std::string::npos) << error;
+  EXPECT_NE(error.find("https://example.com/wide.jpg"), std::string::npos) << error;
   EXPECT_FALSE(renderer.HasPicture("icon_wide"));
   renderer.RemovePicture("icon_test");
   EXPECT_FALSE(renderer.HasPicture("icon_test"));
+
+  // Two tiles of one address add one id twice: each gets the picture. One removed before it
+  // was decoded is reported as removed, not as broken.
+  std::vector<engine::SdlSceneRenderer::AddedPicture> answers;
+  for (int i = 0; i < 2; ++i)
+    renderer.AddPicture("icon_twice", PictureBytes(dir.path(), false, 8 + i, 8), "twice",
+                        [&](const auto& a) { answers.push_back(a); });
+  renderer.AddPicture("icon_gone", PictureBytes(dir.path(), false, 8, 8), "gone",
+                      [&](const auto& a) { answers.push_back(a); });
+  renderer.RemovePicture("icon_gone");
+  renderer.WaitForPictures();
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0].error, "");
+  EXPECT_EQ(answers[1].error, "");
+  EXPECT_EQ(answers[1].width, 9) << "the one added last is drawn";
+  EXPECT_TRUE(renderer.HasPicture("icon_twice"));
+  EXPECT_TRUE(answers[2].removed) << answers[2].error;
+  EXPECT_FALSE(renderer.HasPicture("icon_gone"));
 }
 
 }  // namespace

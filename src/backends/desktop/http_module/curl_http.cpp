@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -12,6 +13,8 @@
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+
+#include "engine/url_policy.h"
 
 namespace engine {
 namespace {
@@ -28,8 +31,6 @@ bool HasWebScheme(const std::string& url) {
   };
   return startsWith("http://") || startsWith("https://");
 }
-
-bool IsHttps(const std::string& url) { return HasWebScheme(url) && url[4] != ':'; }
 
 // Loopback never goes through a proxy; whatever the user set in no_proxy still holds.
 std::string NoProxyList() {
@@ -54,6 +55,10 @@ long Milliseconds(double seconds) {
   return static_cast<long>(std::clamp(std::ceil(seconds * 1000.0), 1.0, 86'400'000.0));
 }
 
+bool IsRedirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
 }  // namespace
 
 void EnsureCurlInitialized() {
@@ -72,6 +77,8 @@ struct CurlHttpClient::Worker {
     long connectTimeoutMs = 0;  // 0: the client's default
     std::size_t maxBytes = 0;
     bool truncateAtCap = false;
+    std::chrono::steady_clock::time_point deadline;  // of the whole request, every hop
+    long redirects = 0;
     TaskSource<HttpResponse> source;
     CURL* easy = nullptr;
     std::string body;
@@ -150,12 +157,12 @@ struct CurlHttpClient::Worker {
       return;
     }
     request->easy = easy;
-    const long connectMs = std::min(request->connectTimeoutMs > 0
-                                        ? request->connectTimeoutMs
-                                        : Milliseconds(options.connectTimeoutSeconds),
-                                    request->timeoutMs);
-    // An https request stays on https: a redirect must not drop TLS.
-    const char* redirectProtocols = IsHttps(request->url) ? "https" : "http,https";
+    request->deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(request->timeoutMs);
+    const long connectMs =
+        std::min(request->connectTimeoutMs > 0 ? request->connectTimeoutMs
+                                               : Milliseconds(options.connectTimeoutSeconds),
+                 request->timeoutMs);
     CURLcode rc = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
       if (rc == CURLE_OK) rc = curl_easy_setopt(easy, option, value);
@@ -163,9 +170,11 @@ struct CurlHttpClient::Worker {
     set(CURLOPT_URL, request->url.c_str());
     set(CURLOPT_HTTPGET, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, redirectProtocols);
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, options.maxRedirects);
+    // Redirects are followed here, one hop at a time (Finish), so that each new address is
+    // checked before anything connects to it; libcurl follows none.
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_MAXREDIRS, 0L);
     set(CURLOPT_TIMEOUT_MS, request->timeoutMs);
     set(CURLOPT_CONNECTTIMEOUT_MS, connectMs);
     set(CURLOPT_NOSIGNAL, 1L);
@@ -196,6 +205,55 @@ struct CurlHttpClient::Worker {
     active.emplace(easy, std::move(request));
   }
 
+  // A redirect answer: the next hop is checked and started on the same handle. False when
+  // the request ended here (the answer is delivered).
+  bool FollowRedirect(CURL* easy, std::unique_ptr<Request>& request) {
+    char* location = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    if (location == nullptr) return false;  // a 3xx without a Location: the answer itself
+    const std::string next = location;
+    // libcurl hands over the next address resolved and normalised (2130706433 becomes
+    // 127.0.0.1); the rule is applied to what the server sent as well, as it would be to that
+    // address given first.
+    std::string sent;
+    curl_header* header = nullptr;
+    if (curl_easy_header(easy, "Location", 0, CURLH_HEADER, -1, &header) == CURLHE_OK &&
+        header != nullptr && header->value != nullptr)
+      sent = header->value;
+    if (sent.starts_with("//")) sent = request->url.substr(0, request->url.find(':') + 1) + sent;
+    auto fail = [&](std::string why) {
+      curl_easy_cleanup(easy);
+      Deliver(*request, Failed(HttpResult::ConnectionError, std::move(why)));
+      return true;
+    };
+    if (++request->redirects > options.maxRedirects)
+      return fail("more than " + std::to_string(options.maxRedirects) + " redirects");
+    if (std::string why = RedirectRefusal(request->url, next); !why.empty())
+      return fail(std::move(why));
+    const auto colon = sent.find(':');
+    const bool absolute =
+        colon != std::string::npos && colon > 0 && sent.find_first_of("/?#") > colon;
+    if (absolute) {
+      if (std::string why = RedirectRefusal(request->url, sent); !why.empty())
+        return fail(std::move(why));
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          request->deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0)
+      return fail("timed out after " + std::to_string(request->redirects) + " redirects");
+    request->url = next;
+    request->body.clear();
+    request->overflow = false;
+    request->errorText[0] = '\0';
+    if (curl_easy_setopt(easy, CURLOPT_URL, request->url.c_str()) != CURLE_OK ||
+        curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(left)) != CURLE_OK ||
+        curl_multi_add_handle(multi, easy) != CURLM_OK)
+      return fail("libcurl: cannot follow the redirect");
+    active.emplace(easy, std::move(request));
+    return true;
+  }
+
   void Finish(CURL* easy, CURLcode code) {
     auto it = active.find(easy);
     if (it == active.end()) return;
@@ -205,6 +263,7 @@ struct CurlHttpClient::Worker {
 
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    if (code == CURLE_OK && IsRedirect(status) && FollowRedirect(easy, request)) return;
     HttpResponse response;
     response.status = static_cast<int>(status);
     std::string detail = request->errorText[0] != '\0' ? request->errorText : "";

@@ -2,11 +2,14 @@
 //
 // One worker thread drives every transfer through a curl multi handle, so a slow server
 // delays only its own request. Each transfer is bounded in every direction: a total and a
-// connect timeout, at most a few redirects, http/https only (https requests may only be
-// redirected to https), a byte cap checked in the write callback (libcurl does not enforce
-// a size limit on bodies without a declared length), TLS peer and host verification on,
-// no signals. Results are handed to the main thread through the dispatcher, so a task's
-// continuations never run on the worker.
+// connect timeout, at most a few redirects, http/https only, a byte cap checked in the write
+// callback (libcurl does not enforce a size limit on bodies without a declared length), TLS peer
+// and host verification on, no signals. Redirects are followed here, hop by hop, not by libcurl:
+// each new address, as the server sent it and as libcurl resolved it, must pass the rule the first
+// address passed (engine/url_policy.h: RedirectRefusal, plain http only to this machine, https
+// never to http) before anything connects to it, and a refusal says so in our words. Results are
+// handed to the main thread through the dispatcher, so a task's continuations never run on the
+// worker.
 //
 // The game reaches this client through its module (libonestroke_http.so, http_module.cpp),
 // loaded at the first request by backends/desktop/lazy_http.h; the tests link it directly.
