@@ -83,7 +83,9 @@ ToastMessage& BuildToast(engine::Node& systemRoot) {
   auto& group = panel.AddComponent<engine::UIGroup>();
   group.alpha = 0;
   group.blocksRaycasts = false;
-  group.sortingOrder = 300;  // over the ad break and the placeholder ad
+  // Over the ad break, under the placeholder ad: a full-screen ad covers the whole screen,
+  // toasts included, as a real one does.
+  group.sortingOrder = 150;
   auto& background = panel.AddComponent<engine::Image>();
   background.color = {0.1f, 0.1f, 0.1f, 0.85f};
   // The message's box: a long one wraps and shrinks inside the panel, never past the window.

@@ -46,12 +46,35 @@ endfunction()
 # The composition roots and scene builders that serve every host.
 file(GLOB app_candidates CONFIGURE_DEPENDS app/*.cpp)
 list(REMOVE_ITEM app_candidates ${CMAKE_CURRENT_SOURCE_DIR}/app/main.cpp)
+list(FILTER app_candidates EXCLUDE REGEX "/app/web_[^/]*$")  # the page's, below
 onestroke_web_portable(app_sources ${app_candidates})
 add_library(onestroke_web_app STATIC ${app_sources})
 target_include_directories(onestroke_web_app PUBLIC app)
 target_link_libraries(onestroke_web_app PUBLIC onestroke_system onestroke_headless onestroke_adsim)
 target_compile_definitions(onestroke_web_app PUBLIC ONESTROKE_VERSION="${PROJECT_VERSION}"
   ONESTROKE_APP_ID="${ONESTROKE_APP_ID}" ONESTROKE_ASSETS_DIR="${CMAKE_CURRENT_SOURCE_DIR}/assets")
+
+# The web back end (src/backends/web/: the page's host, Canvas 2D, input, storage, sound, fetch)
+# and the game in the page: build/web/dist/ holds everything a static server serves.
+onestroke_backend(onestroke_web_backend web)
+file(GLOB web_game_sources CONFIGURE_DEPENDS app/web_*.cpp)
+add_executable(onestroke_web ${web_game_sources})
+target_link_libraries(onestroke_web PRIVATE onestroke_web_app onestroke_web_backend)
+set(ONESTROKE_WEB_DIST ${CMAKE_BINARY_DIR}/dist)
+set_target_properties(onestroke_web PROPERTIES OUTPUT_NAME onestroke SUFFIX .js
+                      RUNTIME_OUTPUT_DIRECTORY ${ONESTROKE_WEB_DIST})
+target_link_options(onestroke_web PRIVATE -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=FS
+  --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/onestroke_glue.js)
+set_property(TARGET onestroke_web APPEND PROPERTY LINK_DEPENDS
+             ${CMAKE_CURRENT_SOURCE_DIR}/web/onestroke_glue.js)
+# The page, its assets (with their manifest, which the glue reads) and the font beside the module.
+add_custom_target(onestroke_web_bundle ALL
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DDIST=${ONESTROKE_WEB_DIST}
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_bundle.cmake
+  DEPENDS onestroke_web
+  COMMENT "bundling build/web/dist"
+  VERBATIM)
 
 if(ONESTROKE_TESTS)
   enable_testing()
@@ -64,7 +87,7 @@ if(ONESTROKE_TESTS)
   onestroke_web_portable(sources ${candidates})
   add_executable(onestroke_web_tests ${sources})
   target_include_directories(onestroke_web_tests PRIVATE tests)
-  target_link_libraries(onestroke_web_tests PRIVATE onestroke_web_app gtest gtest_main gmock)
+  target_link_libraries(onestroke_web_tests PRIVATE onestroke_web_app onestroke_web_backend gtest gtest_main gmock)
   target_link_options(onestroke_web_tests PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
   # One CTest test runs the whole binary: a node start per test case would cost more than the
   # tests themselves. Worker threads need -pthread, which this build leaves out.
@@ -72,4 +95,14 @@ if(ONESTROKE_TESTS)
            COMMAND node --no-experimental-fetch $<TARGET_FILE:onestroke_web_tests>
                    --gtest_filter=-*Threaded* --gtest_brief=1)
   set_tests_properties(web_unit_tests PROPERTIES TIMEOUT 600)
+  # The browser tests: the bundle played in Debian's chromium (web/tests/, node:test with
+  # playwright-core), one CTest test per file.
+  file(GLOB browser_tests CONFIGURE_DEPENDS web/tests/*.test.mjs)
+  foreach(file ${browser_tests})
+    get_filename_component(name ${file} NAME_WE)
+    add_test(NAME web_browser_${name} COMMAND node --test ${file}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/web)
+    set_tests_properties(web_browser_${name} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "ONESTROKE_WEB_DIST=${ONESTROKE_WEB_DIST};ONESTROKE_WEB_SHOTS=${CMAKE_BINARY_DIR}/screenshots")
+  endforeach()
 endif()

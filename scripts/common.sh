@@ -48,9 +48,14 @@ ONESTROKE_PACKAGES=(
 )
 
 # WEB: what the browser build needs on top (Debian's emscripten: clang 14, binaryen, libc++ for
-# WebAssembly). Node.js comes with the machine (20 or later: the tests run wasm tail calls).
+# WebAssembly). Node.js and its npm come with the machine (20 or later: the tests run wasm tail
+# calls; Debian's npm package conflicts with that node).
+# The browser tests drive Debian's chromium through playwright-core from the npm registry
+# (web/package-lock.json; it downloads no browser); the page serves DejaVu Sans as its font.
 ONESTROKE_WEB_PACKAGES=(
   emscripten
+  chromium
+  fonts-dejavu-core
 )
 
 # FUZZ: what scripts/fuzz.sh needs on top of the list above (clang 14 ships libFuzzer and the
@@ -117,6 +122,20 @@ ensure_packages() {
 
 ensure_fuzz_packages() { ensure_packages "${ONESTROKE_FUZZ_PACKAGES[@]}"; }
 ensure_web_packages() { ensure_packages "${ONESTROKE_WEB_PACKAGES[@]}"; }
+
+# The browser tests' npm packages, exactly as web/package-lock.json pins them, installed into
+# web/node_modules when missing or older than the lock file.
+ensure_web_node_modules() {
+  local web="$ONESTROKE_ROOT/web"
+  if [[ -d "$web/node_modules/playwright-core" && "$web/node_modules" -nt "$web/package-lock.json" ]]; then
+    return 0
+  fi
+  command -v npm >/dev/null || die "npm is missing: the browser tests need Node.js 20 with npm"
+  log_step "installing the browser tests' npm packages (web/package-lock.json)"
+  (cd "$web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund >&2) ||
+    die "npm ci failed in web/"
+  touch "$web/node_modules"
+}
 
 # emcc's JavaScript optimiser needs Debian's acorn, which lives outside node's default path.
 web_env() { export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}; }

@@ -59,6 +59,7 @@ run_config() {
       ;;
     web)
       ensure_web_packages
+      ensure_web_node_modules
       web_env
       ;;
   esac

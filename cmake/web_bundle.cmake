@@ -1,0 +1,24 @@
+# cmake -DSOURCE=<repo> -DDIST=<dist> -P web_bundle.cmake: puts the page beside the module emcc
+# wrote into DIST: index.html, its style and script, assets/ (the game's data files, with
+# assets/manifest.json listing them for the page's glue) and fonts/DejaVuSans.ttf from Debian's
+# fonts-dejavu-core. The folder is then complete: any static server serves it as it is.
+set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+if(NOT EXISTS ${font})
+  message(FATAL_ERROR "${font} is missing: install fonts-dejavu-core")
+endif()
+file(MAKE_DIRECTORY ${DIST}/fonts)
+file(COPY ${SOURCE}/web/index.html ${SOURCE}/web/onestroke.css ${SOURCE}/web/page.js
+     DESTINATION ${DIST})
+file(COPY ${font} DESTINATION ${DIST}/fonts)
+file(REMOVE_RECURSE ${DIST}/assets)
+file(COPY ${SOURCE}/assets DESTINATION ${DIST})
+file(GLOB_RECURSE files RELATIVE ${DIST}/assets ${DIST}/assets/*)
+list(SORT files)
+set(manifest "[")
+set(separator "")
+foreach(file ${files})
+  string(APPEND manifest "${separator}\n  \"${file}\"")
+  set(separator ",")
+endforeach()
+string(APPEND manifest "\n]\n")
+file(WRITE ${DIST}/assets/manifest.json "${manifest}")

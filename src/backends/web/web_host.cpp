@@ -1,0 +1,146 @@
+#include "backends/web/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+
+#include "engine/log.h"
+
+// clang-format off
+// Sizes the canvas's backing store to its CSS box times devicePixelRatio; true when it changed.
+EM_JS(int, os_host_fit_canvas, (), { return Module.os.canvas.fit() ? 1 : 0; });
+// Takes the page's wake flag (a picture or a sound arrived, a fetch answered).
+EM_JS(int, os_host_take_wake, (), { const w = Module.os.wake; Module.os.wake = false; return w ? 1 : 0; });
+EM_JS(void, os_host_listen_pagehide, (), {
+  addEventListener('pagehide', () => Module._os_web_host_pagehide());
+});
+// clang-format on
+
+namespace {
+
+backends::web::WebHost* gHost = nullptr;  // the one host of the page
+
+void WakeHost() {
+  if (gHost) gHost->Wake();
+}
+
+EM_BOOL OnFrame(double nowMs, void*) {
+  return gHost && gHost->Tick(nowMs / 1000) ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (gHost) gHost->SetPaused(e->hidden != 0);
+  return EM_FALSE;
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+  if (gHost) gHost->Wake();
+  return EM_FALSE;
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void os_web_host_pagehide() {
+  if (gHost) gHost->Quit();
+}
+
+namespace backends::web {
+
+WebHost::WebHost(WebHostOptions options, std::unique_ptr<engine::Preferences> prefs)
+    : options_(std::move(options)) {
+  core_ = std::make_unique<engine::HostCore>(std::move(prefs));
+  renderer_ = std::make_unique<CanvasSceneRenderer>(options_.drawing);
+  input_ = std::make_unique<WebInput>(engine().display(), [this] { Wake(); });
+  core_->SetInputSource(input_.get());
+  engine().SetRenderer(renderer_.get());
+  gHost = this;
+  engine().dispatcher().SetWakeHook(&WakeHost);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);
+  os_host_listen_pagehide();
+  os_host_fit_canvas();
+}
+
+WebHost::~WebHost() {
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
+  emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+  engine().dispatcher().SetWakeHook(nullptr);
+  core_.reset();
+  input_.reset();
+  renderer_.reset();
+  if (gHost == this) gHost = nullptr;
+}
+
+void WebHost::Run() {
+  if (running_) return;
+  running_ = true;
+  emscripten_request_animation_frame_loop(OnFrame, nullptr);
+}
+
+bool WebHost::Tick(double now) {
+  if (engine().quitRequested()) Quit();
+  if (quit_) {
+    running_ = false;
+    return false;
+  }
+  if (os_host_fit_canvas()) {
+    renderer_->Invalidate();
+    wake_ = true;
+  }
+  if (os_host_take_wake()) wake_ = true;
+  if (last_ < 0) last_ = now;
+  if (engine().paused()) {
+    last_ = now;  // the pause is not a frame's worth of time
+    return true;
+  }
+  if (!wake_ && now < due_) return true;
+  // A deliberate wait is time that passes in the game too; only the rest can be a stall.
+  double delta = now - last_;
+  if (delta > waited_ + kMaxFrameDelta) delta = waited_ + kMaxFrameDelta;
+  if (delta <= 0) delta = 1.0 / 60;
+  last_ = now;
+  wake_ = false;
+  try {
+    core_->Frame(static_cast<float>(delta));
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("frame failed: ") + e.what());
+  }
+  if (engine().quitRequested()) {
+    Quit();
+    running_ = false;
+    return false;
+  }
+  const int rate = engine().app().targetFrameRate > 0 ? engine().app().targetFrameRate : 60;
+  const double ambient = options_.ambientFrameRate > 0 && options_.ambientFrameRate < rate
+                             ? 1.0 / options_.ambientFrameRate
+                             : 0;
+  const double idle = core_->IdleSeconds(ambient);
+  // A frame at the display's rate when anything is due now; otherwise at the due time.
+  due_ = idle > 0 ? now + idle : 0;
+  waited_ = idle > 0 ? idle : 0;  // infinite: until the next input or wake, however long
+  return true;
+}
+
+void WebHost::SetPaused(bool paused) {
+  if (quit_ || paused == engine().paused()) return;
+  if (paused) {
+    input_->Release();
+    engine().SetPaused(true);
+    if (engine::ServiceSet* set = core_->serviceSet()) set->SetAppPaused(true);
+  } else {
+    if (engine::ServiceSet* set = core_->serviceSet()) set->SetAppPaused(false);
+    engine().SetPaused(false);
+    wake_ = true;
+  }
+}
+
+void WebHost::Quit() {
+  if (quit_) return;
+  quit_ = true;
+  engine().Quit();
+  if (engine::ServiceSet* set = core_->serviceSet()) set->SetAppPaused(true);
+  if (onQuit) onQuit();
+}
+
+}  // namespace backends::web

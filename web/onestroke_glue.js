@@ -1,0 +1,634 @@
+// The page's side of the web back end (src/backends/web/), put before the JavaScript that emcc
+// writes: the canvas and its drawing, pictures fetched and decoded by the browser, the font, and
+// the game's data files copied into the module's file system before main runs. The C++ side calls
+// in through EM_JS (Module.os.*); nothing here is loaded from anywhere but the page's folder.
+var Module = typeof Module !== 'undefined' ? Module : {};
+Module.os = (function () {
+  const os = { wake: true };
+  const fontFamily = 'OneStroke DejaVu Sans';
+  let canvas = null;
+  let ctx = null;
+  let view = { s: 1, ox: 0, oy: 0 };
+  const rgba = (r, g, b, a) =>
+    'rgba(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255) + ',' +
+    Math.max(0, Math.min(1, a)) + ')';
+
+  // ---- text: fitted to its box, measured once per text, size and box ----
+  const fits = new Map();
+  function wrap(text, maxWidth) {
+    const words = text.split(' ');
+    const lines = [];
+    let line = '';
+    for (const word of words) {
+      const next = line ? line + ' ' + word : word;
+      if (line && ctx.measureText(next).width > maxWidth) {
+        lines.push(line);
+        line = word;
+      } else {
+        line = next;
+      }
+    }
+    if (line) lines.push(line);
+    return lines;
+  }
+  function fit(text, maxWidth, maxHeight, px) {
+    const key = px + '|' + maxWidth + '|' + maxHeight + '|' + text;
+    let f = fits.get(key);
+    if (f) return f;
+    const minPx = 9 / view.s;  // a text shrunk to fit stays readable
+    let size = px;
+    let lines = [text];
+    for (;;) {
+      ctx.font = size + 'px "' + fontFamily + '", sans-serif';
+      if (ctx.measureText(text).width <= maxWidth) {
+        lines = [text];
+        break;
+      }
+      lines = wrap(text, maxWidth);
+      if (lines.length * size * 1.17 <= Math.max(maxHeight, size * 1.17) || size <= minPx) break;
+      size = Math.max(minPx, size * 0.9);
+    }
+    if (fits.size > 2000) fits.clear();
+    f = { size, lines };
+    fits.set(key, f);
+    return f;
+  }
+
+  os.canvas = {
+    element() {
+      if (!canvas && typeof document !== 'undefined') canvas = document.getElementById('canvas');
+      return canvas;
+    },
+    // The backing store follows the CSS box times devicePixelRatio; true when it changed.
+    fit() {
+      const c = this.element();
+      if (!c) return false;
+      const dpr = window.devicePixelRatio || 1;
+      const w = Math.max(1, Math.round(c.clientWidth * dpr));
+      const h = Math.max(1, Math.round(c.clientHeight * dpr));
+      if (c.width === w && c.height === h) return false;
+      c.width = w;
+      c.height = h;
+      return true;
+    },
+    begin(dw, dh, r, g, b) {
+      const c = this.element();
+      if (!c) return 0;
+      if (!ctx) ctx = c.getContext('2d', { alpha: false });
+      const s = Math.min(c.width / dw, c.height / dh);
+      view = { s, ox: (c.width - s * dw) / 2, oy: (c.height - s * dh) / 2 };
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.globalAlpha = 1;
+      ctx.globalCompositeOperation = 'source-over';
+      ctx.fillStyle = '#000';  // the letterbox bars
+      ctx.fillRect(0, 0, c.width, c.height);
+      ctx.setTransform(s, 0, 0, s, view.ox, view.oy);
+      ctx.fillStyle = rgba(r, g, b, 1);
+      ctx.fillRect(0, 0, dw, dh);
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(0, 0, dw, dh);
+      ctx.clip();
+      ctx.imageSmoothingEnabled = true;
+      ctx.imageSmoothingQuality = 'high';
+      return 1;
+    },
+    end() {
+      ctx.restore();
+      os.frames = (os.frames || 0) + 1;
+    },
+    fill(x, y, w, h, r, g, b, a) {
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = rgba(r, g, b, a);
+      ctx.fillRect(x, y, w, h);
+    },
+    placeholder(x, y, w, h, a) {
+      this.fill(x, y, w, h, 1, 0, 1, a);
+      ctx.strokeStyle = rgba(40 / 255, 0, 40 / 255, a);
+      ctx.lineWidth = 1 / view.s;
+      ctx.beginPath();
+      ctx.rect(x, y, w, h);
+      ctx.moveTo(x, y);
+      ctx.lineTo(x + w, y + h);
+      ctx.moveTo(x + w, y);
+      ctx.lineTo(x, y + h);
+      ctx.stroke();
+    },
+    text(text, cx, cy, maxWidth, maxHeight, px, r, g, b, a) {
+      const f = fit(text, maxWidth, maxHeight, px);
+      ctx.globalAlpha = 1;
+      ctx.font = f.size + 'px "' + fontFamily + '", sans-serif';
+      ctx.textAlign = 'center';
+      ctx.textBaseline = 'middle';
+      ctx.fillStyle = rgba(r, g, b, a);
+      const skip = f.size * 1.17;
+      let y = cy - (skip * (f.lines.length - 1)) / 2;
+      for (const line of f.lines) {
+        ctx.fillText(line, cx, y);
+        y += skip;
+      }
+    },
+    // The stroke: round joints and ends; the canvas's anti-aliasing feathers its edge.
+    polyline(xy, width, r, g, b, a) {
+      ctx.globalAlpha = 1;
+      ctx.fillStyle = ctx.strokeStyle = rgba(r, g, b, a);
+      if (xy.length === 2) {
+        ctx.beginPath();
+        ctx.arc(xy[0], xy[1], width / 2, 0, 2 * Math.PI);
+        ctx.fill();
+        return;
+      }
+      ctx.lineWidth = width;
+      ctx.lineJoin = 'round';
+      ctx.lineCap = 'round';
+      ctx.beginPath();
+      ctx.moveTo(xy[0], xy[1]);
+      for (let i = 2; i < xy.length; i += 2) ctx.lineTo(xy[i], xy[i + 1]);
+      ctx.stroke();
+    },
+    // Confetti: per piece four corners, then its colour.
+    quads(d) {
+      ctx.globalAlpha = 1;
+      for (let i = 0; i < d.length; i += 12) {
+        ctx.fillStyle = rgba(d[i + 8], d[i + 9], d[i + 10], d[i + 11]);
+        ctx.beginPath();
+        ctx.moveTo(d[i], d[i + 1]);
+        ctx.lineTo(d[i + 2], d[i + 3]);
+        ctx.lineTo(d[i + 4], d[i + 5]);
+        ctx.lineTo(d[i + 6], d[i + 7]);
+        ctx.closePath();
+        ctx.fill();
+      }
+    },
+    view() {
+      return view;
+    },
+  };
+
+  // The game could not start: its reason over the page, for the player to read and report.
+  os.fatal = (text) => {
+    const box = document.createElement('div');
+    box.id = 'onestroke-fault';
+    box.textContent = 'OneStroke cannot start: ' + text;
+    document.body.appendChild(box);
+  };
+
+  // ---- pictures ----
+  const maxPictureBytes = 4 << 20;
+  const maxPictureSide = 4096;
+  const pictures = new Map();  // url|w|h -> {state: 0 loading, 1 ready, -1 refused}
+  const files = new Map();     // url -> Promise of its bytes
+
+  // At most `cap` bytes of a file of the page's folder; a longer one is refused unread.
+  async function fetchCapped(url, cap, init) {
+    const response = await fetch(url, init);
+    if (!response.ok) throw new Error('HTTP ' + response.status + ' for ' + url);
+    const declared = Number(response.headers.get('content-length'));
+    if (declared > cap) throw new Error('over the limit of ' + cap + ' bytes');
+    const reader = response.body.getReader();
+    const parts = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > cap) {
+        reader.cancel();
+        throw new Error('over the limit of ' + cap + ' bytes');
+      }
+      parts.push(value);
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const p of parts) {
+      bytes.set(p, at);
+      at += p.length;
+    }
+    return bytes;
+  }
+  os.fetchCapped = fetchCapped;
+
+  // The checks before decoding run in the module (CheckPictureBytes); empty when it may decode.
+  function refusal(bytes) {
+    const ptr = Module._malloc(bytes.length || 1);
+    HEAPU8.set(bytes, ptr);
+    const text = UTF8ToString(Module._os_web_check_picture(ptr, bytes.length, maxPictureSide));
+    Module._free(ptr);
+    return text;
+  }
+
+  function arrived() {
+    os.pictures.arrived = true;
+    os.wake = true;
+  }
+
+  async function decode(url, pw, ph, p) {
+    try {
+      if (!files.has(url)) files.set(url, fetchCapped(url, maxPictureBytes));
+      const bytes = await files.get(url);
+      const why = refusal(bytes);
+      if (why) throw new Error(why);
+      const options = { resizeWidth: pw, resizeHeight: ph, resizeQuality: 'high' };
+      let head = 0;
+      while (head < bytes.length && head < 64 && bytes[head] !== 0x3c) head++;
+      if (bytes[head] === 0x3c) {
+        // SVG: through an <img>, which loads nothing the document refers to.
+        const blobUrl = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
+        try {
+          const img = new Image();
+          img.src = blobUrl;
+          await img.decode();
+          p.bitmap = await createImageBitmap(img, options);
+        } finally {
+          URL.revokeObjectURL(blobUrl);
+        }
+      } else {
+        p.bitmap = await createImageBitmap(new Blob([bytes]), options);
+      }
+      p.state = 1;
+    } catch (e) {
+      p.state = -1;
+      p.error = String((e && e.message) || e);
+    }
+    arrived();
+  }
+
+  function tinted(p, r, g, b) {
+    const key = r.toFixed(3) + ',' + g.toFixed(3) + ',' + b.toFixed(3);
+    p.tints = p.tints || new Map();
+    let t = p.tints.get(key);
+    if (t) return t;
+    t = document.createElement('canvas');
+    t.width = p.bitmap.width;
+    t.height = p.bitmap.height;
+    const c = t.getContext('2d');
+    c.drawImage(p.bitmap, 0, 0);
+    c.globalCompositeOperation = 'multiply';
+    c.fillStyle = rgba(r, g, b, 1);
+    c.fillRect(0, 0, t.width, t.height);
+    c.globalCompositeOperation = 'destination-in';
+    c.drawImage(p.bitmap, 0, 0);
+    if (p.tints.size > 16) p.tints.clear();
+    p.tints.set(key, t);
+    return t;
+  }
+
+  const registered = new Map();  // picture id -> {bitmap}: downloaded pictures (web_image_loader.h)
+  function imageDone(loader, id, w, h, error) {
+    const size = lengthBytesUTF8(error) + 1;
+    const ptr = Module._malloc(size);
+    stringToUTF8(error, ptr, size);
+    Module._os_web_image_done(loader, id, w, h, ptr);
+    Module._free(ptr);
+    os.wake = true;
+  }
+
+  os.pictures = {
+    arrived: false,
+    async loadRemote(loader, id, url, pictureId) {
+      try {
+        const bytes = await fetchCapped(url, maxPictureBytes, {
+          mode: 'cors',
+          credentials: 'omit',
+          signal: AbortSignal.timeout(15000),
+        });
+        let head = 0;
+        while (head < bytes.length && head < 64 && bytes[head] <= 0x20) head++;
+        if (bytes[head] === 0x3c) throw new Error('not a PNG or JPEG picture');
+        const why = refusal(bytes);
+        if (why) throw new Error(why);
+        const bitmap = await createImageBitmap(new Blob([bytes]));
+        registered.set(pictureId, { bitmap, state: 1 });
+        arrived();
+        imageDone(loader, id, bitmap.width, bitmap.height, '');
+      } catch (e) {
+        imageDone(loader, id, 0, 0, String((e && e.message) || e));
+      }
+    },
+    // A registered picture drawn under its id; false when there is none of that id.
+    drawRegistered(name, x, y, w, h, r, g, b, a) {
+      const p = registered.get(name);
+      if (!p) return false;
+      ctx.globalAlpha = Math.max(0, Math.min(1, a));
+      const white = r > 0.999 && g > 0.999 && b > 0.999;
+      ctx.drawImage(white ? p.bitmap : tinted(p, r, g, b), x, y, w, h);
+      ctx.globalAlpha = 1;
+      return true;
+    },
+    takeArrived() {
+      const a = this.arrived;
+      this.arrived = false;
+      return a ? 1 : 0;
+    },
+    draw(url, pw, ph, x, y, w, h, r, g, b, a) {
+      const key = url + '|' + pw + '|' + ph;
+      let p = pictures.get(key);
+      if (!p) {
+        p = { state: 0 };
+        pictures.set(key, p);
+        decode(url, pw, ph, p);
+      }
+      if (p.state !== 1) return p.state;
+      ctx.globalAlpha = Math.max(0, Math.min(1, a));
+      const white = r > 0.999 && g > 0.999 && b > 0.999;
+      ctx.drawImage(white ? p.bitmap : tinted(p, r, g, b), x, y, w, h);
+      ctx.globalAlpha = 1;
+      return 1;
+    },
+    error(url, pw, ph) {
+      const p = pictures.get(url + '|' + pw + '|' + ph);
+      return (p && p.error) || 'unknown';
+    },
+  };
+
+  // ---- sound: Web Audio (src/backends/web/web_audio.h) ----
+  os.audio = (function () {
+    let ctx = null;
+    let appPaused = false;
+    let gestured = false;
+    let next = 1;
+    const clips = new Map();     // id -> {buffer, channels using it}
+    const channels = new Map();  // id -> channel
+    const context = () => {
+      if (!ctx && typeof AudioContext !== 'undefined') ctx = new AudioContext();
+      return ctx;
+    };
+    const now = () => (ctx ? ctx.currentTime : 0);
+    const position = (c) => c.offset + (c.state === 'playing' ? (now() - c.startedAt) * c.pitch : 0);
+    const stopSource = (c) => {
+      if (!c.source) return;
+      try {
+        c.source.stop();
+      } catch (e) {
+        // never started
+      }
+      c.source.disconnect();
+      c.source = null;
+    };
+    const startSource = (c) => {
+      const clip = clips.get(c.clip);
+      if (!clip || !clip.buffer || !context()) return;
+      const length = clip.buffer.duration;
+      const at = position(c);
+      if (!c.loop && at >= length) return;
+      const src = ctx.createBufferSource();
+      src.buffer = clip.buffer;
+      src.loop = c.loop;
+      src.playbackRate.value = c.pitch;
+      src.connect(c.gain);
+      src.start(0, length > 0 ? at % length : 0);
+      c.source = src;
+    };
+    // The first press or key lets the page make sound (browsers' autoplay rule).
+    if (typeof window !== 'undefined') {
+      const gesture = () => {
+        gestured = true;
+        if (!appPaused && context() && ctx.state === 'suspended') ctx.resume();
+      };
+      for (const type of ['pointerdown', 'touchend', 'keydown'])
+        window.addEventListener(type, gesture, { capture: true });
+    }
+    return {
+      clip(name, bytes) {
+        const id = next++;
+        const clip = { buffer: null };
+        clips.set(id, clip);
+        if (context()) {
+          ctx.decodeAudioData(bytes.buffer).then(
+            (buffer) => {
+              clip.buffer = buffer;
+              // Channels that began it while it decoded join in where they would be.
+              for (const c of channels.values())
+                if (c.clip === id && c.state === 'playing' && !c.source) startSource(c);
+            },
+            (e) => console.error('onestroke: sound ' + name + ' cannot be decoded: ' + e));
+        }
+        return id;
+      },
+      freeClip(id) {
+        clips.delete(id);
+      },
+      channel() {
+        const id = next++;
+        const c = { clip: 0, loop: false, pitch: 1, volume: 1, length: 0, state: 'stopped',
+                    startedAt: 0, offset: 0, source: null, gain: null };
+        if (context()) {
+          c.gain = ctx.createGain();
+          c.gain.connect(ctx.destination);
+        }
+        channels.set(id, c);
+        return id;
+      },
+      freeChannel(id) {
+        const c = channels.get(id);
+        if (!c) return;
+        stopSource(c);
+        if (c.gain) c.gain.disconnect();
+        channels.delete(id);
+      },
+      set(id, what, value) {
+        const c = channels.get(id);
+        if (!c) return;
+        switch (what) {
+          case -1: c.length = value; break;
+          case 0: stopSource(c); c.clip = value; c.state = 'stopped'; c.offset = 0; break;
+          case 1: c.loop = !!value; if (c.source) c.source.loop = c.loop; break;
+          case 2:
+            c.offset = position(c);
+            c.startedAt = now();
+            c.pitch = value;
+            if (c.source) c.source.playbackRate.value = value;
+            break;
+          case 3: c.volume = value; if (c.gain) c.gain.gain.value = value; break;
+          case 4:
+            stopSource(c);
+            c.state = 'playing';
+            c.offset = 0;
+            c.startedAt = now();
+            startSource(c);
+            break;
+          case 5:
+            if (!this.playing(id)) break;
+            c.offset = position(c);
+            stopSource(c);
+            c.state = 'paused';
+            break;
+          case 6:
+            if (c.state !== 'paused') break;
+            c.state = 'playing';
+            c.startedAt = now();
+            startSource(c);
+            break;
+        }
+      },
+      playing(id) {
+        const c = channels.get(id);
+        if (!c || c.state !== 'playing') return false;
+        return c.loop || position(c) < c.length;
+      },
+      appPaused(paused) {
+        appPaused = paused;
+        if (!context()) return;
+        if (paused) ctx.suspend();
+        else if (gestured) ctx.resume();
+      },
+      // For the page's tests: the context's state and how many channels sound.
+      state() {
+        let playing = 0;
+        for (const id of channels.keys()) if (this.playing(id)) playing++;
+        return { context: ctx ? ctx.state : 'none', playing, appPaused };
+      },
+    };
+  })();
+
+  // ---- HTTP by fetch (src/backends/web/web_http.h) ----
+  os.http = (function () {
+    const live = new Map();  // client -> Map(id -> AbortController)
+    const done = (client, id, result, status, bytes, error) => {
+      const requests = live.get(client);
+      if (!requests || !requests.delete(id)) return;
+      const body = bytes || new Uint8Array(0);
+      const ptr = Module._malloc(body.length || 1);
+      HEAPU8.set(body, ptr);
+      const errorSize = lengthBytesUTF8(error) + 1;
+      const errorPtr = Module._malloc(errorSize);
+      stringToUTF8(error, errorPtr, errorSize);
+      Module._os_web_http_done(client, id, result, status, ptr, body.length, errorPtr);
+      Module._free(ptr);
+      Module._free(errorPtr);
+      os.wake = true;
+    };
+    // HttpResult: 0 Success, 1 ConnectionError, 2 ProtocolError, 3 DataProcessingError.
+    async function get(client, id, url, timeoutMs, cap, truncate) {
+      if (!live.has(client)) live.set(client, new Map());
+      const abort = new AbortController();
+      live.get(client).set(id, abort);
+      const timer = setTimeout(() => abort.abort(), timeoutMs);
+      let status = 0;
+      try {
+        const response = await fetch(url, { signal: abort.signal, mode: 'cors',
+                                            credentials: 'omit', redirect: 'follow',
+                                            cache: 'no-store' });
+        status = response.status;
+        const parts = [];
+        let size = 0;
+        let over = false;
+        if (response.body) {
+          const reader = response.body.getReader();
+          for (;;) {
+            const { done: end, value } = await reader.read();
+            if (end) break;
+            if (size + value.length > cap) {
+              if (truncate) parts.push(value.subarray(0, cap - size));
+              size = cap;
+              over = true;
+              reader.cancel();
+              break;
+            }
+            parts.push(value);
+            size += value.length;
+          }
+        }
+        const bytes = new Uint8Array(size);
+        let at = 0;
+        for (const p of parts) {
+          bytes.set(p, at);
+          at += p.length;
+        }
+        if (over && !truncate) done(client, id, 3, status, null, 'the body is over the cap of ' + cap + ' bytes');
+        else if (status >= 400) done(client, id, 2, status, bytes, 'HTTP status ' + status);
+        else done(client, id, 0, status, bytes, '');
+      } catch (e) {
+        const why = abort.signal.aborted ? 'timed out after ' + timeoutMs / 1000 + ' s'
+                                         : 'no answer the page may read (' + ((e && e.message) || e) + ')';
+        done(client, id, status ? 3 : 1, status, null, why);
+      } finally {
+        clearTimeout(timer);
+      }
+    }
+    return {
+      get,
+      cancelAll(client) {
+        const requests = live.get(client);
+        if (!requests) return;
+        live.delete(client);
+        for (const abort of requests.values()) abort.abort();
+      },
+    };
+  })();
+
+  // ---- the font, served with the page ----
+  if (typeof FontFace !== 'undefined' && typeof document !== 'undefined') {
+    const face = new FontFace(fontFamily, 'url(fonts/DejaVuSans.ttf)');
+    os.fontReady = face.load().then(
+      (loaded) => {
+        document.fonts.add(loaded);
+        fits.clear();
+        arrived();
+      },
+      (e) => console.error('onestroke: the font fonts/DejaVuSans.ttf cannot be loaded: ' + e));
+  }
+
+  // ---- the game's data files, into the module's file system before main ----
+  os.assetsLoaded = false;
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    addRunDependency('onestroke-assets');
+    const root = '/assets';
+    const mkdirs = (path) => {
+      let at = '';
+      for (const part of path.split('/').slice(0, -1)) {
+        if (!part) continue;
+        at += '/' + part;
+        try {
+          FS.mkdir(at);
+        } catch (e) {
+          // already there
+        }
+      }
+    };
+    fetch('assets/manifest.json')
+      .then((r) => {
+        if (!r.ok) throw new Error('HTTP ' + r.status);
+        return r.json();
+      })
+      .then((list) =>
+        Promise.all(
+          list.map((path) =>
+            fetchCapped('assets/' + path, 16 << 20).then(
+              (bytes) => {
+                mkdirs(root + '/' + path);
+                FS.writeFile(root + '/' + path, bytes);
+              },
+              (e) => console.error('onestroke: assets/' + path + ' cannot be loaded: ' + e)))))
+      .catch((e) => console.error('onestroke: assets/manifest.json cannot be loaded: ' + e))
+      .finally(() => {
+        os.assetsLoaded = true;
+        removeRunDependency('onestroke-assets');
+      });
+  });
+  return os;
+})();
+
+// What the page's tests read of the running game (app/web_probe.h), positions in CSS pixels of
+// the page.
+if (typeof window !== 'undefined') {
+  window.onestroke = {
+    state() {
+      if (!Module._onestroke_web_state || !Module.calledRun) return null;
+      const state = JSON.parse(UTF8ToString(Module._onestroke_web_state()));
+      const c = Module.os.canvas.element();
+      const r = c.getBoundingClientRect();
+      const v = Module.os.canvas.view();
+      const toPage = (p) => {
+        if (!p) return p;
+        const kx = r.width / c.width, ky = r.height / c.height;
+        return Object.assign({}, p, { x: r.left + (v.ox + p.x * v.s) * kx, y: r.top + (v.oy + p.y * v.s) * ky });
+      };
+      for (const k of Object.keys(state.buttons)) state.buttons[k] = toPage(state.buttons[k]);
+      state.markers = state.markers.map(toPage);
+      state.frames = Module.os.frames || 0;
+      return state;
+    },
+  };
+}
