@@ -137,6 +137,8 @@ int RunDesktopGame(const AppOptions& options) {
   setup.window.fontFile = options.fontFile;
   setup.window.redrawEveryFrame = EnvironmentFlag("ONESTROKE_REDRAW_EVERY_FRAME");
   setup.dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
+  // One copy of the game per data folder: a second one stops here, before any file is opened.
+  const DataFolderLock lock(setup.dataDir);
   setup.remoteAddress = options.remoteUrl;
   setup.collectorAddress = options.collectorUrl;
   DesktopComposition desktop = ComposeDesktop(setup);

@@ -12,6 +12,7 @@
 #include "crosspromo/cross_game.h"
 #include "crosspromo/cross_promo_data_manager.h"
 #include "crosspromo/cross_promo_manager.h"
+#include "crosspromo/promo_pages.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
@@ -28,10 +29,15 @@ using CrossPromo::CrossGame;
 using CrossPromo::CrossGames;
 using CrossPromo::CrossPromoDataManager;
 using CrossPromo::CrossPromoManager;
+using CrossPromo::PromoPages;
 
 namespace {
 
 constexpr float kTileWidth = 7, kTileHeight = 1.6f, kTileSpacing = 1.9f;
+// Tiles a page holds: four tiles in a column centred on the holder (y 1) span -2.65 to 4.65,
+// clear of the title (from 5.4 up) and of the page row (from -3.9 down), which is clear of
+// Close (from -5.3 down).
+constexpr int kTilesPerPage = 4;
 
 // One tile: a dark plate that is the button, the icon on the left, the name beside it.
 engine::Node& MakeTile(engine::Node& parent) {
@@ -77,6 +83,31 @@ void BuildPanel(engine::Node& systemRoot) {
   manager.holder = &holder;
   manager.placeHolderImage = {"icon_placeholder", 1.3f, 1.3f};
   manager.promoCanvas = &canvas;
+
+  // After the manager: the pages start once the tiles are made.
+  engine::Node& row = Element(panel, "Pages", {0, -4.5f, 0}, {8, 1.2f});
+  auto pageButton = [&row](const char* name, float x, const char* label) -> engine::Button& {
+    engine::Node& node = Element(row, name, {x, 0, 0}, {1.6f, 1.2f});
+    node.AddComponent<engine::Image>().color = {0.2f, 0.27f, 0.36f, 1};
+    auto& text = Element(node, "Label", {}, {1.6f, 1.2f}).AddComponent<engine::Text>();
+    text.text = label;
+    text.fontSize = 0.6f;
+    return node.AddComponent<engine::Button>();
+  };
+  auto& pages = panel.AddComponent<PromoPages>();
+  pages.panel = &manager;
+  pages.perPage = kTilesPerPage;
+  pages.pageRow = &row;
+  pages.previous = &pageButton("Previous", -3, "<");
+  pages.next = &pageButton("Next", 3, ">");
+  pages.pageLabel = &Element(row, "Page", {}, {3, 1.2f}).AddComponent<engine::Text>();
+  pages.pageLabel->fontSize = 0.5f;
+}
+
+engine::Button* PageButton(const char* name) {
+  CrossPromoManager* panel = CrossPromoManager::Instance;
+  engine::Node* button = panel ? panel->node().Find(std::string("Pages/") + name) : nullptr;
+  return button ? button->GetComponent<engine::Button>() : nullptr;
 }
 
 CrossPromoManager* Panel() { return CrossPromoManager::Instance; }
@@ -101,6 +132,7 @@ Json CrossPromoState(engine::Engine& e) {
   Json tiles = Json::array();
   for (const CrossGame* tile : panel->Tiles()) {
     Json t{{"name", tile->node().name()},
+           {"shown", tile->node().activeSelf()},
            {"caption", tile->gameName ? tile->gameName->text : std::string()},
            {"gameUrl", tile->crossGameData.gameUrl},
            {"iconLoaded", tile->iconLoaded()}};
@@ -108,9 +140,12 @@ Json CrossPromoState(engine::Engine& e) {
       t["icon"] = {{"picture", tile->gameIcon->sprite.name}, {"alpha", tile->gameIcon->alpha()}};
     tiles.push_back(std::move(t));
   }
+  const PromoPages* pages = panel->node().GetComponent<PromoPages>();
   state["panel"] = {{"isActive", panel->isActive()},
                     {"alpha", panel->promoCanvas ? panel->promoCanvas->alpha : 0.0f},
                     {"catchingInput", panel->promoCanvas && panel->promoCanvas->blocksRaycasts},
+                    {"page", pages ? pages->page() + 1 : 1},
+                    {"pages", pages ? pages->pages() : 1},
                     {"tiles", std::move(tiles)}};
   return state;
 }
@@ -145,6 +180,8 @@ AppModule CrossPromoModule() {
       CustomSystem::SystemManager::CrossPromo(BotDriver::Bool(c, "status"));
     });
     bot.AddButton("promo_close", [] { return CloseButton(); });
+    bot.AddButton("promo_previous", [] { return PageButton("Previous"); });
+    bot.AddButton("promo_next", [] { return PageButton("Next"); });
     // {"cmd":"tap_tile","index":N} or {"cmd":"tap_tile","name":"..."}: a click on that tile.
     bot.AddCommand("tap_tile", [&host, &bot](const Json& c, Json& reply) {
       CrossPromoManager* panel = Panel();

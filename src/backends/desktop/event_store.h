@@ -18,6 +18,11 @@
 // the player's progress, uses FULL.
 //
 // The store keeps at most kMaxRows events: older rows are dropped when it is opened.
+// An event is bounded before it is queued or stored: a name longer than kMaxNameBytes, a
+// parameter name longer than that or a text value longer than kMaxTextBytes is cut at a
+// character and ends in "..." (U+2026); parameters past kMaxParams are left out. Each cut is
+// logged as a warning naming the event (its first 64 bytes), once per event name for the first
+// 64 names so cut; what is stored is the bounded event.
 // Text that is not valid UTF-8 is stored with U+FFFD in place of the bad bytes.
 //
 // Threading: every operation takes the store's own lock, so services may append from any
@@ -35,10 +40,21 @@
 // Opening in the background (OpenInBackground, the desktop game's way): the writer thread
 // opens the file, setting a damaged one aside as OpenOrSetAside does, so the start of the
 // game never waits on SQLite; events enqueued meanwhile are written once it is open. Every
-// read and Flush wait for the open; when it failed (logged once as an error naming the file)
-// they throw EventStoreUnavailable with that message, and enqueued events are dropped.
+// read and Flush wait for the open; while it fails, reads throw EventStoreUnavailable with
+// its message.
+//
+// A store that cannot take events for now (another program holds its lock, the folder is
+// read-only, the disk is full; the open or an append fails) loses none: the events wait in
+// the queue, in order, and the writer tries again after 1 s, then after twice as long each
+// time up to 30 s; once it can, they are written and that is logged. This is logged once each
+// time it starts (an error when the store cannot be opened, a warning when an append fails),
+// not at every try. At most kMaxWaiting events wait; past that the oldest are dropped, logged
+// once. Flush returns once the writer has tried: events that still wait are not waited for.
+// At the close the writer tries one last time; what still cannot be written is logged as a
+// warning with its count and dropped.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -46,6 +62,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -100,6 +117,11 @@ DataJson EventParamsJson(std::string_view json);
 class EventStore {
  public:
   static constexpr std::int64_t kMaxRows = 100'000;
+  static constexpr std::size_t kMaxNameBytes = 256;   // event and parameter names
+  static constexpr std::size_t kMaxTextBytes = 4096;  // a text parameter's value
+  static constexpr std::size_t kMaxParams = 64;
+  // Events held while the store cannot take them.
+  static constexpr std::size_t kMaxWaiting = 10'000;
   enum class Access { ReadWrite, ReadOnly };
 
   // Opens the database at `file`; ReadWrite creates it (not its directory) when missing.
@@ -125,9 +147,10 @@ class EventStore {
   void AppendAt(double unixTime, std::string_view service, std::string_view name,
                 const std::vector<EventParam>& params);
   // Queues the event for the writer thread (started on the first call) and returns at once;
-  // a row that cannot be written is logged as an error naming the file.
+  // an event the store cannot take waits (see the top of this file).
   void Enqueue(std::string_view service, std::string_view name, std::vector<EventParam> params);
-  // Waits until every event enqueued before the call is written.
+  // Waits until every event enqueued before the call is written, or the store could not take
+  // them for now (they wait).
   void Flush() const;
 
   // The last `count` events, oldest first.
@@ -157,7 +180,12 @@ class EventStore {
   std::vector<StoredEvent> Select(SqliteStatement& query, std::int64_t bound) const;
   std::int64_t Scalar(SqliteStatement& query) const;
   void Close() noexcept;
-  void WriterLoop();
+  void OpenSettingAside();  // Open(ReadWrite), setting a damaged file aside first
+  // Appends what is queued, in order; `openFirst`: the store is opened by this thread.
+  void WriterLoop(bool openFirst);
+  void DropOldestWaiting();  // under queueMutex_
+  // The event within the bounds above, the cuts logged (see the top of this file).
+  std::string Bounded(std::string_view name, std::vector<EventParam>& params);
 
   struct Queued {
     double time;
@@ -177,8 +205,15 @@ class EventStore {
   std::deque<Queued> queue_;
   bool writing_ = false;  // the writer holds events taken from the queue
   bool stopWriter_ = false;
-  std::string openError_;  // set by a failed background open, under queueMutex_
+  bool stalled_ = false;            // the last try to write failed; events wait
+  std::size_t droppedWaiting_ = 0;  // since the store last took events
+  std::string openError_;           // set while a background open fails, under queueMutex_
+  static constexpr std::chrono::duration<double> kFirstRetry{1.0};
+  static constexpr std::chrono::duration<double> kMaxRetry{30.0};
   std::thread writer_;
+
+  std::mutex boundsMutex_;
+  std::set<std::string> reportedCuts_;  // event names whose cut was logged
 };
 
 }  // namespace engine
