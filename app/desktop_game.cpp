@@ -158,6 +158,9 @@ int RunDesktopGame(const AppOptions& options) {
     feed = std::make_unique<engine::PointerFeed>(fd, SDL_GetWindowID(host.window()));
   SDL_AddEventWatch(WatchDebugKey, &host.engine());
   const int status = host.Run();
+  // The service set's workers stop before the game's components go: the analytics dependency
+  // check's continuation runs on a thread of its own and calls into them.
+  if (engine::ServiceSet* set = host.core().serviceSet()) set->Shutdown();
   SDL_DelEventWatch(WatchDebugKey, &host.engine());
   feed.reset();
   engine::Log::Info("decoded assets held at exit: " + std::to_string(host.decodedAssetBytes()) +
