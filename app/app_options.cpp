@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "backends/adsim/simulated_ad_network.h"
+#include "engine/outside_data.h"
 #include "engine/install_layout.h"
 
 namespace app {
@@ -45,6 +46,16 @@ void ParseWindowSize(const std::string& text, AppOptions& o) {
                                   std::to_string(AppOptions::kWindowMax) + " pixels");
   o.windowWidth = w;
   o.windowHeight = h;
+}
+
+// Texts that end up in JSON (the ad script, preference keys, addresses) must be UTF-8: the
+// option is refused by name rather than failing later inside a serializer. Paths are bytes
+// to the system and are taken as they are.
+std::string CheckedText(std::string_view option, std::string text) {
+  if (const std::string fault = engine::TextFault(text); !fault.empty())
+    throw std::invalid_argument(std::string(option) + ": the value is not valid text (" + fault +
+                                ")");
+  return text;
 }
 
 }  // namespace
@@ -89,7 +100,7 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
     } else if (arg == "--font") {
       o.fontFile = value();
     } else if (arg == "--pref") {
-      const std::string kv = value();
+      const std::string kv = CheckedText(arg, value());
       const auto eq = kv.find('=');
       if (eq == std::string::npos || eq == 0)
         throw std::invalid_argument("--pref: expected KEY=VALUE, got '" + kv + "'");
@@ -99,9 +110,9 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
       o.seed = ParseNumber<std::uint64_t>("--seed", value());
       o.seedGiven = true;
     } else if (arg == "--remote-url") {
-      o.remoteUrl = value();
+      o.remoteUrl = CheckedText(arg, value());
     } else if (arg == "--collector-url") {
-      o.collectorUrl = value();
+      o.collectorUrl = CheckedText(arg, value());
     } else if (arg == "--remote") {
       o.remoteFile = value();
     } else if (arg == "--remote-fetch") {
@@ -111,7 +122,7 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
       o.analyticsDeps = value();
       CheckChoice(arg, o.analyticsDeps, {"available", "unavailable"});
     } else if (arg == "--ad-network") {
-      const std::string kv = value();
+      const std::string kv = CheckedText(arg, value());
       const auto eq = kv.find('=');
       if (eq == std::string::npos || eq == 0)
         throw std::invalid_argument("--ad-network: expected KEY=VALUE, got '" + kv + "'");

@@ -28,10 +28,8 @@ constexpr const char* kOverlong = "command longer than 64 KiB";
 Json ParseCommand(const std::string& line) {
   if (line.size() > kMaxLine) throw BotError(kOverlong);
   Json parsed;
-  try {
-    parsed = engine::ParseJson(line, "", {kMaxLine, kMaxDepth});
-  } catch (const engine::DataError& e) {
-    const std::string what = e.what();
+  std::string what;
+  if (!engine::TryParseJson(line, {kMaxLine, kMaxDepth}, parsed, what)) {
     if (what.starts_with("nested")) throw BotError("command " + what);
     throw BotError(what.starts_with("not valid JSON: ") ? "not JSON: " + what.substr(16) : what);
   }
@@ -105,13 +103,9 @@ struct HubRecorder {
       SystemManager::RequestInterstitialAds::Bind<&HubRecorder::OnRequestInterstitial>(this)};
 };
 
-namespace {
-HubRecorder* g_recorder = nullptr;
-}  // namespace
-
 BotDriver::BotDriver(backends::headless::HeadlessHost& host, std::istream& in, std::ostream& out)
     : host_(host), in_(in), out_(out) {
-  g_recorder = new HubRecorder(this);
+  recorder_ = std::make_unique<HubRecorder>(this);
   host_.prefs().onWrite = [this](std::string_view key, int value) {
     Emit({{"kind", "prefs"}, {"key", std::string(key)}, {"value", value}});
   };
@@ -128,8 +122,7 @@ BotDriver::~BotDriver() {
   life_.End();  // what outlives the driver reports nothing from here on
   engine::Log::RemoveSink(logSink_);
   host_.prefs().onWrite = nullptr;
-  delete g_recorder;
-  g_recorder = nullptr;
+  recorder_.reset();
 }
 
 void BotDriver::AddCommand(std::string name, Command command) {
@@ -283,9 +276,26 @@ Json BotDriver::Handle(const std::string& line, bool& quit) {
   return reply;
 }
 
+std::string BotDriver::LineOf(const Json& reply) {
+  return reply.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 void BotDriver::WriteLine(Json reply) {
-  out_ << reply.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+  out_ << LineOf(reply) << '\n';
   out_.flush();
+}
+
+Json BotDriver::Answer(const std::string& line, bool& quit) {
+  try {
+    Json fields = Handle(line, quit);
+    Json reply{{"ok", true}, {"events", TakeEvents()}};
+    reply.update(fields);
+    return reply;
+  } catch (const std::exception& e) {
+    // A refused command changed nothing; events from elsewhere (worker threads'
+    // log lines) stay queued for the next reply.
+    return Json{{"ok", false}, {"error", e.what()}};
+  }
 }
 
 int BotDriver::Serve() {
@@ -305,16 +315,7 @@ int BotDriver::Serve() {
       continue;
     }
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    try {
-      Json fields = Handle(line, quit);
-      Json reply{{"ok", true}, {"events", TakeEvents()}};
-      reply.update(fields);
-      WriteLine(std::move(reply));
-    } catch (const std::exception& e) {
-      // A refused command changed nothing; events from elsewhere (worker threads'
-      // log lines) stay queued for the next reply.
-      WriteLine(Json{{"ok", false}, {"error", e.what()}});
-    }
+    WriteLine(Answer(line, quit));
   }
   if (!quit) host_.engine.Quit();  // end of input ends the run like quit
   return 0;

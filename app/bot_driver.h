@@ -12,6 +12,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -30,6 +31,7 @@ class Camera;
 namespace app {
 
 using Json = nlohmann::ordered_json;
+struct HubRecorder;
 
 // A malformed or impossible command: the reply is {"ok":false,"error":what()}.
 struct BotError : std::runtime_error {
@@ -63,6 +65,13 @@ class BotDriver {
   // or end of input. Returns the exit status.
   int Serve();
 
+  // The reply to one command line, as Serve writes it: {"ok":true,"events":[...],...} or
+  // {"ok":false,"error":...}. `quit` is set by a quit command. (Serve reads the lines and
+  // skips blank ones; the command decoder's fuzz target calls this directly.)
+  Json Answer(const std::string& line, bool& quit);
+  // The line a reply is written as (without its newline).
+  static std::string LineOf(const Json& reply);
+
   // Argument helpers that throw BotError naming the field.
   static double Number(const Json& command, const char* field, double min, double max);
   static bool Bool(const Json& command, const char* field);
@@ -94,6 +103,9 @@ class BotDriver {
   std::mutex eventsMutex_;
   Json events_ = Json::array();
   int logSink_ = 0;
+  // Listens to the hub for this driver (each driver its own: tests and fuzz targets may hold
+  // more than one).
+  std::unique_ptr<HubRecorder> recorder_;
   engine::Lifetime life_;
 };
 

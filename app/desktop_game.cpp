@@ -137,6 +137,8 @@ int RunDesktopGame(const AppOptions& options) {
   setup.window.fontFile = options.fontFile;
   setup.window.redrawEveryFrame = EnvironmentFlag("ONESTROKE_REDRAW_EVERY_FRAME");
   setup.dataDir = options.dataDir.empty() ? backends::desktop::DefaultDataDir() : options.dataDir;
+  // One copy of the game per data folder: a second one stops here, before any file is opened.
+  const DataFolderLock lock(setup.dataDir);
   setup.remoteAddress = options.remoteUrl;
   setup.collectorAddress = options.collectorUrl;
   DesktopComposition desktop = ComposeDesktop(setup);
@@ -157,6 +159,9 @@ int RunDesktopGame(const AppOptions& options) {
     feed = std::make_unique<backends::sdl::PointerFeed>(fd, SDL_GetWindowID(host.window()));
   SDL_AddEventWatch(WatchDebugKey, &host.engine());
   const int status = host.Run();
+  // The service set's workers stop before the game's components go: the analytics dependency
+  // check's continuation runs on a thread of its own and calls into them.
+  if (engine::ServiceSet* set = host.core().serviceSet()) set->Shutdown();
   SDL_DelEventWatch(WatchDebugKey, &host.engine());
   feed.reset();
   engine::Log::Info("decoded assets held at exit: " + std::to_string(host.decodedAssetBytes()) +

@@ -59,7 +59,9 @@ inline constexpr const char* kDesktopReviewThanks = "Thank you for rating OneStr
 
 // Runs the game in a window and returns the exit status. Save data goes to options.dataDir,
 // or to the XDG data directory ($XDG_DATA_HOME/onestroke, else ~/.local/share/onestroke).
-// The log goes to standard error. Throws std::runtime_error when no window can be opened.
+// The log goes to standard error. Throws DataFolderInUse when another copy of the game runs on
+// the data folder (before any file there is opened), backends::sqlite::PreferencesOpenError when
+// the preferences store refuses to open, std::runtime_error when no window can be opened.
 int RunDesktopGame(const AppOptions& options);
 
 }  // namespace app

@@ -18,6 +18,7 @@
 #include "game_app.h"
 #include "reminders_command.h"
 #include "save_data.h"
+#include "start_refusal.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
@@ -45,7 +46,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.assetsDir.empty()) {
-    std::fprintf(stderr, "onestroke: %s\n", app::BundledAssetsError().c_str());
+    // A game started from a menu shows why in a window; a command or a bot has its stderr.
+    const bool window = options.rest.empty() && !options.headless &&
+                        backends::sdl::DesktopDisplayAvailable(nullptr);
+    app::ShowStartRefusal({"OneStroke cannot start", app::BundledAssetsError()}, window);
     return 1;
   }
   if (!options.rest.empty() && options.rest[0] == "editor") {
@@ -61,7 +65,8 @@ int main(int argc, char** argv) {
       try {
         return app::RunDesktopGame(options);
       } catch (const std::exception& e) {
-        std::fprintf(stderr, "onestroke: %s\n", e.what());
+        // Started from a menu, the player has no terminal: the reason is shown in a window.
+        app::ShowStartRefusal(app::DescribeStartRefusal(e), /*window=*/true);
         return 1;
       }
     }
@@ -69,6 +74,8 @@ int main(int argc, char** argv) {
                  why.c_str());
   }
   try {
+    // One copy of the game per data folder; held until the process ends.
+    const app::DataFolderLock lock(options.dataDir);
     if (options.headless) {
       app::BotSession session(options, std::cin, std::cout, app::OpenPreferences(options.dataDir));
       if (!session.Start()) {
@@ -83,7 +90,7 @@ int main(int argc, char** argv) {
     game.Start();
     return app::RunDemo(host, game, std::cout);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "onestroke: %s\n", e.what());
+    app::ShowStartRefusal(app::DescribeStartRefusal(e), /*window=*/false);
     return 1;
   }
 }

@@ -12,6 +12,7 @@
 #include "crosspromo/cross_game.h"
 #include "crosspromo/cross_promo_data_manager.h"
 #include "crosspromo/cross_promo_manager.h"
+#include "crosspromo/promo_pages.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
@@ -28,8 +29,15 @@ using CrossPromo::CrossGame;
 using CrossPromo::CrossGames;
 using CrossPromo::CrossPromoDataManager;
 using CrossPromo::CrossPromoManager;
+using CrossPromo::PromoPages;
 
 namespace {
+
+engine::Button* PageButton(const char* name) {
+  CrossPromoManager* panel = CrossPromoManager::Instance;
+  engine::Node* button = panel ? panel->node().Find(std::string("Pages/") + name) : nullptr;
+  return button ? button->GetComponent<engine::Button>() : nullptr;
+}
 
 CrossPromoManager* Panel() { return CrossPromoManager::Instance; }
 
@@ -53,6 +61,7 @@ Json CrossPromoState(engine::Engine& e) {
   Json tiles = Json::array();
   for (const CrossGame* tile : panel->Tiles()) {
     Json t{{"name", tile->node().name()},
+           {"shown", tile->node().activeSelf()},
            {"caption", tile->gameName ? tile->gameName->text : std::string()},
            {"gameUrl", tile->crossGameData.gameUrl},
            {"iconLoaded", tile->iconLoaded()}};
@@ -60,9 +69,12 @@ Json CrossPromoState(engine::Engine& e) {
       t["icon"] = {{"picture", tile->gameIcon->sprite.name}, {"alpha", tile->gameIcon->alpha()}};
     tiles.push_back(std::move(t));
   }
+  const PromoPages* pages = panel->node().GetComponent<PromoPages>();
   state["panel"] = {{"isActive", panel->isActive()},
                     {"alpha", panel->promoCanvas ? panel->promoCanvas->alpha : 0.0f},
                     {"catchingInput", panel->promoCanvas && panel->promoCanvas->blocksRaycasts},
+                    {"page", pages ? pages->page() + 1 : 1},
+                    {"pages", pages ? pages->pages() : 1},
                     {"tiles", std::move(tiles)}};
   return state;
 }
@@ -97,6 +109,8 @@ AppModule CrossPromoModule() {
       CustomSystem::SystemManager::CrossPromo(BotDriver::Bool(c, "status"));
     });
     bot.AddButton("promo_close", [] { return CloseButton(); });
+    bot.AddButton("promo_previous", [] { return PageButton("Previous"); });
+    bot.AddButton("promo_next", [] { return PageButton("Next"); });
     // {"cmd":"tap_tile","index":N} or {"cmd":"tap_tile","name":"..."}: a click on that tile.
     bot.AddCommand("tap_tile", [&host, &bot](const Json& c, Json& reply) {
       CrossPromoManager* panel = Panel();

@@ -2,6 +2,7 @@
 
 #include "crosspromo/cross_game.h"
 #include "crosspromo/cross_promo_manager.h"
+#include "crosspromo/promo_pages.h"
 #include "engine/node.h"
 #include "engine/ui.h"
 #include "hub/system_manager.h"
@@ -15,10 +16,15 @@ namespace app {
 
 using CrossPromo::CrossGame;
 using CrossPromo::CrossPromoManager;
+using CrossPromo::PromoPages;
 
 namespace {
 
 constexpr float kTileWidth = 7, kTileHeight = 1.6f, kTileSpacing = 1.9f;
+// Tiles a page holds: four tiles in a column centred on the holder (y 1) span -2.65 to 4.65,
+// clear of the title (from 5.4 up) and of the page row (from -3.9 down), which is clear of
+// Close (from -5.3 down).
+constexpr int kTilesPerPage = 4;
 
 }  // namespace
 
@@ -122,6 +128,25 @@ CrossPromoManager& BuildCrossPromoPanel(engine::Node& systemRoot) {
   manager.holder = &holder;
   manager.placeHolderImage = {"icon_placeholder", 1.3f, 1.3f};
   manager.promoCanvas = &canvas;
+
+  // After the manager: the pages start once the tiles are made.
+  engine::Node& row = Element(panel, "Pages", {0, -4.5f, 0}, {8, 1.2f});
+  auto pageButton = [&row](const char* name, float x, const char* label) -> engine::Button& {
+    engine::Node& node = Element(row, name, {x, 0, 0}, {1.6f, 1.2f});
+    node.AddComponent<engine::Image>().color = {0.2f, 0.27f, 0.36f, 1};
+    auto& text = Element(node, "Label", {}, {1.6f, 1.2f}).AddComponent<engine::Text>();
+    text.text = label;
+    text.fontSize = 0.6f;
+    return node.AddComponent<engine::Button>();
+  };
+  auto& pages = panel.AddComponent<PromoPages>();
+  pages.panel = &manager;
+  pages.perPage = kTilesPerPage;
+  pages.pageRow = &row;
+  pages.previous = &pageButton("Previous", -3, "<");
+  pages.next = &pageButton("Next", 3, ">");
+  pages.pageLabel = &Element(row, "Page", {}, {3, 1.2f}).AddComponent<engine::Text>();
+  pages.pageLabel->fontSize = 0.5f;
   return manager;
 }
 

@@ -1,102 +1,114 @@
-// The bot driver end to end (app/bot_driver.h): the input is fed as lines to a BotDriver over
-// a headless host with one tiny screen (a camera and a button, no game). The driver must
-// never crash and must answer the ready line plus one JSON object with a boolean "ok" per
-// non-blank line, up to and including a quit.
+// The bot driver's command decoder and core commands (app/bot_driver.h), fast: each line of
+// the input goes to BotDriver::Answer, as Serve hands it a line, on one driver over one
+// headless host with a tiny screen (a camera and a button, no game), built once and reset
+// between inputs (the pointer released, the game resumed), so an input costs its lines, not
+// a host. Every non-blank line must get a reply that is an object with a boolean "ok" first,
+// written as one line, and a quit ends the input. The whole game behind the driver is fuzzed
+// by bot_game (slower; it reads its lines through Serve).
 //
 // Frame and time advances are bounded by the driver (a million frames, a day), which is far
-// longer than a fuzz run may spend on one input: lines asking for more than kMaxFrames frames
-// are left out of the input rather than run.
+// longer than a fuzz run may spend on one input: an input runs at most kMaxFrames frames in
+// all, and a line that would go past that is skipped rather than run. An input is its first
+// kMaxLines lines within its first kMaxBytes: the commands act on a tiny screen, so longer
+// sessions and texts reach nothing new and only slow the run down (the driver's 64 KiB line
+// limit is tested in tests/app).
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "bot_driver.h"
-#include "fuzz_target.h"
 #include "engine/camera.h"
 #include "engine/outside_data.h"
 #include "engine/ui.h"
+#include "fuzz_target.h"
 
 namespace {
 
 using app::Json;
 
-constexpr double kMaxFrames = 600;
+constexpr double kMaxFrames = 30;
+constexpr std::size_t kMaxLines = 4;
+constexpr std::size_t kMaxBytes = 4096;
 
-// The command a line holds, parsed as the driver does (64 KiB, 16 levels); null when the
-// driver refuses the line.
-Json Command(const std::string& line) {
+// The frames a line's command may run: a bound, not the exact count (a refused one runs
+// none). Only the frame and time advances run more than two, so only lines that could be
+// one of those are parsed here, as the driver parses them (64 KiB, 16 levels).
+double FramesOf(const std::string& line) {
+  if (line.find("frames") == std::string::npos && line.find("wait") == std::string::npos) return 2;
+  Json c;
   try {
-    Json c = engine::ParseJson(line, "", {64 * 1024, 16});
-    if (c.is_object() && c.contains("cmd") && c["cmd"].is_string()) return c;
+    c = engine::ParseJson(line, "", {64 * 1024, 16});
   } catch (const std::exception&) {
+    return 0;
   }
-  return nullptr;
-}
-
-bool TooLong(const Json& c) {
-  if (c.is_null()) return false;
+  if (!c.is_object() || !c.contains("cmd") || !c["cmd"].is_string()) return 0;
   const std::string cmd = c["cmd"].get<std::string>();
   const char* field = cmd == "frames" ? "n" : cmd == "wait" ? "seconds" : nullptr;
-  if (!field || !c.contains(field) || !c[field].is_number()) return false;
-  const double v = c[field].get<double>();
-  return !(std::abs(v) * (cmd == "wait" ? 60 : 1) <= kMaxFrames);
+  if (!field) return 2;
+  if (!c.contains(field) || !c[field].is_number()) return 0;
+  return std::abs(c[field].get<double>()) * (cmd == "wait" ? 60 : 1) + 1;
 }
 
-bool Blank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
+bool Blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
 
-}  // namespace
-
-ONESTROKE_FUZZ_TARGET(bot_driver) {
-  std::istringstream raw(std::string(fuzz::Text(data, size)));
-  std::string input;
-  std::size_t expected = 1;  // the ready line
-  bool quit = false;
-  for (std::string line; !quit && std::getline(raw, line);) {
-    if (Blank(line)) {
-      input += line + '\n';
-      continue;
-    }
-    const Json c = Command(line);
-    if (TooLong(c)) continue;
-    input += line + '\n';
-    ++expected;
-    quit = !c.is_null() && c["cmd"] == "quit";
-  }
-
-  std::istringstream in(input);
+// One host, screen and driver for the whole run.
+struct Rig {
+  backends::headless::HeadlessHost host;
+  engine::Camera* camera = nullptr;
+  engine::Button* button = nullptr;
+  std::istringstream in;  // unused: lines are handed to the driver one by one
   std::ostringstream out;
-  {
-    backends::headless::HeadlessHost host;
-    engine::Camera* camera = nullptr;
-    engine::Button* button = nullptr;
-    host.engine.screens().Register("Fuzz", [&](engine::Screen& screen) {
+  std::unique_ptr<app::BotDriver> driver;
+
+  Rig() {
+    host.engine.screens().Register("Fuzz", [this](engine::Screen& screen) {
       engine::Node& root = screen.CreateRoot("Fuzz");
       camera = &root.AddComponent<engine::Camera>();
       button = &root.CreateChild("Button").AddComponent<engine::Button>();
     });
     host.engine.screens().LoadNow("Fuzz");
     host.Frame();
-    app::BotDriver driver(host, in, out);
-    driver.SetCamera([&] { return camera; });
-    driver.AddButton("ok", [&] { return button; });
-    driver.AddButton("none", [] { return static_cast<engine::Button*>(nullptr); });
-    driver.Serve();
+    driver = std::make_unique<app::BotDriver>(host, in, out);
+    driver->SetCamera([this] { return camera; });
+    driver->AddButton("ok", [this] { return button; });
+    driver->AddButton("none", [] { return static_cast<engine::Button*>(nullptr); });
   }
 
-  std::istringstream replies(out.str());
-  std::size_t count = 0;
-  for (std::string line; std::getline(replies, line); ++count) {
-    Json reply;
-    try {
-      reply = Json::parse(line);
-    } catch (const Json::exception&) {
-      fuzz::Check(false, "a reply that is not JSON");
-    }
-    fuzz::Check(reply.is_object() && reply.contains("ok") && reply["ok"].is_boolean(),
-                "a reply without a boolean \"ok\"");
-    fuzz::Check(count > 0 || reply.contains("ready"), "no ready line first");
+  // What one input may have left behind: a held pointer, a paused game.
+  void Reset() {
+    if (!host.input.holding() && !host.engine.paused()) return;
+    host.input.Up();
+    host.engine.SetPaused(false);
+    host.Frame();
   }
-  fuzz::Check(count == expected, "not one reply per command");
+};
+
+}  // namespace
+
+ONESTROKE_FUZZ_TARGET(bot_driver) {
+  static Rig* rig = new Rig;  // kept for the whole run, on purpose
+  rig->Reset();
+  std::string_view rest = fuzz::Text(data, std::min(size, kMaxBytes));
+  double frames = 0;
+  bool quit = false;
+  std::string line;
+  for (std::size_t n = 0; !quit && n < kMaxLines && !rest.empty(); ++n) {
+    const std::size_t end = rest.find('\n');
+    line.assign(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    if (Blank(line)) continue;
+    const double cost = FramesOf(line);
+    if (!(frames + cost <= kMaxFrames)) continue;
+    frames += cost;
+    const Json reply = rig->driver->Answer(line, quit);
+    fuzz::Check(reply.is_object() && reply.begin() != reply.end() && reply.begin().key() == "ok" &&
+                    reply.begin()->is_boolean(),
+                "a reply without a boolean \"ok\" first");
+    const std::string written = app::BotDriver::LineOf(reply);
+    fuzz::Check(written.find('\n') == std::string::npos, "a reply of more than one line");
+  }
   return 0;
 }

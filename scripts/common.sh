@@ -38,6 +38,9 @@ ONESTROKE_PACKAGES=(
   libsystemd-dev dbus
   # The window test that watches which files the frames' thread changes traces the game.
   strace
+  # SDL's message window (a refused start) draws with X core fonts when zenity is missing,
+  # and the window tests find it with xwininfo.
+  xfonts-base x11-utils
   # scripts/package.sh and the package test (tests/package/): dpkg-shlibdeps, the checkers of
   # the package, its menu entry and AppStream data; dunst, a real notification server for the
   # reminder test.

@@ -205,29 +205,133 @@ void WriteFileAtomically(const fs::path& file, std::string_view text) {
   if (dir.get() >= 0) ::fsync(dir.get());  // makes the rename itself durable
 }
 
+// --- text ------------------------------------------------------------------------------
+
+std::size_t InvalidUtf8At(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      length = 3;
+      if (c == 0xE0) low = 0xA0;   // no overlong forms
+      if (c == 0xED) high = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      length = 4;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+    } else {
+      return i;
+    }
+    if (i + length > n || s[i + 1] < low || s[i + 1] > high) return i;
+    for (std::size_t k = 2; k < length; ++k)
+      if ((s[i + k] & 0xC0) != 0x80) return i;
+    i += length;
+  }
+  return std::string_view::npos;
+}
+
+std::string TextFault(std::string_view text) {
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+    if (nul < InvalidUtf8At(text)) return "a NUL byte at offset " + std::to_string(nul);
+  const std::size_t bad = InvalidUtf8At(text);
+  if (bad == std::string_view::npos) return {};
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(text[bad]);
+  return std::string("byte 0x") + kHex[byte >> 4] + kHex[byte & 15] + " at offset " +
+         std::to_string(bad) + " is not UTF-8";
+}
+
 // --- JSON ------------------------------------------------------------------------------
 
-DataJson ParseJson(std::string_view text, std::string_view where, JsonLimits limits) {
-  const std::string at = where.empty() ? std::string() : std::string(where) + ": ";
-  if (text.size() > limits.maxBytes)
-    throw DataError(at + "longer than " + std::to_string(limits.maxBytes) + " bytes");
+namespace {
+
+// Takes a syntax error's message without the JSON library throwing it: a SAX pass that builds
+// nothing (the library's parser keeps its own depth on the heap, so any nesting is fine).
+struct SyntaxError final : nlohmann::json_sax<DataJson> {
+  std::string message;
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return true; }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return true; }
+  bool end_array() override { return true; }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    message = e.what();
+    return false;
+  }
+};
+
+}  // namespace
+
+bool TryParseJson(std::string_view text, JsonLimits limits, DataJson& out, std::string& error) {
+  if (text.size() > limits.maxBytes) {
+    error = "longer than " + std::to_string(limits.maxBytes) + " bytes";
+    return false;
+  }
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    error = "not valid JSON: a NUL byte at offset " + std::to_string(nul);
+    return false;
+  }
   const int maxDepth = limits.maxDepth;
+  bool tooDeep = false;
   try {
     // The depth is checked while parsing, so a hostile document is never built (the JSON
-    // library crashes copying or destroying very deep ones).
-    return DataJson::parse(text, [maxDepth](int depth, DataJson::parse_event_t event, DataJson&) {
-      if ((event == DataJson::parse_event_t::object_start ||
-           event == DataJson::parse_event_t::array_start) &&
-          depth >= maxDepth)
-        throw DataError("nested more than " + std::to_string(maxDepth) +
-                        (maxDepth == 1 ? " level deep" : " levels deep"));
-      return true;
-    });
-  } catch (const DataError& e) {
-    throw DataError(at + e.what());
+    // library crashes copying or destroying very deep ones): past it the callback stops the
+    // parse. Errors are not thrown (a refused line costs no exception inside the library).
+    out = DataJson::parse(
+        text,
+        [maxDepth, &tooDeep](int depth, DataJson::parse_event_t event, DataJson&) {
+          if ((event == DataJson::parse_event_t::object_start ||
+               event == DataJson::parse_event_t::array_start) &&
+              depth >= maxDepth) {
+            tooDeep = true;
+            throw DataError("");
+          }
+          return true;
+        },
+        /*allow_exceptions=*/false);
+  } catch (const DataError&) {
   } catch (const nlohmann::json::exception& e) {
-    throw DataError(at + "not valid JSON: " + e.what());
+    error = std::string("not valid JSON: ") + e.what();
+    return false;
   }
+  if (tooDeep) {
+    out = nullptr;
+    error = "nested more than " + std::to_string(maxDepth) +
+            (maxDepth == 1 ? " level deep" : " levels deep");
+    return false;
+  }
+  if (!out.is_discarded()) return true;
+  out = nullptr;
+  SyntaxError syntax;
+  DataJson::sax_parse(text, &syntax);
+  error =
+      "not valid JSON: " + (syntax.message.empty() ? std::string("syntax error") : syntax.message);
+  return false;
+}
+
+DataJson ParseJson(std::string_view text, std::string_view where, JsonLimits limits) {
+  DataJson out;
+  std::string error;
+  if (!TryParseJson(text, limits, out, error))
+    throw DataError((where.empty() ? std::string() : std::string(where) + ": ") + error);
+  return out;
 }
 
 DataJson ReadJsonFile(const fs::path& file, JsonLimits limits) {

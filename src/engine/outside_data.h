@@ -80,6 +80,18 @@ std::filesystem::path CheckFileInside(const std::filesystem::path& folder,
 // it was and throws FileError "cannot write: <the system's reason>".
 void WriteFileAtomically(const std::filesystem::path& file, std::string_view text);
 
+// --- text ------------------------------------------------------------------------------
+
+// The offset of the first byte of `text` that does not begin a well-formed UTF-8 sequence
+// (overlong forms, surrogates and code points past U+10FFFF are not well formed), or npos
+// when the whole text is UTF-8. Outside text is checked with it before it reaches the JSON
+// library, whose serializer throws on the first bad byte.
+std::size_t InvalidUtf8At(std::string_view text);
+
+// "" when `text` is UTF-8 without NUL bytes; else the fault for a message, "byte 0xFE at
+// offset 7 is not UTF-8" or "a NUL byte at offset 3".
+std::string TextFault(std::string_view text);
+
 // --- JSON ------------------------------------------------------------------------------
 
 using DataJson = nlohmann::ordered_json;
@@ -91,8 +103,13 @@ struct JsonLimits {
 
 // Parses outside text within the limits: a longer text, a deeper nesting or text that is not
 // JSON is a DataError naming `where` ("<where>: nested more than 64 levels deep"). Every
-// exception of the JSON library is caught, not only parse errors.
+// exception of the JSON library is caught, not only parse errors. A NUL byte anywhere makes
+// the text invalid (the JSON library would end the document there and ignore the rest).
 DataJson ParseJson(std::string_view text, std::string_view where, JsonLimits limits = {});
+
+// The same without throwing: false with `error` set to what ParseJson's message says after
+// "<where>: " (for callers that refuse bad text often, such as a line protocol).
+bool TryParseJson(std::string_view text, JsonLimits limits, DataJson& out, std::string& error);
 
 // A file read with ReadFileCapped (cap: limits.maxBytes) and parsed with ParseJson; errors
 // name the file.

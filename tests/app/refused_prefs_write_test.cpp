@@ -210,7 +210,7 @@ TEST_F(RefusedWriteTest, EveryWriterKeepsTheValueTellsThePlayerAndWritesItOnceIt
     c.write(game);
     ASSERT_FALSE(notices.empty()) << "the player was not told";
     for (const std::string& notice : notices)
-      EXPECT_EQ(notice, "Progress could not be saved: database is locked");
+      EXPECT_EQ(notice, "Progress could not be saved: the file is in use by another program");
     EXPECT_EQ(game.host.prefs().GetInt(c.key, -1), c.value) << "the choice is kept in memory";
     EXPECT_NE(OnDisk(file, c.key), c.value);
     EXPECT_TRUE(game.host.prefs().HasUnsavedChanges());

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,10 @@ std::vector<std::string> StrokeCommand(const std::string& window,
 class DesktopGameXvfb : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!OnPath("Xvfb") || !OnPath("xdotool"))
-      GTEST_SKIP() << "Xvfb or xdotool is missing (Debian packages xvfb and xdotool; "
-                      "scripts/test.sh installs them)";
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwininfo"))
+      GTEST_SKIP()
+          << "Xvfb, xdotool or xwininfo is missing (Debian packages xvfb, xdotool, x11-utils; "
+             "scripts/test.sh installs them)";
     xvfb_ = sdltest::StartXvfb();
     ASSERT_FALSE(xvfb_.display.empty()) << "Xvfb did not start: " << xvfb_.process->err();
     // In the sanitizer build the game's own exit would fail on leaks inside the X and D-Bus
@@ -111,6 +113,30 @@ class DesktopGameXvfb : public ::testing::Test {
   }
 
   bool Logged(const char* text) const { return game_->err().find(text) != std::string::npos; }
+
+  // The game's arguments on the test's data folder, in the test's window size.
+  std::vector<std::string> GameArgs() const {
+    return {ONESTROKE_BINARY, "--data-dir", data_.string(), "--window",
+            std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)};
+  }
+
+  // The X window titled `title` exactly (a message window is a top-level window of its own),
+  // waited for up to 30 s while `owner` runs; "" when none came.
+  std::string WindowTitled(const std::string& title, ChildProcess& owner) {
+    const std::string quoted = "\"" + title + "\"";
+    for (int i = 0; i < 300 && !owner.exited(); ++i) {
+      std::istringstream tree(Xdotool({"xwininfo", "-root", "-tree"}));
+      for (std::string line; std::getline(tree, line);) {
+        if (line.find(quoted + ":") == std::string::npos) continue;
+        std::istringstream words(line);
+        std::string id;
+        words >> id;
+        return id;
+      }
+      owner.WaitFor(0.1, [] { return false; });
+    }
+    return "";
+  }
 
   // Play in the lobby, until the first level has started.
   void PressPlay() {
@@ -165,6 +191,41 @@ TEST_F(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
   backends::sqlite::SqlitePreferences prefs(data_ / "prefs.db");
   EXPECT_EQ(prefs.GetInt("game_level", 1), 2);
   EXPECT_EQ(prefs.GetInt("current_level", 0), 1);
+}
+
+// A second game on the same data folder says so in a message window the player closes, and
+// stops without opening the folder's files; the first one plays on.
+TEST_F(DesktopGameXvfb, ASecondGameOnTheSameFolderShowsAMessageWindowAndStops) {
+  Start();
+  ChildProcess second(GameArgs(), env_);
+  const std::string box = WindowTitled("OneStroke is already running", second);
+  ASSERT_FALSE(box.empty()) << "no message window: " << second.err();
+  EXPECT_FALSE(second.exited()) << "the message window did not wait for the player";
+  Xdotool({"xdotool", "key", "--window", box, "Return"});
+  ASSERT_TRUE(second.Wait(20)) << "the second game did not stop after its message";
+  EXPECT_TRUE(WIFEXITED(second.status()) && WEXITSTATUS(second.status()) == 1) << second.err();
+  EXPECT_NE(second.err().find("already running with the save data in this folder"),
+            std::string::npos)
+      << second.err();
+  EXPECT_EQ(second.err().find("first frame presented"), std::string::npos) << second.err();
+  Quit();
+}
+
+// A save file the game refuses is named in a message window, with what to do, before the game
+// exits; the file stays as it was.
+TEST_F(DesktopGameXvfb, ARefusedSaveFileIsShownInAMessageWindowAndKept) {
+  fs::create_directories(data_);
+  const std::string garbage(8192, '\x5a');
+  std::ofstream(data_ / "prefs.db", std::ios::binary) << garbage;
+  ChildProcess game(GameArgs(), env_);
+  const std::string box = WindowTitled("OneStroke cannot start", game);
+  ASSERT_FALSE(box.empty()) << "no message window: " << game.err();
+  Xdotool({"xdotool", "key", "--window", box, "Return"});
+  ASSERT_TRUE(game.Wait(20)) << "the game did not exit after its message";
+  EXPECT_TRUE(WIFEXITED(game.status()) && WEXITSTATUS(game.status()) == 1) << game.err();
+  EXPECT_NE(game.err().find("the file is damaged"), std::string::npos) << game.err();
+  std::ifstream in(data_ / "prefs.db", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), garbage);
 }
 
 // A level pack whose question picture keeps SDL_image busy for minutes (it passes every check

@@ -42,6 +42,12 @@ std::string Choices(std::initializer_list<const char*> names) {
   return list;
 }
 
+// A value as an error message shows it. Option texts are checked for UTF-8 where they are
+// read; this never throws on what slips past (bad bytes are shown as U+FFFD).
+std::string Shown(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 std::string TextOf(const std::string& key, const nlohmann::json& value,
                    std::initializer_list<const char*> names) {
   if (value.is_string()) {
@@ -49,17 +55,17 @@ std::string TextOf(const std::string& key, const nlohmann::json& value,
     for (const char* n : names)
       if (text == n) return text;
   }
-  throw std::invalid_argument("ad network \"" + key + "\": " + value.dump() + " is not one of " +
+  throw std::invalid_argument("ad network \"" + key + "\": " + Shown(value) + " is not one of " +
                               Choices(names));
 }
 
 double SecondsOf(const std::string& key, const nlohmann::json& value) {
   if (!value.is_number())
-    throw std::invalid_argument("ad network \"" + key + "\": " + value.dump() +
+    throw std::invalid_argument("ad network \"" + key + "\": " + Shown(value) +
                                 " is not a number of seconds");
   const double v = value.get<double>();
   if (!std::isfinite(v) || v < 0 || v > 24 * 3600)
-    throw std::invalid_argument("ad network \"" + key + "\": " + value.dump() +
+    throw std::invalid_argument("ad network \"" + key + "\": " + Shown(value) +
                                 " is out of range [0, 86400]");
   return v;
 }
@@ -78,7 +84,7 @@ void ApplyAdNetworkSetting(AdNetworkScript& script, const std::string& key,
     } else if (value.is_string() && value.get<std::string>() == "never") {
       s.init = AdInitMode::Never;
     } else {
-      throw std::invalid_argument("ad network \"init\": " + value.dump() +
+      throw std::invalid_argument("ad network \"init\": " + Shown(value) +
                                   " is not \"now\", \"never\" or a number of seconds");
     }
   } else if (key == "interstitial") {

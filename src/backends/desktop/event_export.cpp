@@ -67,6 +67,7 @@ bool EventExporter::Sleep(double seconds) {
 
 void EventExporter::Run() {
   double backoff = options_.initialBackoffSeconds;
+  bool waitingForStore = false;
   for (;;) {
     {
       std::lock_guard lock(mutex_);
@@ -75,9 +76,15 @@ void EventExporter::Run() {
     std::vector<StoredEvent> rows;
     try {
       rows = store_.Unexported(std::max<std::size_t>(options_.batchSize, 1));
-    } catch (const EventStoreUnavailable& e) {
-      engine::Log::Error("event export to \"" + options_.address + "\" is off: " + e.what());
-      return;
+      waitingForStore = false;
+    } catch (const EventStoreUnavailable&) {
+      // The store has said why (once); its events wait in memory until it opens, and the
+      // export takes them from there.
+      if (!waitingForStore)
+        engine::Log::Info("event export to \"" + options_.address + "\" waits for the event store");
+      waitingForStore = true;
+      if (!Sleep(options_.maxBackoffSeconds)) return;
+      continue;
     } catch (const std::exception& e) {
       engine::Log::Error(std::string("event export: ") + e.what());
       if (!Sleep(options_.maxBackoffSeconds)) return;

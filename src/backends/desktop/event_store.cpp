@@ -160,27 +160,16 @@ EventStore::EventStore(std::filesystem::path file, Access access)
 EventStore::EventStore(std::filesystem::path file, Background)
     : db_("event store", std::move(file)) {
   writing_ = true;  // the open counts as a write in progress: Flush and every read wait for it
-  writer_ = std::thread([this] {
-    std::string error;
-    try {
-      try {
-        Open(Access::ReadWrite);
-      } catch (const EventStoreDamaged& e) {
-        SetAside(db_.file(), e);
-        Open(Access::ReadWrite);
-      }
-    } catch (const std::exception& e) {
-      error = e.what();
-      engine::Log::Error(error + "; analytics events are not kept in this run");
-    }
-    {
-      std::lock_guard lock(queueMutex_);
-      openError_ = std::move(error);
-      writing_ = false;
-      if (queue_.empty()) queueIdle_.notify_all();
-    }
-    WriterLoop();
-  });
+  writer_ = std::thread([this] { WriterLoop(/*openFirst=*/true); });
+}
+
+void EventStore::OpenSettingAside() {
+  try {
+    Open(Access::ReadWrite);
+  } catch (const EventStoreDamaged& e) {
+    SetAside(db_.file(), e);
+    Open(Access::ReadWrite);
+  }
 }
 
 std::unique_ptr<EventStore> EventStore::OpenInBackground(const std::filesystem::path& file) {
@@ -247,42 +236,177 @@ EventStore::~EventStore() {
   Close();
 }
 
+namespace {
+
+// `text`, or when it is longer than `maxBytes` its start that fits them with the ellipsis,
+// cut between characters.
+std::string Cut(std::string_view text, std::size_t maxBytes) {
+  static constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  if (text.size() <= maxBytes) return std::string(text);
+  std::size_t end = maxBytes - kEllipsis.size();
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + std::string(kEllipsis);
+}
+
+}  // namespace
+
+std::string EventStore::Bounded(std::string_view name, std::vector<EventParam>& params) {
+  std::vector<std::string> cuts;
+  std::string bounded(name);
+  if (name.size() > kMaxNameBytes) {
+    bounded = Cut(name, kMaxNameBytes);
+    cuts.push_back("its name of " + std::to_string(name.size()) + " bytes is cut to " +
+                   std::to_string(kMaxNameBytes));
+  }
+  if (params.size() > kMaxParams) {
+    cuts.push_back(std::to_string(params.size() - kMaxParams) + " parameters past " +
+                   std::to_string(kMaxParams) + " are left out");
+    params.resize(kMaxParams);
+  }
+  for (EventParam& param : params) {
+    if (param.name.size() > kMaxNameBytes) {
+      cuts.push_back("a parameter name of " + std::to_string(param.name.size()) +
+                     " bytes is cut to " + std::to_string(kMaxNameBytes));
+      param.name = Cut(param.name, kMaxNameBytes);
+    }
+    auto* text = std::get_if<std::string>(&param.value);
+    if (text && text->size() > kMaxTextBytes) {
+      cuts.push_back("the text of \"" + Cut(param.name, 64) + "\" (" +
+                     std::to_string(text->size()) + " bytes) is cut to " +
+                     std::to_string(kMaxTextBytes));
+      *text = Cut(*text, kMaxTextBytes);
+    }
+  }
+  if (cuts.empty()) return bounded;
+  const std::string shown = Cut(name, 64);
+  {
+    std::lock_guard lock(boundsMutex_);
+    if (reportedCuts_.size() >= 64 || !reportedCuts_.insert(shown).second) return bounded;
+  }
+  std::string what;
+  for (const std::string& cut : cuts) what += (what.empty() ? "" : "; ") + cut;
+  engine::Log::Warning("analytics: event \"" + shown + "\" is stored within the bounds: " + what);
+  return bounded;
+}
+
 void EventStore::Enqueue(std::string_view service, std::string_view name,
                          std::vector<EventParam> params) {
+  std::string bounded = Bounded(name, params);
   {
     std::lock_guard lock(queueMutex_);
-    queue_.push_back({Now(), std::string(service), std::string(name), std::move(params)});
-    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(); });
+    queue_.push_back({Now(), std::string(service), std::move(bounded), std::move(params)});
+    DropOldestWaiting();
+    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(/*openFirst=*/false); });
   }
   queueWake_.notify_one();
 }
 
-void EventStore::Flush() const {
-  std::unique_lock lock(queueMutex_);
-  queueIdle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+void EventStore::DropOldestWaiting() {
+  if (queue_.size() <= kMaxWaiting) return;
+  const std::size_t dropped = queue_.size() - kMaxWaiting;
+  queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(dropped));
+  if (droppedWaiting_ == 0)
+    engine::Log::Warning("analytics: " + std::to_string(kMaxWaiting) +
+                         " events wait for the event store " +
+                         backends::sqlite::SqliteQuoted(db_.file().string()) +
+                         "; the oldest are dropped from now on");
+  droppedWaiting_ += dropped;
 }
 
-void EventStore::WriterLoop() {
+void EventStore::Flush() const {
+  std::unique_lock lock(queueMutex_);
+  queueIdle_.wait(lock, [this] { return (queue_.empty() || stalled_) && !writing_; });
+}
+
+void EventStore::WriterLoop(bool openFirst) {
+  bool open = !openFirst;
+  auto delay = kFirstRetry;
   std::deque<Queued> batch;
   std::unique_lock lock(queueMutex_);
   for (;;) {
-    queueWake_.wait(lock, [this] { return stopWriter_ || !queue_.empty(); });
-    if (queue_.empty()) return;  // stopping, and everything is written
+    if (stalled_) {
+      // The store could not take the last events: they wait, and the next try comes after a
+      // delay that doubles up to a limit, or at the close.
+      queueWake_.wait_for(lock, delay, [this] { return stopWriter_; });
+    } else {
+      queueWake_.wait(lock, [&] { return stopWriter_ || !queue_.empty() || !open; });
+    }
+    const bool last = stopWriter_;
+    if (open && queue_.empty()) {
+      if (last) return;
+      continue;
+    }
     batch.swap(queue_);
     writing_ = true;
     lock.unlock();
-    if (!openError_.empty()) batch.clear();  // the open failed and said so: nothing is kept
-    for (const Queued& e : batch) {
+
+    std::string failure;
+    if (!open) {
+      try {
+        OpenSettingAside();
+        open = true;
+      } catch (const std::exception& e) {
+        failure = e.what();
+      }
+    }
+    std::size_t written = 0;
+    for (; open && written < batch.size(); ++written) {
+      const Queued& e = batch[written];
       try {
         AppendAt(e.time, e.service, e.name, e.params);
       } catch (const std::exception& error) {
-        engine::Log::Error(std::string("analytics: ") + error.what());
+        if (!insert_) {  // opened for reading only: it never takes an event
+          engine::Log::Error(std::string("analytics: ") + error.what());
+          continue;
+        }
+        failure = error.what();
+        break;
       }
     }
-    batch.clear();
+
     lock.lock();
+    // What was not written goes back in front of what was enqueued meanwhile, in order.
+    for (std::size_t i = batch.size(); i > written; --i) queue_.push_front(std::move(batch[i - 1]));
+    batch.clear();
+    DropOldestWaiting();
+    if (failure.empty()) {
+      if (stalled_) {
+        engine::Log::Info(
+            "analytics: the event store " + backends::sqlite::SqliteQuoted(db_.file().string()) +
+            " takes events again; the waiting ones are written" +
+            (droppedWaiting_ ? " (" + std::to_string(droppedWaiting_) + " dropped)" : ""));
+      }
+      stalled_ = false;
+      droppedWaiting_ = 0;
+      delay = kFirstRetry;
+      openError_.clear();
+    } else {
+      if (!stalled_) {
+        // Once for each time the store stops taking events, not at every retry.
+        const std::string wait = "; analytics events wait in memory (at most " +
+                                 std::to_string(kMaxWaiting) + ") until it can take them";
+        if (open)
+          engine::Log::Warning("analytics: " + failure + wait);
+        else
+          engine::Log::Error(failure + wait);
+      }
+      stalled_ = true;
+      delay = std::min(delay * 2, kMaxRetry);
+      if (!open) openError_ = failure;
+    }
+    if (last && (stalled_ || queue_.empty())) {
+      if (!queue_.empty())
+        engine::Log::Warning("analytics: " + std::to_string(queue_.size()) +
+                             " events were not kept: the event store " +
+                             backends::sqlite::SqliteQuoted(db_.file().string()) +
+                             " could not take them before the game ended");
+      queue_.clear();
+      writing_ = false;
+      queueIdle_.notify_all();
+      return;
+    }
     writing_ = false;
-    if (queue_.empty()) queueIdle_.notify_all();
+    if (queue_.empty() || stalled_) queueIdle_.notify_all();
   }
 }
 
@@ -319,7 +443,7 @@ void EventStore::SetAside(const std::filesystem::path& file, const EventStoreDam
 }
 
 void EventStore::CheckOpen() const {
-  Flush();  // a store opened in the background is open, or has failed, once this returns
+  Flush();  // a store opened in the background is open, or has failed for now, once this returns
   std::lock_guard lock(queueMutex_);
   if (!openError_.empty()) throw EventStoreUnavailable(openError_);
 }
@@ -348,7 +472,9 @@ double EventStore::Now() {
 void EventStore::Append(std::string_view service, std::string_view name,
                         const std::vector<EventParam>& params) {
   CheckOpen();  // and after what was enqueued before it
-  AppendAt(Now(), service, name, params);
+  std::vector<EventParam> bounded = params;
+  const std::string boundedName = Bounded(name, bounded);
+  AppendAt(Now(), service, boundedName, bounded);
 }
 
 void EventStore::AppendAt(double unixTime, std::string_view service, std::string_view name,

@@ -2,10 +2,12 @@
 // table events(id, time, service, name, params, exported), at most kMaxRows rows. Promises:
 // an append never stalls a frame on the disk (Enqueue hands it to the store's writer thread,
 // in order); a reader sees every event enqueued before it asked; a kill loses at most the
-// events of the last few milliseconds, never corrupts the file; any thread may call it. The
-// columns, the durability trade and the background open: docs/engine.md, "The event store".
+// events of the last few milliseconds, never corrupts the file; any thread may call it; every event
+// is bounded (kMaxNameBytes, kMaxTextBytes, kMaxParams) before it is queued. The columns, the
+// durability trade and the background open: docs/engine.md, "The event store".
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -67,6 +70,11 @@ engine::DataJson EventParamsJson(std::string_view json);
 class EventStore {
  public:
   static constexpr std::int64_t kMaxRows = 100'000;
+  static constexpr std::size_t kMaxNameBytes = 256;   // event and parameter names
+  static constexpr std::size_t kMaxTextBytes = 4096;  // a text parameter's value
+  static constexpr std::size_t kMaxParams = 64;
+  // Events held while the store cannot take them.
+  static constexpr std::size_t kMaxWaiting = 10'000;
   enum class Access { ReadWrite, ReadOnly };
 
   // Opens the database at `file`; ReadWrite creates it (not its directory) when missing.
@@ -92,9 +100,10 @@ class EventStore {
   void AppendAt(double unixTime, std::string_view service, std::string_view name,
                 const std::vector<EventParam>& params);
   // Queues the event for the writer thread (started on the first call) and returns at once;
-  // a row that cannot be written is logged as an error naming the file.
+  // an event the store cannot take waits (see the top of this file).
   void Enqueue(std::string_view service, std::string_view name, std::vector<EventParam> params);
-  // Waits until every event enqueued before the call is written.
+  // Waits until every event enqueued before the call is written, or the store could not take
+  // them for now (they wait).
   void Flush() const;
 
   // The last `count` events, oldest first.
@@ -125,7 +134,12 @@ class EventStore {
                                   std::int64_t bound) const;
   std::int64_t Scalar(backends::sqlite::SqliteStatement& query) const;
   void Close() noexcept;
-  void WriterLoop();
+  void OpenSettingAside();  // Open(ReadWrite), setting a damaged file aside first
+  // Appends what is queued, in order; `openFirst`: the store is opened by this thread.
+  void WriterLoop(bool openFirst);
+  void DropOldestWaiting();  // under queueMutex_
+  // The event within the bounds above, the cuts logged (see the top of this file).
+  std::string Bounded(std::string_view name, std::vector<EventParam>& params);
 
   struct Queued {
     double time;
@@ -145,8 +159,15 @@ class EventStore {
   std::deque<Queued> queue_;
   bool writing_ = false;  // the writer holds events taken from the queue
   bool stopWriter_ = false;
-  std::string openError_;  // set by a failed background open, under queueMutex_
+  bool stalled_ = false;            // the last try to write failed; events wait
+  std::size_t droppedWaiting_ = 0;  // since the store last took events
+  std::string openError_;           // set while a background open fails, under queueMutex_
+  static constexpr std::chrono::duration<double> kFirstRetry{1.0};
+  static constexpr std::chrono::duration<double> kMaxRetry{30.0};
   std::thread writer_;
+
+  std::mutex boundsMutex_;
+  std::set<std::string> reportedCuts_;  // event names whose cut was logged
 };
 
 // What the analytics services write through: enqueues the row unless `store` is null; a store

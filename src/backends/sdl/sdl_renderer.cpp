@@ -409,9 +409,17 @@ struct SdlSceneRenderer::Impl {
     SDL_RenderDrawLineF(renderer, dst.x + dst.w, dst.y, dst.x, dst.y + dst.h);
   }
 
-  // Text is centred on its box and never drawn wider than the box or the display: a line too
+  // How a text is drawn in a box, measured once per text and box.
+  struct Fit {
+    int px = 0, wrap = 0;
+    std::string text;  // what is drawn: the text, or its start and an ellipsis
+    std::uint64_t lastUsed = 0;
+  };
+
+  // Text is centred on its box and never drawn outside the box or the display: a line too
   // long for it wraps at the box's width, and the size shrinks until the lines fit the box's
-  // height (a box without a height takes what the lines need, within the display).
+  // height (a box without a height takes what the lines need, within the display). Text that
+  // still does not fit at the smallest size is cut at a character and ends with an ellipsis.
   void DrawText(const std::string& text, const engine::WorldRect& box, float worldSize,
                 engine::Color color, float alpha) {
     const float a = color.a * alpha;
@@ -430,27 +438,9 @@ struct SdlSceneRenderer::Impl {
     // its glyph cache, so doing it every frame would load and hint the glyphs again each time.
     TextKey(px, maxWidth, maxHeight, shown);
     auto fit = fits.find(key);
-    if (fit == fits.end()) {
-      int wrap = 0;  // 0: one line
-      const std::string line(shown);
-      for (;;) {
-        TTF_SetFontSize(font, px);
-        int w = 0, h = 0;
-        if (TTF_SizeUTF8(font, line.c_str(), &w, &h) != 0) break;
-        if (w <= maxWidth) {
-          wrap = 0;
-          break;
-        }
-        // Wrapped at the box's width: lines of about the text's height each.
-        wrap = maxWidth;
-        const int lines = (w + maxWidth - 1) / maxWidth + 1;  // a word break may waste a line
-        if (lines * TTF_FontLineSkip(font) <= std::max(maxHeight, h) || px <= kMinFitPixels) break;
-        px = std::max(kMinFitPixels, px * 9 / 10);
-      }
-      fit = fits.emplace(key, Fit{px, wrap}).first;
-    }
+    if (fit == fits.end()) fit = fits.emplace(key, Measure(shown, px, maxWidth, maxHeight)).first;
     fit->second.lastUsed = frame;
-    TextEntry* entry = TextTexture(shown, fit->second.px, fit->second.wrap);
+    TextEntry* entry = TextTexture(fit->second.text, fit->second.px, fit->second.wrap);
     if (!entry) return;
     const SDL_FPoint c = view.ToScreen(box.centre());
     const float w = entry->width / view.outScale, h = entry->height / view.outScale;
@@ -459,6 +449,55 @@ struct SdlSceneRenderer::Impl {
     SDL_SetTextureColorMod(entry->texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(entry->texture, tint.a);
     SDL_RenderCopyF(renderer, entry->texture, nullptr, &dst);
+  }
+
+  // Lines that `text` takes at the font's size wrapped at `maxWidth`, from its one-line width
+  // (a word break may waste a line); 1 when it fits on one. 0 when it cannot be measured.
+  int LinesOf(const std::string& text, int maxWidth) {
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+    return w <= maxWidth ? 1 : (w + maxWidth - 1) / maxWidth + 1;
+  }
+
+  // The size, wrap width and text (cut with an ellipsis when it must be) that fit the box.
+  Fit Measure(std::string_view shown, int px, int maxWidth, int maxHeight) {
+    Fit fit{px, 0, std::string(shown)};
+    for (;;) {
+      TTF_SetFontSize(font, fit.px);
+      const int lines = LinesOf(fit.text, maxWidth);
+      if (lines <= 1) {  // one line, or text the font cannot measure (drawn as it is)
+        fit.wrap = 0;
+        return fit;
+      }
+      fit.wrap = maxWidth;
+      if (lines * TTF_FontLineSkip(font) <= maxHeight) return fit;
+      if (fit.px <= kMinFitPixels) break;
+      fit.px = std::max(kMinFitPixels, fit.px * 9 / 10);
+    }
+    // Still too long at the smallest size: the longest start that fits with an ellipsis, on as
+    // many lines as the box holds (one at least), cut between characters.
+    static constexpr const char* kEllipsis = "\xE2\x80\xA6";
+    const int maxLines = std::max(1, maxHeight / std::max(1, TTF_FontLineSkip(font)));
+    auto fits = [&](std::size_t n) {
+      const int lines = LinesOf(std::string(shown.substr(0, n)) + kEllipsis, maxWidth);
+      return lines > 0 && lines <= maxLines;
+    };
+    auto boundary = [&](std::size_t n) {
+      while (n > 0 && n < shown.size() && (static_cast<unsigned char>(shown[n]) & 0xC0) == 0x80)
+        --n;
+      return n;
+    };
+    std::size_t lo = 0, hi = shown.size();  // fits(lo) is assumed; the answer is in [lo, hi)
+    while (hi - lo > 1) {
+      const std::size_t mid = boundary(lo + (hi - lo) / 2);
+      if (mid <= lo) break;
+      (fits(mid) ? lo : hi) = mid;
+    }
+    std::size_t end = boundary(lo);
+    while (end > 0 && shown[end - 1] == ' ') --end;
+    fit.text = std::string(shown.substr(0, end)) + kEllipsis;
+    fit.wrap = maxLines > 1 ? maxWidth : 0;
+    return fit;
   }
 
   // Fills `key` with the numbers, a line break and the text, reusing its room.
@@ -654,10 +693,6 @@ struct SdlSceneRenderer::Impl {
   View view;
   std::uint64_t frame = 0;
   std::map<std::string, TextEntry, std::less<>> texts;
-  struct Fit {
-    int px = 0, wrap = 0;
-    std::uint64_t lastUsed = 0;
-  };
   std::map<std::string, Fit, std::less<>> fits;  // text and box -> its size and wrap width
   std::string key;                               // room for the lookups' keys, reused every frame
   std::size_t textBytes = 0;

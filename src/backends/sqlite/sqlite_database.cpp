@@ -74,9 +74,10 @@ std::string SqliteDatabase::Subject() const {
 void SqliteDatabase::Open(Access access, int busyTimeoutMs) {
   std::error_code error;
   absolute_ = std::filesystem::absolute(file_, error);
-  if (error)
-    throw std::runtime_error(Subject() +
-                             " cannot be opened: " + engine::OsErrorReason(error.value()));
+  if (error) {
+    lastCause_ = engine::OsErrorReason(error.value());
+    throw std::runtime_error(Subject() + " cannot be opened: " + lastCause_);
+  }
   readOnly_ = access == Access::ReadOnly;
   opening_ = true;
   const int flags =
@@ -126,6 +127,8 @@ std::string SqliteDatabase::Cause(int code) const {
   if (db_ == nullptr) return "out of memory";
   const int primary = code & 0xff;
   if (primary == SQLITE_FULL) return "disk full";  // SQLite keeps no errno for it
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+    return "the file is in use by another program";
   if (opening_ && (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY ||
                    primary == SQLITE_PERM || primary == SQLITE_IOERR || primary == SQLITE_AUTH)) {
     // SQLite tries several files while it opens (the log, the shared memory) and falls back
@@ -152,8 +155,12 @@ std::string SqliteDatabase::Cause(int code) const {
 std::string SqliteDatabase::Describe(std::string_view what, int code) const {
   std::string message = Subject();
   const std::string detail = db_ ? sqlite3_errmsg(db_) : "out of memory";
-  if (IsDamage(code)) return message + " is not a valid database: " + detail;
+  if (IsDamage(code)) {
+    lastCause_ = "the file is damaged";
+    return message + " is not a valid database: " + detail;
+  }
   const std::string cause = Cause(code);
+  lastCause_ = cause;
   message += " " + std::string(what) + ": " + cause;
   if (detail != cause && db_ && sqlite3_errcode(db_) != SQLITE_OK) message += " (" + detail + ")";
   return message;

@@ -88,6 +88,9 @@ class SqliteDatabase {
   [[noreturn]] void Fail(std::string_view what, int code) const;
   [[noreturn]] void Fail(std::string_view what) const;  // with the connection's last error
   int LastCode() const;                                 // the connection's extended code
+  // The cause in the last message Describe made ("permission denied", "the file is damaged"),
+  // for a caller that tells the player after the connection is closed.
+  const std::string& LastCause() const { return lastCause_; }
 
   // Runs `sql`; a failure is Fail(what).
   void Exec(const char* sql, std::string_view what);
@@ -108,6 +111,7 @@ class SqliteDatabase {
   bool readOnly_ = false;
   bool opening_ = true;  // errors until the store is open ask the system about the file
   sqlite3* db_ = nullptr;
+  mutable std::string lastCause_;
 };
 
 std::string SqliteQuoted(std::string_view text);

@@ -11,9 +11,9 @@
 namespace backends::sqlite {
 namespace {
 
-// A second copy of the game may hold the write lock for a moment; wait that long for it
-// rather than failing the write at once.
-constexpr int kBusyTimeoutMs = 500;
+// Another program may hold the write lock for a moment while the store opens (on a worker
+// or before the first frame); wait that long for it then. Writes, made in frames, never wait.
+constexpr int kOpenBusyTimeoutMs = 500;
 
 constexpr const char* kTable = "a valid preferences table";
 
@@ -21,7 +21,18 @@ constexpr const char* kTable = "a valid preferences table";
 
 SqlitePreferences::SqlitePreferences(std::filesystem::path file)
     : db_("preferences file", std::move(file)) {
-  db_.Open(SqliteDatabase::Access::ReadWrite, kBusyTimeoutMs);
+  try {
+    Open();
+  } catch (const SqliteDamaged& e) {
+    throw PreferencesOpenError(e.what(), db_.file(), "the file is damaged", true);
+  } catch (const std::runtime_error& e) {
+    throw PreferencesOpenError(e.what(), db_.file(),
+                               db_.LastCause().empty() ? e.what() : db_.LastCause(), false);
+  }
+}
+
+void SqlitePreferences::Open() {
+  db_.Open(SqliteDatabase::Access::ReadWrite, kOpenBusyTimeoutMs);
   try {
     // Read and checked before switching to WAL, which rewrites the header: a file refused
     // for its content must stay byte for byte as it was.
@@ -44,6 +55,7 @@ SqlitePreferences::SqlitePreferences(std::filesystem::path file)
       PrepareWrites();
     }
     db_.Opened();
+    sqlite3_busy_timeout(db_.handle(), 0);
   } catch (...) {
     Close();
     throw;
@@ -96,7 +108,8 @@ void SqlitePreferences::LoadAll() {
     const sqlite3_int64 value = sqlite3_column_int64(select.get(), 1);
     if (sqlite3_column_type(select.get(), 1) != SQLITE_INTEGER || value < INT_MIN ||
         value > INT_MAX) {
-      throw std::runtime_error(db_.Subject() + ": key " +
+      // Damage as far as the game is concerned: a value it never writes.
+      throw SqliteDamaged(db_.Subject() + ": key " +
                                SqliteQuoted(key.substr(0, kMaxKeyLength)) +
                                " does not hold a 32-bit integer");
     }

@@ -16,12 +16,17 @@
 // that nobody deletes a healthy save because its folder is full or read-only.
 // The caller makes the data directory; this class does not create directories.
 //
-// A second process holding the write lock makes a write wait up to 0.5 s, then throw.
+// A second process holding the write lock makes the open wait up to 0.5 s (the open is not
+// in a frame); a write afterwards never waits for it: it fails at once with the reason "the
+// file is in use by another program", and the values stay unsaved until a later write
+// or RetryUnsaved goes through (engine/preferences.h). One copy of the game per data folder
+// is kept by the folder's lock (app/save_data.h), so the holder is another program.
 //
 // Threading: main thread only; the connection is opened without SQLite's own mutexes.
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 #include "backends/sqlite/sqlite_database.h"
@@ -29,9 +34,31 @@
 
 namespace backends::sqlite {
 
+// The store refused to open. what() is the full message; file() is the database; damaged()
+// tells a file that is not a valid store (damaged, another program's table, a value the game
+// never writes) from one that cannot be reached or written for now (permissions, a read-only
+// or full file system, a lock); reason() is the cause in a few words for the player.
+class PreferencesOpenError : public std::runtime_error {
+ public:
+  PreferencesOpenError(const std::string& message, std::filesystem::path file, std::string reason,
+                       bool damaged)
+      : std::runtime_error(message),
+        file_(std::move(file)),
+        reason_(std::move(reason)),
+        damaged_(damaged) {}
+  const std::filesystem::path& file() const { return file_; }
+  const std::string& reason() const { return reason_; }
+  bool damaged() const { return damaged_; }
+
+ private:
+  std::filesystem::path file_;
+  std::string reason_;
+  bool damaged_ = false;
+};
+
 class SqlitePreferences final : public engine::Preferences {
  public:
-  // Opens or creates the database at `file` and loads every entry. Throws std::runtime_error
+  // Opens or creates the database at `file` and loads every entry. Throws PreferencesOpenError
   // naming the file and the cause when it cannot be opened or written, or is not a valid
   // store. Failed writes later throw PreferencesWriteError.
   explicit SqlitePreferences(std::filesystem::path file);
@@ -46,6 +73,7 @@ class SqlitePreferences final : public engine::Preferences {
 
  private:
   void Close() noexcept;
+  void Open();  // the constructor's work; throws as SqliteDatabase does
   // Throws PreferencesWriteError for `what` failing with `code`: the message names the file
   // and the keys, the reason is the cause in a few words.
   [[noreturn]] void FailWrite(std::string_view what, int code) const;

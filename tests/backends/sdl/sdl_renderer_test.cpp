@@ -355,3 +355,44 @@ TEST_F(SdlRendererTest, TheStrokeIsAntiAliasedItsEdgePixelsTakeIntermediateColou
 }
 
 }  // namespace
+
+// However long a text, it stays inside its box: wrapped, shrunk, and at the smallest size cut
+// with an ellipsis (a promotion tile's 3,000-character game name once ran across the tiles
+// below it).
+TEST_F(SdlRendererTest, ATextTooLongForItsBoxIsShrunkThenCutAndNeverLeavesIt) {
+  std::string words;
+  while (words.size() < 3000) words += "Puzzle Adventure ";
+  std::string accents;
+  while (accents.size() < 3000) accents += "\xC3\xA9t\xC3\xA9 ";
+  const struct {
+    const char* name;
+    std::string text;
+    Vec2 box;
+  } cases[] = {
+      {"words in a one-line box", words, {5, 1}},
+      {"one endless word", std::string(3000, 'W'), {5, 1}},
+      {"two-byte characters", accents, {5, 1}},
+      {"words in a taller box", words, {5, 2.5f}},
+  };
+  const Rgb white{255, 255, 255};
+  for (const auto& c : cases) {
+    engine::Node& caption = Root(c.name);
+    caption.SetSize(c.box);
+    auto& text = caption.AddComponent<engine::Text>();
+    text.text = c.text;
+    text.fontSize = 0.5f;
+    Draw();
+    // 60 pixels a unit, the box centred at (270, 480); a pixel of slack for anti-aliasing.
+    const int halfW = static_cast<int>(c.box.x * 30) + 1,
+              halfH = static_cast<int>(c.box.y * 30) + 1;
+    const int x0 = 270 - halfW, x1 = 270 + halfW, y0 = 480 - halfH, y1 = 480 + halfH;
+    EXPECT_GT(canvas.Count(x0, y0, x1, y1, white, 40), 50) << c.name << ": nothing drawn";
+    const int outside =
+        canvas.Count(0, 0, 540, y0, white, 40) + canvas.Count(0, y1, 540, 960, white, 40) +
+        canvas.Count(0, y0, x0, y1, white, 40) + canvas.Count(x1, y0, 540, y1, white, 40);
+    EXPECT_EQ(outside, 0) << c.name;
+    canvas.Save(dir.path() / (std::string(c.name) + ".png"));
+    caption.Destroy();
+    Draw();
+  }
+}

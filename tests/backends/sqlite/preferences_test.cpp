@@ -428,7 +428,7 @@ TEST_F(SqlitePreferencesTest, FailedWriteStaysUnsavedUntilALaterWriteCommitsIt) 
               std::string::npos)
         << message;
     EXPECT_EQ(message.find("not a valid database"), std::string::npos) << message;
-    EXPECT_EQ(error.reason(), "database is locked");
+    EXPECT_EQ(error.reason(), "the file is in use by another program");
   }
   // The game goes on with the new values; the disk still holds the old ones.
   EXPECT_EQ(prefs.GetInt("game_level"), 5);
