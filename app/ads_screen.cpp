@@ -18,9 +18,9 @@ namespace {
 constexpr int kBannerOrder = 50, kBreakOrder = 100, kDemoAdOrder = 200;
 
 // Shows the network's ads: full-screen ones through DemoAd, the banner as the strip under it.
-class AdNetworkView : public engine::Component, public engine::AdPresenter {
+class AdNetworkView : public engine::Component, public backends::adsim::AdPresenter {
  public:
-  AdNetworkView(engine::SimulatedAdNetwork& network, engine::Node& banner)
+  AdNetworkView(backends::adsim::SimulatedAdNetwork& network, engine::Node& banner)
       : network_(network), banner_(banner) {}
   void Awake() override {
     banner_.SetActive(false);
@@ -28,7 +28,8 @@ class AdNetworkView : public engine::Component, public engine::AdPresenter {
   }
   void OnDestroy() override { network_.SetPresenter(nullptr); }
 
-  bool ShowFullScreen(const engine::FullScreenAd& ad, std::function<void()> closed) override {
+  bool ShowFullScreen(const backends::adsim::FullScreenAd& ad,
+                      std::function<void()> closed) override {
     DemoAdContent content;
     content.title = ad.title;
     content.countdownSeconds = static_cast<float>(ad.countdownSeconds);
@@ -39,7 +40,7 @@ class AdNetworkView : public engine::Component, public engine::AdPresenter {
   void SetBannerShown(bool shown) override { banner_.SetActive(shown); }
 
  private:
-  engine::SimulatedAdNetwork& network_;
+  backends::adsim::SimulatedAdNetwork& network_;
   engine::Node& banner_;
 };
 
@@ -77,7 +78,7 @@ engine::UIGroup& Group(engine::Node& node, int order, bool shown) {
 
 AdsParts BuildAdsScreen(engine::Node& root, const AdsSceneData& scene,
                         std::shared_ptr<RemoteAdsData> record,
-                        engine::SimulatedAdNetwork* network) {
+                        backends::adsim::SimulatedAdNetwork* network) {
   engine::Node& ads = root.CreateChild("Ads");
   auto& system = ads.AddComponent<Ads::AdsCustomSystem>();
   auto& core = ads.AddComponent<Ads::IronSourceAdsManager>();

@@ -14,8 +14,10 @@
 
 namespace engine {
 class Node;
-class SimulatedAdNetwork;
 }  // namespace engine
+namespace backends::adsim {
+class SimulatedAdNetwork;
+}  // namespace backends::adsim
 
 namespace app {
 
@@ -33,6 +35,7 @@ ONESTROKE_RECORD(AdsSceneData, androidAppKey, isTestAds, bannerPlacement, inters
 // Builds it all under `root`. `record` is the ad settings the ad system and the core share
 // until the remote ones replace them; `network` (may be null) gets the view as its presenter.
 AdsParts BuildAdsScreen(engine::Node& root, const AdsSceneData& scene,
-                        std::shared_ptr<RemoteAdsData> record, engine::SimulatedAdNetwork* network);
+                        std::shared_ptr<RemoteAdsData> record,
+                        backends::adsim::SimulatedAdNetwork* network);
 
 }  // namespace app

@@ -14,10 +14,12 @@
 #include "gameplay/level_pack.h"
 #include "screen_parts.h"
 
-namespace engine {
-class HeadlessServices;
+namespace backends::adsim {
 class SimulatedAdNetwork;
-}  // namespace engine
+}  // namespace backends::adsim
+namespace backends::headless {
+class HeadlessServices;
+}  // namespace backends::headless
 
 namespace app {
 
@@ -29,15 +31,15 @@ class BotDriver;
 // module reaches a headless service.
 struct AppContext {
   AppContext(engine::HostCore& core, const AppOptions& options,
-             engine::HeadlessServices* headless = nullptr)
+             backends::headless::HeadlessServices* headless = nullptr)
       : core(core), options(options), headless(headless) {}
 
   engine::HostCore& core;
   const AppOptions& options;
-  engine::HeadlessServices* headless;
+  backends::headless::HeadlessServices* headless;
   // The simulated ad network of the bound service set (the headless and the desktop set each
   // own one), which the ads module scripts and presents; null where a set has none.
-  engine::SimulatedAdNetwork* adNetwork = nullptr;
+  backends::adsim::SimulatedAdNetwork* adNetwork = nullptr;
   // The frame loop runs until this holds before the game counts as started (the
   // bot driver's ready line). Modules may replace it; by default it holds at once.
   std::function<bool()> ready = [] { return true; };
@@ -59,9 +61,6 @@ struct AppContext {
   // modules keep their builders' parts here; the bot driver's sections, the ready
   // conditions and tests read them from here.
   PartsIndex parts;
-  // The gallery's request: the next gameplay screen replays this catalogue index (-1: the
-  // stored progress). The gameplay builder takes it, so a later Play resumes as usual.
-  int replayIndex = -1;
   // The level catalogue of options.levels(), when whoever starts the game began reading it
   // ahead (the desktop game does, on a worker, while it opens its window); otherwise the
   // gameplay module reads it itself. Either way a broken one stops the start.

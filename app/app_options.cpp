@@ -127,9 +127,10 @@ AppOptions ParseOptions(int argc, const char* const* argv) {
       if (eq == std::string::npos || eq == 0)
         throw std::invalid_argument("--ad-network: expected KEY=VALUE, got '" + kv + "'");
       const std::string key = kv.substr(0, eq), text = kv.substr(eq + 1);
-      engine::AdNetworkScript check;
+      backends::adsim::AdNetworkScript check;
       try {
-        engine::ApplyAdNetworkSetting(check, key, engine::AdNetworkOptionValue(text));
+        backends::adsim::ApplyAdNetworkSetting(check, key,
+                                               backends::adsim::AdNetworkOptionValue(text));
       } catch (const std::invalid_argument& e) {
         throw std::invalid_argument(std::string("--ad-network: ") + e.what());
       }

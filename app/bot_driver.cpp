@@ -103,7 +103,7 @@ struct HubRecorder {
       SystemManager::RequestInterstitialAds::Bind<&HubRecorder::OnRequestInterstitial>(this)};
 };
 
-BotDriver::BotDriver(engine::HeadlessHost& host, std::istream& in, std::ostream& out)
+BotDriver::BotDriver(backends::headless::HeadlessHost& host, std::istream& in, std::ostream& out)
     : host_(host), in_(in), out_(out) {
   recorder_ = std::make_unique<HubRecorder>(this);
   host_.prefs().onWrite = [this](std::string_view key, int value) {

@@ -42,7 +42,7 @@ class BotDriver {
  public:
   using Command = std::function<void(const Json& command, Json& reply)>;
 
-  BotDriver(engine::HeadlessHost& host, std::istream& in, std::ostream& out);
+  BotDriver(backends::headless::HeadlessHost& host, std::istream& in, std::ostream& out);
   ~BotDriver();
   BotDriver(const BotDriver&) = delete;
   BotDriver& operator=(const BotDriver&) = delete;
@@ -77,7 +77,7 @@ class BotDriver {
   static bool Bool(const Json& command, const char* field);
   static std::string String(const Json& command, const char* field);
 
-  engine::HeadlessHost& host() { return host_; }
+  backends::headless::HeadlessHost& host() { return host_; }
   // Main thread: true while this driver lives (BotEvents).
   engine::LifetimeGuard Guard() { return life_.Guard(); }
 
@@ -92,7 +92,7 @@ class BotDriver {
   Json TakeEvents();
   void WriteLine(Json reply);
 
-  engine::HeadlessHost& host_;
+  backends::headless::HeadlessHost& host_;
   std::istream& in_;
   std::ostream& out_;
   std::map<std::string, Command> commands_;

@@ -33,12 +33,12 @@ class BotSession {
   // Writes the ready line and serves commands until quit or end of input: the exit status.
   int Serve() { return driver_.Serve(); }
 
-  engine::HeadlessHost& host() { return host_; }
+  backends::headless::HeadlessHost& host() { return host_; }
   GameApp& game() { return game_; }
   BotDriver& driver() { return driver_; }
 
  private:
-  engine::HeadlessHost host_;
+  backends::headless::HeadlessHost host_;
   GameApp game_;
   BotDriver driver_;
 };

@@ -54,7 +54,7 @@ std::string LevelName(const engine::Sprite& question) {
 }
 
 // Down on the first point, a drag through the others in steps of at most 0.2 units, up.
-void StrokeThrough(engine::HeadlessHost& host, const engine::Camera& camera,
+void StrokeThrough(backends::headless::HeadlessHost& host, const engine::Camera& camera,
                    const std::vector<engine::Vec2>& points) {
   auto screen = [&camera](engine::Vec2 w) {
     const engine::Vec3 s = camera.WorldToScreenPoint({w.x, w.y, 0});
@@ -77,7 +77,7 @@ void StrokeThrough(engine::HeadlessHost& host, const engine::Camera& camera,
 
 }  // namespace
 
-int RunDemo(engine::HeadlessHost& host, GameApp& game, std::ostream& out) {
+int RunDemo(backends::headless::HeadlessHost& host, GameApp& game, std::ostream& out) {
   // Only what went wrong comes from the log; the story is told from the hub and the board.
   const int sink = engine::Log::AddSink([&out](engine::LogLevel level, std::string_view text) {
     if (level != engine::LogLevel::Info)

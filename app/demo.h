@@ -3,13 +3,13 @@
 
 #include <iosfwd>
 
-namespace engine {
+namespace backends::headless {
 class HeadlessHost;
-}  // namespace engine
+}  // namespace backends::headless
 
 namespace app {
 class GameApp;
 // Runs the started game (composed on `host`) for a while, narrating what happened. Returns
 // the exit status.
-int RunDemo(engine::HeadlessHost& host, GameApp& game, std::ostream& out);
+int RunDemo(backends::headless::HeadlessHost& host, GameApp& game, std::ostream& out);
 }  // namespace app

@@ -90,12 +90,12 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   // renderer are made; the host shows the window once the store is open.
   std::future<std::unique_ptr<engine::Preferences>> prefs =
       std::async(std::launch::async, [dir = setup.dataDir] { return OpenPreferences(dir); });
-  desktop.host = std::make_unique<engine::DesktopHost>(setup.window, std::move(prefs));
-  engine::DesktopServicesOptions real;
+  desktop.host = std::make_unique<backends::sdl::DesktopHost>(setup.window, std::move(prefs));
+  backends::desktop::DesktopServicesOptions real;
   real.remoteAddress = setup.remoteAddress;
   real.collectorAddress = setup.collectorAddress;
   real.notifications.desktopEntry = AppId();  // the icon: the game's own (engine::AppIconFile)
-  auto services = std::make_unique<engine::DesktopServices>(
+  auto services = std::make_unique<backends::desktop::DesktopServices>(
       setup.dataDir, setup.window.assetsDir, desktop.host->engine().dispatcher(), real);
   services->SetAudio(desktop.host->audio());
   // No store on a desktop: a review launch thanks the player in the window, and that is all.
@@ -105,11 +105,11 @@ DesktopComposition ComposeDesktop(const DesktopSetup& setup) {
   desktop.services = services.get();
   engine::Services binding = services->services();
   try {
-    engine::IconCacheOptions icons;
-    icons.dir = !setup.iconDir.empty()     ? setup.iconDir
+    backends::desktop::IconCacheOptions icons;
+    icons.dir = !setup.iconDir.empty()   ? setup.iconDir
                 : !setup.dataDir.empty() ? setup.dataDir / "cache" / "icons"
-                                         : engine::DefaultCacheDir() / "icons";
-    desktop.icons = std::make_unique<engine::IconCache>(
+                                         : backends::desktop::DefaultCacheDir() / "icons";
+    desktop.icons = std::make_unique<backends::desktop::IconCache>(
         services->http(), desktop.host->engine().dispatcher(), std::move(icons));
     desktop.images = std::make_unique<IconImageLoader>(*desktop.icons, desktop.host->sceneRenderer());
     binding.images = desktop.images.get();
@@ -128,7 +128,7 @@ int RunDesktopGame(const AppOptions& options) {
       std::async(std::launch::async, [dir = options.levels()] { return LoadLevelCatalogue(dir); });
   // So are the cues: the settings module's LoadCues takes them from the mixer decoded, or
   // waits for the one still being decoded, and meets a broken one as it would have.
-  auto cues = std::make_unique<engine::ClipsDecodedAhead>(
+  auto cues = std::make_unique<backends::sdl::ClipsDecodedAhead>(
       [dir = options.assetsDir] { return CueClipFiles(dir); });
   DesktopSetup setup;
   setup.window.windowWidth = options.windowWidth;
@@ -136,14 +136,15 @@ int RunDesktopGame(const AppOptions& options) {
   setup.window.assetsDir = options.assetsDir;
   setup.window.fontFile = options.fontFile;
   setup.window.redrawEveryFrame = EnvironmentFlag("ONESTROKE_REDRAW_EVERY_FRAME");
-  setup.dataDir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
+  setup.dataDir = options.dataDir.empty() ? backends::desktop::DefaultDataDir() : options.dataDir;
   // One copy of the game per data folder: a second one stops here, before any file is opened.
   const DataFolderLock lock(setup.dataDir);
   setup.remoteAddress = options.remoteUrl;
   setup.collectorAddress = options.collectorUrl;
   DesktopComposition desktop = ComposeDesktop(setup);
-  engine::DesktopHost& host = *desktop.host;
-  if (engine::SdlAudioSystem* audio = host.audio()) audio->UseClipsDecodedAhead(std::move(cues));
+  backends::sdl::DesktopHost& host = *desktop.host;
+  if (backends::sdl::SdlAudioSystem* audio = host.audio())
+    audio->UseClipsDecodedAhead(std::move(cues));
   cues.reset();  // no sound device: the set's silent stand-in loads no samples
   GameApp game(host.core(), options);
   game.context().levelCatalogue = std::move(catalogue);
@@ -153,9 +154,9 @@ int RunDesktopGame(const AppOptions& options) {
   game.context().adNetwork = &desktop.services->ads();
   game.Configure();
   game.Start();
-  std::unique_ptr<engine::PointerFeed> feed;
+  std::unique_ptr<backends::sdl::PointerFeed> feed;
   if (const int fd = PointerFeedDescriptor(); fd >= 0)
-    feed = std::make_unique<engine::PointerFeed>(fd, SDL_GetWindowID(host.window()));
+    feed = std::make_unique<backends::sdl::PointerFeed>(fd, SDL_GetWindowID(host.window()));
   SDL_AddEventWatch(WatchDebugKey, &host.engine());
   const int status = host.Run();
   // The service set's workers stop before the game's components go: the analytics dependency

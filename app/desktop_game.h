@@ -13,14 +13,14 @@
 #include "backends/sdl/desktop_host.h"
 #include "icon_image_loader.h"
 
-namespace engine {
+namespace backends::desktop {
 class DesktopServices;
-}  // namespace engine
+}  // namespace backends::desktop
 
 namespace app {
 
 struct DesktopSetup {
-  engine::DesktopHostOptions window;
+  backends::sdl::DesktopHostOptions window;
   // prefs.db, events.db and remote_config.json; made when missing. Empty: nothing is kept.
   std::filesystem::path dataDir;
   std::string remoteAddress;     // empty: the embedded server in the assets answers
@@ -33,10 +33,11 @@ struct DesktopSetup {
 struct DesktopComposition {
   // Before the host, so they outlive the engine that calls them: promotion icons fetched and
   // kept by the icon cache, decoded by the host's renderer. Null when no cache can be made.
-  std::unique_ptr<engine::IconCache> icons;
+  std::unique_ptr<backends::desktop::IconCache> icons;
   std::unique_ptr<IconImageLoader> images;
-  std::unique_ptr<engine::DesktopHost> host;
-  engine::DesktopServices* services = nullptr;  // the one service set, owned by host->core()
+  std::unique_ptr<backends::sdl::DesktopHost> host;
+  backends::desktop::DesktopServices* services =
+      nullptr;  // the one service set, owned by host->core()
 
   DesktopComposition() = default;
   DesktopComposition(DesktopComposition&&) = default;
@@ -59,8 +60,8 @@ inline constexpr const char* kDesktopReviewThanks = "Thank you for rating OneStr
 // Runs the game in a window and returns the exit status. Save data goes to options.dataDir,
 // or to the XDG data directory ($XDG_DATA_HOME/onestroke, else ~/.local/share/onestroke).
 // The log goes to standard error. Throws DataFolderInUse when another copy of the game runs on
-// the data folder (before any file there is opened), engine::PreferencesOpenError when the
-// preferences store refuses to open, std::runtime_error when no window can be opened.
+// the data folder (before any file there is opened), backends::sqlite::PreferencesOpenError when
+// the preferences store refuses to open, std::runtime_error when no window can be opened.
 int RunDesktopGame(const AppOptions& options);
 
 }  // namespace app

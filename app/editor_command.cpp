@@ -59,8 +59,8 @@ int WatchKeys(void* session, SDL_Event* event) {
 }  // namespace
 
 EditorWindow::EditorWindow(const AppOptions& options, const std::filesystem::path& levelFile,
-                           engine::DesktopHostOptions window) {
-  if (window.title == engine::DesktopHostOptions{}.title)
+                           backends::sdl::DesktopHostOptions window) {
+  if (window.title == backends::sdl::DesktopHostOptions{}.title)
     window.title = "OneStroke editor: " + levelFile.string();
   if (window.assetsDir.empty()) window.assetsDir = options.assetsDir;
   // No data directory: plays in the editor keep their progress (and their analytics events)
@@ -96,13 +96,13 @@ int RunEditorCommand(const AppOptions& options, std::ostream& err) {
     return 2;
   }
   std::string why;
-  if (!engine::DesktopDisplayAvailable(&why)) {
+  if (!backends::sdl::DesktopDisplayAvailable(&why)) {
     err << "onestroke editor: no display (" << why << ")\n";
     return 1;
   }
   try {
     engine::StderrLogSink log("onestroke editor");
-    engine::DesktopHostOptions host;
+    backends::sdl::DesktopHostOptions host;
     host.windowWidth = options.windowWidth;
     host.windowHeight = options.windowHeight;
     host.fontFile = options.fontFile;

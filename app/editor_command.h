@@ -23,18 +23,18 @@ class GameApp;
 class EditorWindow {
  public:
   EditorWindow(const AppOptions& options, const std::filesystem::path& levelFile,
-               engine::DesktopHostOptions window = {});
+               backends::sdl::DesktopHostOptions window = {});
   ~EditorWindow();
   EditorWindow(const EditorWindow&) = delete;
   EditorWindow& operator=(const EditorWindow&) = delete;
 
-  engine::DesktopHost& host() { return *host_; }
+  backends::sdl::DesktopHost& host() { return *host_; }
   GameApp& game() { return *game_; }
   EditorSession& session() { return *session_; }
   int Run() { return host_->Run(); }
 
  private:
-  std::unique_ptr<engine::DesktopHost> host_;  // with the desktop services bound
+  std::unique_ptr<backends::sdl::DesktopHost> host_;  // with the desktop services bound
   std::unique_ptr<GameApp> game_;
   std::unique_ptr<EditorSession> session_;
 };

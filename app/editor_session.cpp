@@ -8,6 +8,7 @@
 #include "engine/preferences.h"
 #include "gameplay/editor_tool.h"
 #include "gameplay/game_manager.h"
+#include "gameplay/level_editor_manager.h"
 #include "gameplay/level_pack.h"
 #include "gameplay_screen.h"
 #include "util/prefs_save.h"
@@ -25,7 +26,7 @@ void EditorSession::RegisterScreens() {
   EditorTarget target;
   target.level = level_;
   target.file = file_;
-  target.markerCount = static_cast<int>(std::max<std::size_t>(32, level_->positions.size()));
+  target.markerCount = LevelEditorManager::MarkersFor(*level_);
   target.onPlay = [this](const LevelData& level) { PlayLevel(level); };
   const ScreenParts<EditorParts> editor = ctx_.parts.Of<EditorParts>();
   screens.Register(kEditorScreen, [target, editor](engine::Screen& s) {

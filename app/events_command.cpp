@@ -41,7 +41,7 @@ std::string FormatTime(double unixTime) {
   return out;
 }
 
-std::string FormatValue(const engine::EventValue& value) {
+std::string FormatValue(const backends::desktop::EventValue& value) {
   if (const auto* text = std::get_if<std::string>(&value)) return Printable(*text, true);
   if (const auto* i32 = std::get_if<std::int32_t>(&value)) return std::to_string(*i32);
   if (const auto* i64 = std::get_if<std::int64_t>(&value)) return std::to_string(*i64);
@@ -53,23 +53,23 @@ std::string FormatValue(const engine::EventValue& value) {
   return "none";
 }
 
-std::string FormatLine(const engine::StoredEvent& event) {
+std::string FormatLine(const backends::desktop::StoredEvent& event) {
   std::string line = "#" + std::to_string(event.id) + "  " + FormatTime(event.time) + "  " +
                      Printable(event.service, false) + "  " + Printable(event.name, false);
   for (const auto& param : event.params) {
-    line += "  " + Printable(param.name, false) + ":" + engine::EventValueKind(param.value) + "=" +
-            FormatValue(param.value);
+    line += "  " + Printable(param.name, false) + ":" +
+            backends::desktop::EventValueKind(param.value) + "=" + FormatValue(param.value);
   }
   if (!event.paramsError.empty()) line += "  <parameters unreadable: " + event.paramsError + ">";
   return line;
 }
 
-std::string FormatJson(const engine::StoredEvent& event) {
+std::string FormatJson(const backends::desktop::StoredEvent& event) {
   return json{{"id", event.id},
               {"time", event.time},
               {"service", event.service},
               {"name", event.name},
-              {"params", json(engine::EventParamsJson(event.paramsJson))}}
+              {"params", json(backends::desktop::EventParamsJson(event.paramsJson))}}
       .dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
@@ -121,9 +121,9 @@ int RunEventsCommand(const AppOptions& options, std::ostream& out, std::ostream&
     long value = 0;
     auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (ec != std::errc() || end != number.data() + number.size() || value < 1 ||
-        value > engine::EventStore::kMaxRows) {
+        value > backends::desktop::EventStore::kMaxRows) {
       err << "onestroke events: --last: expected a whole number from 1 to "
-          << engine::EventStore::kMaxRows << ", got '" << number << "'\n";
+          << backends::desktop::EventStore::kMaxRows << ", got '" << number << "'\n";
       return 2;
     }
     count = value;
@@ -131,7 +131,8 @@ int RunEventsCommand(const AppOptions& options, std::ostream& out, std::ostream&
 
   std::filesystem::path file;
   try {
-    file = (options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir) / "events.db";
+    file = (options.dataDir.empty() ? backends::desktop::DefaultDataDir() : options.dataDir) /
+           "events.db";
   } catch (const std::exception& e) {
     err << "onestroke events: " << e.what() << "\n";
     return 1;
@@ -142,7 +143,7 @@ int RunEventsCommand(const AppOptions& options, std::ostream& out, std::ostream&
     return 0;
   }
   try {
-    engine::EventStore store(file, engine::EventStore::Access::ReadOnly);
+    backends::desktop::EventStore store(file, backends::desktop::EventStore::Access::ReadOnly);
     const auto events = store.Last(static_cast<std::size_t>(count));
     if (!asJson) {
       out << events.size() << " of " << store.Count() << " events in " << file.string() << "\n";

@@ -10,8 +10,8 @@
 namespace app {
 
 // `options.rest` starts with "events"; the data directory is --data-dir, else the default
-// (engine::DefaultDataDir). Returns the process exit status: 0 listed (or nothing recorded
-// yet), 1 the store cannot be read, 2 bad arguments. Errors go to `err`.
+// (backends::desktop::DefaultDataDir). Returns the process exit status: 0 listed (or nothing
+// recorded yet), 1 the store cannot be read, 2 bad arguments. Errors go to `err`.
 int RunEventsCommand(const AppOptions& options, std::ostream& out, std::ostream& err = std::cerr);
 
 const char* EventsUsageText();

@@ -9,10 +9,10 @@
 namespace app {
 
 GameApp::GameApp(engine::HostCore& core, const AppOptions& options,
-                 engine::HeadlessServices* headless)
+                 backends::headless::HeadlessServices* headless)
     : context_{core, options, headless}, modules_(Modules()) {}
 
-GameApp::GameApp(engine::HeadlessHost& host, const AppOptions& options)
+GameApp::GameApp(backends::headless::HeadlessHost& host, const AppOptions& options)
     : GameApp(host.core(), options, &host.services) {
   context_.adNetwork = &host.services.ads;
 }
@@ -46,7 +46,7 @@ void GameApp::Start() {
 bool GameApp::RunUntilReady(int maxFrames) {
   for (int i = 0; i < maxFrames; ++i) {
     if (context_.ready()) return true;
-    context_.core.Frame(engine::HeadlessHost::kFrame);
+    context_.core.Frame(backends::headless::HeadlessHost::kFrame);
   }
   return context_.ready();
 }

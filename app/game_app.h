@@ -13,9 +13,9 @@ class GameApp {
  public:
   // `headless`: the scripted services of a headless run, null on the desktop.
   GameApp(engine::HostCore& core, const AppOptions& options,
-          engine::HeadlessServices* headless = nullptr);
+          backends::headless::HeadlessServices* headless = nullptr);
   // A headless run: the host's core and its scripted services.
-  GameApp(engine::HeadlessHost& host, const AppOptions& options);
+  GameApp(backends::headless::HeadlessHost& host, const AppOptions& options);
   // Unloads every screen first: components go while the services modules own still stand.
   ~GameApp();
 

@@ -13,7 +13,7 @@ namespace app {
 
 class IconImageLoader : public engine::ImageLoader {
  public:
-  IconImageLoader(engine::IconCache& cache, engine::SdlSceneRenderer& renderer)
+  IconImageLoader(backends::desktop::IconCache& cache, backends::sdl::SdlSceneRenderer& renderer)
       : cache_(cache), renderer_(renderer) {}
   ~IconImageLoader() override { *alive_ = false; }
 
@@ -23,8 +23,8 @@ class IconImageLoader : public engine::ImageLoader {
   void ClearCache() override { cache_.Clear(); }
 
  private:
-  engine::IconCache& cache_;
-  engine::SdlSceneRenderer& renderer_;
+  backends::desktop::IconCache& cache_;
+  backends::sdl::SdlSceneRenderer& renderer_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "gameplay_screen.h"
-#include "engine/camera.h"
 #include "crosspromo/more_games_button.h"
+#include "engine/camera.h"
 #include "engine/ui.h"
-#include "settings/types.h"
+#include "gameplay_screen.h"
+#include "scene_element.h"
 #include "scenes/scene_controller.h"
+#include "settings/setting_types.h"
 #include "ui/lobby_menu.h"
 #include "ui/setting_toggle.h"
-#include "scene_element.h"
 
 namespace app {
 

@@ -23,7 +23,7 @@
 
 int main(int argc, char** argv) {
   // Before anything starts SDL's video or another thread.
-  engine::SetDesktopAppId(app::AppId(), "OneStroke");
+  backends::sdl::SetDesktopAppId(app::AppId(), "OneStroke");
   app::AppOptions options;
   try {
     options = app::ParseOptions(argc, argv);
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   if (options.assetsDir.empty()) {
     // A game started from a menu shows why in a window; a command or a bot has its stderr.
     const bool window = options.rest.empty() && !options.headless &&
-                        engine::DesktopDisplayAvailable(nullptr);
+                        backends::sdl::DesktopDisplayAvailable(nullptr);
     app::ShowStartRefusal({"OneStroke cannot start", app::BundledAssetsError()}, window);
     return 1;
   }
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   }
   if (!options.headless) {
     std::string why;
-    if (engine::DesktopDisplayAvailable(&why)) {
+    if (backends::sdl::DesktopDisplayAvailable(&why)) {
       try {
         return app::RunDesktopGame(options);
       } catch (const std::exception& e) {
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
       }
       return session.Serve();
     }
-    engine::HeadlessHost host(app::OpenPreferences(options.dataDir));
+    backends::headless::HeadlessHost host(app::OpenPreferences(options.dataDir));
     app::GameApp game(host, options);
     game.Configure();
     game.Start();

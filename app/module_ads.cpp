@@ -36,8 +36,9 @@ constexpr double kDesktopRewardSeconds = 5, kDesktopCloseAfter = 2;
 // once it is gone no report is on its way to the driver (SetObserver waits for one).
 class NetworkEvents {
  public:
-  NetworkEvents(engine::SimulatedAdNetwork& network, BotDriver& driver) : network_(network) {
-    network_.SetObserver([d = &driver](const engine::AdNetworkEvent& e) {
+  NetworkEvents(backends::adsim::SimulatedAdNetwork& network, BotDriver& driver)
+      : network_(network) {
+    network_.SetObserver([d = &driver](const backends::adsim::AdNetworkEvent& e) {
       Json event{{"kind", "ad_network"}, {e.call ? "call" : "report", e.name}};
       if (!e.unit.empty()) event["unit"] = e.unit;
       d->Emit(std::move(event));
@@ -48,13 +49,13 @@ class NetworkEvents {
   NetworkEvents& operator=(const NetworkEvents&) = delete;
 
  private:
-  engine::SimulatedAdNetwork& network_;
+  backends::adsim::SimulatedAdNetwork& network_;
 };
 
 struct AdsModuleState {
   AdsSceneData scene;
   std::shared_ptr<RemoteAdsData> bundled;
-  engine::SimulatedAdNetwork* network = nullptr;  // the service set's; null without one
+  backends::adsim::SimulatedAdNetwork* network = nullptr;  // the service set's; null without one
   BotDriver* driver = nullptr;
   int requests = 0;  // hub requests the bot raised
 };
@@ -126,15 +127,16 @@ AppModule AdsModule() {
 
     state->network = ctx.adNetwork;
     if (!state->network) return;
-    engine::AdNetworkScript script = state->network->script();
+    backends::adsim::AdNetworkScript script = state->network->script();
     if (ctx.windowed) {
-      script.rewardedShow = engine::RewardedShowMode::Player;
+      script.rewardedShow = backends::adsim::RewardedShowMode::Player;
       script.openSeconds = kDesktopRewardSeconds;
       script.interstitialWaitsForPlayer = true;
       script.interstitialCloseAfter = kDesktopCloseAfter;
     }
     for (const auto& [key, text] : ctx.options.adNetwork)
-      engine::ApplyAdNetworkSetting(script, key, engine::AdNetworkOptionValue(text));
+      backends::adsim::ApplyAdNetworkSetting(script, key,
+                                             backends::adsim::AdNetworkOptionValue(text));
     if (!ctx.adsShown) script.bannerFill = script.interstitialFill = script.rewardedFill = false;
     state->network->SetScript(script);
   };
@@ -154,11 +156,12 @@ AppModule AdsModule() {
     driver.AddButton("ad_close", [] { return DemoAd::CloseButton(); });
     driver.AddCommand("ad_network", [state, events](const Json& c, Json&) {
       if (!state->network) throw BotError("no ad network in this run");
-      engine::AdNetworkScript script = state->network->script();
+      backends::adsim::AdNetworkScript script = state->network->script();
       for (auto it = c.begin(); it != c.end(); ++it) {
         if (it.key() == "cmd") continue;
         try {
-          engine::ApplyAdNetworkSetting(script, it.key(), nlohmann::json::parse(it.value().dump()));
+          backends::adsim::ApplyAdNetworkSetting(script, it.key(),
+                                                 nlohmann::json::parse(it.value().dump()));
         } catch (const std::invalid_argument& e) {
           throw BotError(e.what());
         }

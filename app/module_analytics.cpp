@@ -14,12 +14,12 @@
 #include "analytics/firebase_sdk.h"
 #include "analytics/game_analytics_sdk.h"
 #include "bot_driver.h"
-#include "modules.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "hub/hub_types.h"
+#include "modules.h"
 #include "remote/bundled_defaults.h"
 #include "remote/remote_manager.h"
-#include "hub/types.h"
 
 namespace app {
 
@@ -47,7 +47,7 @@ engine::FetchStatus FetchOutcome(const std::string& kind) {
   return engine::FetchStatus::Success;
 }
 
-Json FirstServiceEvent(const engine::AnalyticsEventRecord& record) {
+Json FirstServiceEvent(const backends::headless::AnalyticsEventRecord& record) {
   Json params = Json::array();
   for (const auto& p : record.parameters) {
     Json param{{"name", p.name}};
@@ -73,8 +73,8 @@ std::string StatusName(engine::ProgressionStatus status) {
 }
 
 // Progression and design events; the service's own calls (initialise, revenue) are not events.
-std::optional<Json> SecondServiceEvent(const engine::SecondAnalyticsRecord& record) {
-  using Op = engine::SecondAnalyticsRecord::Op;
+std::optional<Json> SecondServiceEvent(const backends::headless::SecondAnalyticsRecord& record) {
+  using Op = backends::headless::SecondAnalyticsRecord::Op;
   if (record.op == Op::Progression)
     return Json{{"kind", "analytics"},
                 {"service", "second"},
@@ -103,15 +103,17 @@ std::optional<Json> SecondServiceEvent(const engine::SecondAnalyticsRecord& reco
 // the bot driver's replies, for as long as the permanent screen stands.
 class AnalyticsBotRecorder : public engine::Component {
  public:
-  AnalyticsBotRecorder(BotDriver& driver, engine::HeadlessServices& services)
+  AnalyticsBotRecorder(BotDriver& driver, backends::headless::HeadlessServices& services)
       : driver_(driver), services_(services) {}
 
   void Awake() override {
-    services_.analytics.SetObserver(
-        [this](const engine::AnalyticsEventRecord& r) { driver_.Emit(FirstServiceEvent(r)); });
-    services_.secondAnalytics.SetObserver([this](const engine::SecondAnalyticsRecord& r) {
-      if (auto event = SecondServiceEvent(r)) driver_.Emit(std::move(*event));
+    services_.analytics.SetObserver([this](const backends::headless::AnalyticsEventRecord& r) {
+      driver_.Emit(FirstServiceEvent(r));
     });
+    services_.secondAnalytics.SetObserver(
+        [this](const backends::headless::SecondAnalyticsRecord& r) {
+          if (auto event = SecondServiceEvent(r)) driver_.Emit(std::move(*event));
+        });
     defaults_ = engine::Connection(RemoteManager::OnDefaultInitialized,
                                    [this] { Remote("OnDefaultInitialized"); });
     remote_ = engine::Connection(RemoteManager::OnRemoteInitialized,
@@ -133,7 +135,7 @@ class AnalyticsBotRecorder : public engine::Component {
   void Remote(const char* event) { driver_.Emit({{"kind", "remote"}, {"event", event}}); }
 
   BotDriver& driver_;
-  engine::HeadlessServices& services_;
+  backends::headless::HeadlessServices& services_;
   engine::Connection defaults_, remote_, fetched_;
 };
 

@@ -20,8 +20,8 @@
 #include "hub/system_manager.h"
 #include "modules.h"
 #include "remote/bundled_defaults.h"
+#include "system_screen.h"
 #include "ui/group_layout.h"
-#include "scene_element.h"
 
 namespace app {
 
@@ -32,77 +32,6 @@ using CrossPromo::CrossPromoManager;
 using CrossPromo::PromoPages;
 
 namespace {
-
-constexpr float kTileWidth = 7, kTileHeight = 1.6f, kTileSpacing = 1.9f;
-// Tiles a page holds: four tiles in a column centred on the holder (y 1) span -2.65 to 4.65,
-// clear of the title (from 5.4 up) and of the page row (from -3.9 down), which is clear of
-// Close (from -5.3 down).
-constexpr int kTilesPerPage = 4;
-
-// One tile: a dark plate that is the button, the icon on the left, the name beside it.
-engine::Node& MakeTile(engine::Node& parent) {
-  engine::Node& tile = Element(parent, "CrossGame", {}, {kTileWidth, kTileHeight});
-  tile.AddComponent<engine::Image>().color = {0.2f, 0.27f, 0.36f, 1};
-  auto& button = tile.AddComponent<engine::Button>();
-  engine::Node& icon = Element(tile, "Icon", {-2.6f, 0, 0}, {1.3f, 1.3f});
-  auto& image = icon.AddComponent<engine::Image>();
-  auto& name = Element(tile, "Name", {0.8f, 0, 0}, {5, 1}).AddComponent<engine::Text>();
-  name.fontSize = 0.5f;
-  auto& game = tile.AddComponent<CrossGame>();
-  game.actionButton = &button;
-  game.gameName = &name;
-  game.gameIcon = &image;
-  return tile;
-}
-
-void BuildPanel(engine::Node& systemRoot) {
-  engine::Node& panel = Element(systemRoot, "CrossPromo", {}, {9, 16});
-  auto& canvas = panel.AddComponent<engine::UIGroup>();
-  canvas.alpha = 0;
-  canvas.blocksRaycasts = false;
-  canvas.sortingOrder = 80;  // over the content screens and the banner, under the ad break
-  panel.AddComponent<engine::Image>().color = {0.06f, 0.08f, 0.12f, 0.94f};
-  panel.AddComponent<engine::PointerTarget>();  // the backdrop takes the presses meant for what it covers
-  auto& title = Element(panel, "Title", {0, 6, 0}, {8, 1.2f}).AddComponent<engine::Text>();
-  title.text = "More games";
-  title.fontSize = 0.9f;
-  engine::Node& holder = Element(panel, "Holder", {0, 1, 0}, {8, 10});
-  auto& layout = holder.AddComponent<GroupLayout>(true);
-  layout.LayoutType = LayoutType::VERTICAL;
-  layout.Spacing = kTileSpacing;
-  engine::Node& close = Element(panel, "Close", {0, -6, 0}, {4, 1.4f});
-  close.AddComponent<engine::Image>().color = {0.85f, 0.33f, 0.31f, 1};
-  auto& closeButton = close.AddComponent<engine::Button>();
-  auto& closeLabel = Element(close, "Label", {}, {4, 1.4f}).AddComponent<engine::Text>();
-  closeLabel.text = "Close";
-  closeLabel.fontSize = 0.6f;
-  closeButton.onClick.Subscribe([] { CustomSystem::SystemManager::CrossPromo(false); });
-
-  auto& manager = panel.AddComponent<CrossPromoManager>();
-  manager.crossGame = [](engine::Node& parent) -> engine::Node& { return MakeTile(parent); };
-  manager.holder = &holder;
-  manager.placeHolderImage = {"icon_placeholder", 1.3f, 1.3f};
-  manager.promoCanvas = &canvas;
-
-  // After the manager: the pages start once the tiles are made.
-  engine::Node& row = Element(panel, "Pages", {0, -4.5f, 0}, {8, 1.2f});
-  auto pageButton = [&row](const char* name, float x, const char* label) -> engine::Button& {
-    engine::Node& node = Element(row, name, {x, 0, 0}, {1.6f, 1.2f});
-    node.AddComponent<engine::Image>().color = {0.2f, 0.27f, 0.36f, 1};
-    auto& text = Element(node, "Label", {}, {1.6f, 1.2f}).AddComponent<engine::Text>();
-    text.text = label;
-    text.fontSize = 0.6f;
-    return node.AddComponent<engine::Button>();
-  };
-  auto& pages = panel.AddComponent<PromoPages>();
-  pages.panel = &manager;
-  pages.perPage = kTilesPerPage;
-  pages.pageRow = &row;
-  pages.previous = &pageButton("Previous", -3, "<");
-  pages.next = &pageButton("Next", 3, ">");
-  pages.pageLabel = &Element(row, "Page", {}, {3, 1.2f}).AddComponent<engine::Text>();
-  pages.pageLabel->fontSize = 0.5f;
-}
 
 engine::Button* PageButton(const char* name) {
   CrossPromoManager* panel = CrossPromoManager::Instance;
@@ -170,12 +99,12 @@ AppModule CrossPromoModule() {
     // The data manager first: the panel reads its Instance when it starts.
     engine::Node& data = systemRoot.CreateChild("CrossPromoData");
     data.AddComponent<CrossPromoDataManager>().crossGames = std::make_shared<CrossGames>(*local);
-    BuildPanel(systemRoot);
+    BuildCrossPromoPanel(systemRoot);
   };
 
   module.installBot = [](AppContext& ctx, BotDriver& bot) {
     engine::Engine& e = ctx.engine();
-    engine::HeadlessHost& host = bot.host();
+    backends::headless::HeadlessHost& host = bot.host();
     bot.AddHubRaise("CrossPromo", [](const Json& c, Json&) {
       CustomSystem::SystemManager::CrossPromo(BotDriver::Bool(c, "status"));
     });

@@ -8,37 +8,36 @@
 // the solved levels when the gallery opens, the first level when the editor opens. A level
 // that turns out broken when played is not played: the toast names its file and the game
 // goes back where the level was opened from, the progress as it was.
-#include <algorithm>
-#include <climits>
-#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "bot_driver.h"
 #include "editor_screen.h"
-#include "gameplay/draw_cursor.h"
-#include "gameplay/draw_line.h"
-#include "gameplay/draw_manager.h"
-#include "gameplay/game_manager.h"
-#include "gameplay/gameplay_manager.h"
-#include "gameplay/level_manager.h"
-#include "gameplay/level_pack.h"
-#include "gameplay/level_store.h"
-#include "gameplay/ui_manager.h"
-#include "gallery_screen.h"
-#include "gameplay_screen.h"
-#include "scenes/back_navigation.h"
-#include "scenes/scene_controller.h"
-#include "modules.h"
 #include "engine/camera.h"
 #include "engine/collider.h"
 #include "engine/event.h"
 #include "engine/log.h"
 #include "engine/preferences.h"
 #include "engine/ui.h"
+#include "gallery_screen.h"
+#include "gameplay/draw_cursor.h"
+#include "gameplay/draw_line.h"
+#include "gameplay/draw_manager.h"
+#include "gameplay/gallery_pictures.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/gameplay_manager.h"
+#include "gameplay/level_editor_manager.h"
+#include "gameplay/level_manager.h"
+#include "gameplay/level_pack.h"
+#include "gameplay/level_store.h"
+#include "gameplay/replay_route.h"
+#include "gameplay/ui_manager.h"
+#include "gameplay_screen.h"
+#include "modules.h"
+#include "scenes/back_navigation.h"
+#include "scenes/scene_controller.h"
 #include "ui/toast_message.h"
 #include "util/prefs_save.h"
 
@@ -124,61 +123,33 @@ AppModule GameplayModule() {
   auto levelFaults = std::make_shared<engine::Connection>();
   module.registerScreens = [notices, levelFaults](AppContext& ctx) {
     // A broken catalogue, or a broken stored level, throws LevelPackError naming the file and
-    // the fault: the app refuses to start rather than open on a level that cannot be played.
-    // The other levels are read when they are played.
+    // the fault: the app refuses to start.
     const LevelStore levels(ctx.levelCatalogue.valid() ? ctx.levelCatalogue.get()
                                                        : LoadLevelCatalogue(ctx.options.levels()));
-    const int stored = ctx.engine().prefs().GetInt(GameManager::kCurrentLevelKey, 0);
-    levels.Get(stored >= 0 && static_cast<std::size_t>(stored) < levels.size()
-                   ? static_cast<std::size_t>(stored)
-                   : 0);
+    ReadStartLevel(levels, ctx.engine().prefs());
     auto& screens = ctx.engine().screens();
     const Gameplay gameplay = ctx.parts.Of<GameplayParts>();
-    AppContext* c = &ctx;
-    screens.Register(kGameplayScreen, [levels, gameplay, c](engine::Screen& s) {
+    auto route = std::make_shared<ReplayRoute>();
+    screens.Register(kGameplayScreen, [levels, gameplay, route](engine::Screen& s) {
       GameplayParts parts = BuildGameplayScreen(s, levels);
-      const int replay = std::exchange(c->replayIndex, -1);
-      if (replay >= 0 && parts.game) {
-        parts.game->replayIndex = replay;
-        parts.game->onReplayEnd = [] { SceneController::LoadScene(SceneType::GALLERY); };
-      }
-      // Home and the back key lead back where the level was opened from.
-      if (BackNavigation::Instance)
-        BackNavigation::Instance->homeScene = replay >= 0 ? SceneType::GALLERY : SceneType::LOBBY;
+      route->EnterGameplay(parts.game);
       gameplay.Keep(s, std::move(parts));
     });
     const ScreenParts<GalleryParts> gallery = ctx.parts.Of<GalleryParts>();
-    screens.Register(kGalleryScreen, [levels, gallery, c](engine::Screen& s) {
-      const int count = static_cast<int>(std::min<std::size_t>(levels.size(), INT32_MAX));
-      const int level = c->engine().prefs().GetInt(GameManager::kGameLevelKey, 1);
-      const int solvedCount = std::clamp(level - 1, 0, count);
-      // The solved levels' answer pictures: their files are read now (unless played before).
-      std::vector<std::optional<engine::Sprite>> solved;
-      solved.reserve(static_cast<std::size_t>(solvedCount));
-      std::string fault;
-      for (int i = 0; i < solvedCount; ++i) {
-        try {
-          solved.emplace_back(levels.Get(static_cast<std::size_t>(i)).answerSprite);
-        } catch (const LevelPackError& e) {
-          engine::Log::Error("gallery: level " + std::to_string(i + 1) + " not shown: " + e.what());
-          solved.emplace_back();
-          if (fault.empty()) fault = GameManager::LevelNotLoadedNotice(i + 1, e.file());
-        }
-      }
-      if (BackNavigation::Instance) BackNavigation::Instance->homeScene = SceneType::LOBBY;
+    engine::Engine* e = &ctx.engine();
+    screens.Register(kGalleryScreen, [levels, gallery, route, e](engine::Screen& s) {
+      const GalleryPictures pictures =
+          ReadGalleryPictures(levels, e->prefs().GetInt(GameManager::kGameLevelKey, 1));
+      ReplayRoute::EnterGallery();
       gallery.Keep(s, BuildGalleryScreen(
-                          s, count, solved,
-                          [c](int index) {
-                            c->replayIndex = index;
-                            SceneController::LoadScene(SceneType::GAMEPLAY);
-                          },
+                          s, pictures.levelCount, pictures.solved,
+                          [route](int index) { route->Replay(index); },
                           [] { SceneController::LoadScene(SceneType::LOBBY); }));
-      if (!fault.empty()) ShowFault(fault);
+      if (!pictures.fault.empty()) ShowFault(pictures.fault);
     });
 
     // The authoring screen edits the pack's first level in place, read when the screen is
-    // first built and kept for the next time. It lays out only that level, so its markers are
-    // as many as the level has, and at least 32 to place more.
+    // first built and kept for the next time.
     auto target = std::make_shared<std::optional<EditorTarget>>();
     const ScreenParts<EditorParts> editor = ctx.parts.Of<EditorParts>();
     screens.Register(kEditorScreen, [levels, target, editor](engine::Screen& s) {
@@ -186,8 +157,7 @@ AppModule GameplayModule() {
         EditorTarget first;
         first.level = std::make_shared<LevelData>(levels.Get(0));
         first.file = levels.FileOf(0);
-        first.markerCount =
-            static_cast<int>(std::max<std::size_t>(32, first.level->positions.size()));
+        first.markerCount = LevelEditorManager::MarkersFor(*first.level);
         *target = std::move(first);
       }
       editor.Keep(s, BuildEditorScreen(s, **target));

@@ -10,44 +10,19 @@
 #include <string>
 
 #include "bot_driver.h"
-#include "lobby_screen.h"
-#include "modules.h"
 #include "engine/node.h"
 #include "engine/ui.h"
+#include "lobby_screen.h"
+#include "modules.h"
 #include "scenes/scene_controller.h"
+#include "system_screen.h"
 #include "ui/loading_bar.h"
 #include "ui/lobby_menu.h"
 #include "ui/setting_toggle.h"
-#include "scene_element.h"
 
 namespace app {
 
 namespace {
-
-// A panel in the middle of the screen: "Loading", a track and the fill growing along it.
-LoadingBar& BuildLoadingBar(engine::Node& systemRoot) {
-  constexpr float kTrack = 6;
-  engine::Node& holder = systemRoot.CreateChild("Loading");
-  engine::Node& panel = Element(holder, "Panel", {}, {7, 2.4f});
-  panel.AddComponent<engine::Image>().color = {0.1f, 0.1f, 0.1f, 0.85f};
-  panel.AddComponent<engine::PointerTarget>();  // a press on it starts no stroke
-  auto& title = Element(panel, "Title", {0, 0.6f, 0}, {6, 0.8f}).AddComponent<engine::Text>();
-  title.text = "Loading";
-  title.fontSize = 0.5f;
-  engine::Node& track = Element(panel, "Track", {0, -0.2f, 0}, {kTrack, 0.4f});
-  track.AddComponent<engine::Image>().color = {0.35f, 0.35f, 0.35f, 1};
-  engine::Node& fill = Element(track, "Fill", {-kTrack / 2, 0, 0}, {0, 0.4f});
-  fill.SetPivot({0, 0.5f});
-  fill.AddComponent<engine::Image>().color = {0.3f, 0.75f, 0.35f, 1};
-  auto& label = Element(panel, "Percent", {0, -0.8f, 0}, {3, 0.5f}).AddComponent<engine::Text>();
-  label.fontSize = 0.35f;
-  auto& bar = holder.AddComponent<LoadingBar>();
-  bar.panel = &panel;
-  bar.fill = &fill;
-  bar.label = &label;
-  bar.fullWidth = kTrack;
-  return bar;
-}
 
 Json LobbyState(const LobbyParts& lobby) {
   if (!lobby.menu) return nullptr;
@@ -84,7 +59,7 @@ AppModule LobbyModule() {
   };
 
   module.installBot = [](AppContext& ctx, BotDriver& bot) {
-    engine::HeadlessHost& host = bot.host();
+    backends::headless::HeadlessHost& host = bot.host();
     const ScreenParts<LobbyParts> lobby = ctx.parts.Of<LobbyParts>();
     bot.AddButton("play", [lobby] { return lobby.get().play; });
     bot.AddButton("gallery", [lobby] { return lobby.get().gallery; });
@@ -104,8 +79,8 @@ AppModule LobbyModule() {
       const auto type = ParseSceneType(name);
       if (!type || (*type != SceneType::LOBBY && *type != SceneType::GAMEPLAY &&
                     *type != SceneType::GALLERY))
-        throw BotError("\"type\" must be \"LOBBY\", \"GAMEPLAY\" or \"GALLERY\", not \"" +
-                       name + "\"");
+        throw BotError("\"type\" must be \"LOBBY\", \"GAMEPLAY\" or \"GALLERY\", not \"" + name +
+                       "\"");
       if (!SceneController::Instance) throw BotError("no screen controller is running");
       SceneController::LoadScene(*type);
       host.Frame();

@@ -19,30 +19,11 @@
 #include "network/network_debug.h"
 #include "probe_list.h"
 #include "recording_services.h"
-#include "scene_element.h"
+#include "system_screen.h"
 
 namespace app {
 
 namespace {
-
-// A column of lines down the left of the screen, above everything, not catching the pointer.
-NetworkDebug& BuildDebugPanel(engine::Node& systemRoot) {
-  engine::Node& panel = Element(systemRoot, "NetworkDebug", {0, 0, 0}, {9, 16});
-  auto& group = panel.AddComponent<engine::UIGroup>();
-  group.sortingOrder = 400;  // over everything, the toast included
-  group.blocksRaycasts = false;
-  group.interactable = false;
-  engine::Node& holder = Element(panel, "Lines", {}, {9, 16});
-  engine::Node& model = Element(panel, "Line", {0, 7.6f, 0}, {8.6f, 0.3f});
-  auto& label = model.AddComponent<engine::Text>();
-  label.fontSize = 0.22f;
-  model.SetActive(false);
-  auto& debug = panel.AddComponent<NetworkDebug>();
-  debug.holder = &holder;
-  debug.signalStrengthText = &label;
-  panel.SetActive(false);
-  return debug;
-}
 
 std::optional<engine::NetworkReachability> ParseReachability(const std::string& name) {
   if (name == "NotReachable") return engine::NetworkReachability::NotReachable;
@@ -55,14 +36,14 @@ std::optional<engine::NetworkReachability> ParseReachability(const std::string& 
 engine::HttpResponse ScriptedAnswer(const Json& c) {
   if (c.contains("fail")) {
     const std::string kind = BotDriver::String(c, "fail");
-    if (kind == "connection") return engine::HeadlessHttpClient::Unreachable();
+    if (kind == "connection") return backends::headless::HeadlessHttpClient::Unreachable();
     if (kind == "data")
       return {engine::HttpResult::DataProcessingError, 200, {}, "scripted: unusable reply"};
     throw BotError("\"fail\" must be \"connection\" or \"data\", not \"" + kind + "\"");
   }
   const double status = BotDriver::Number(c, "status", 100, 599);
   if (status != std::floor(status)) throw BotError("\"status\" must be a whole number");
-  return engine::HeadlessHttpClient::Status(static_cast<int>(status));
+  return backends::headless::HeadlessHttpClient::Status(static_cast<int>(status));
 }
 
 struct NetworkBot {
@@ -85,7 +66,7 @@ AppModule NetworkModule() {
     auto& monitor = node.AddComponent<NetworkConnection>();
     monitor.checkIntervalTime = probes->checkIntervalTime;
     monitor.requestUris = probes->requestUris;
-    BuildDebugPanel(systemRoot);
+    BuildNetworkDebugPanel(systemRoot);
   };
 
   module.recordServices = [](AppContext&, BotDriver& bot, engine::ServiceBinding& binding) {
@@ -105,7 +86,7 @@ AppModule NetworkModule() {
                                                                     bool con) {
           d->Emit({{"kind", "network"}, {"event", "OnDebugEventLog"}, {"log", log}, {"con", con}});
         }));
-    engine::HeadlessHost& host = bot.host();
+    backends::headless::HeadlessHost& host = bot.host();
 
     bot.AddCommand("reachability", [&host, hooks](const Json& c, Json&) {
       const std::string name = BotDriver::String(c, "value");
@@ -136,7 +117,7 @@ AppModule NetworkModule() {
       double wait = delay;
       if (c.contains("hang")) {
         if (!BotDriver::Bool(c, "hang")) throw BotError("\"hang\" must be true when given");
-        wait = engine::HeadlessScheduler::kNever;
+        wait = backends::headless::HeadlessScheduler::kNever;
       } else {
         answer = ScriptedAnswer(c);
       }

@@ -10,11 +10,11 @@
 
 #include "bot_driver.h"
 #include "engine/engine.h"
+#include "hub/hub_types.h"
 #include "local_time_text.h"
 #include "modules.h"
 #include "notifications/notification_manager.h"
 #include "remote/bundled_defaults.h"
-#include "hub/types.h"
 
 namespace app {
 
@@ -82,7 +82,7 @@ class NotificationsBot : public engine::Notifications {
   BotEvents driver_;
 };
 
-Json Posted(const engine::PostedNotification& p) {
+Json Posted(const backends::headless::PostedNotification& p) {
   return Json{{"id", p.id},
               {"channel", p.channelId},
               {"title", p.notification.title},
@@ -91,7 +91,7 @@ Json Posted(const engine::PostedNotification& p) {
               {"fireTime", FormatLocalTime(p.notification.fireTime)}};
 }
 
-Json RemindersState(engine::HeadlessHost& host) {
+Json RemindersState(backends::headless::HeadlessHost& host) {
   const auto& service = host.services.notifications;
   Json scheduled = Json::array(), shown = Json::array(), channels = Json::array();
   for (const auto& p : service.Scheduled()) scheduled.push_back(Posted(p));
@@ -132,7 +132,7 @@ AppModule NotificationsModule() {
   };
 
   module.installBot = [](AppContext&, BotDriver& driver) {
-    engine::HeadlessHost& host = driver.host();
+    backends::headless::HeadlessHost& host = driver.host();
     driver.AddCommand("local_time", [&host](const Json& c, Json& reply) {
       const std::string text = BotDriver::String(c, "set");
       const auto local = ParseLocalTime(text);

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "bot_driver.h"
-#include "modules.h"
 #include "engine/node.h"
 #include "engine/preferences.h"
+#include "hub/hub_types.h"
+#include "modules.h"
 #include "settings/cue_list.h"
 #include "settings/setting_manager.h"
 #include "util/shake_detector.h"
-#include "hub/types.h"
 
 namespace app {
 

@@ -11,15 +11,15 @@
 
 #include "bot_driver.h"
 #include "engine/engine.h"
+#include "engine/json_record.h"
+#include "hub/hub_types.h"
 #include "hub/system_manager.h"
 #include "modules.h"
-#include "engine/json_record.h"
 #include "review_prompt_view.h"
 #include "store/google_review_manager.h"
 #include "store/google_update_manger.h"
 #include "store/review_prompt.h"
 #include "ui/rate_start.h"
-#include "hub/types.h"
 
 namespace app {
 
@@ -121,7 +121,7 @@ std::shared_ptr<engine::UpdateClient> StoreBot::CreateUpdateClient() {
   return std::make_shared<BotUpdateClient>(shared_from_this(), inner_.CreateUpdateClient(), n);
 }
 
-void ScriptStore(engine::HeadlessAppStore& store, const Json& c) {
+void ScriptStore(backends::headless::HeadlessAppStore& store, const Json& c) {
   const bool review = c.contains("review"), update = c.contains("update");
   if (!review && !update) throw BotError("give \"review\" or \"update\" (or both)");
   // Both are checked before either is applied: a refused command changes nothing.
@@ -172,7 +172,7 @@ AppModule StoreModule() {
   };
 
   module.installBot = [](AppContext&, BotDriver& driver) {
-    engine::HeadlessHost& host = driver.host();
+    backends::headless::HeadlessHost& host = driver.host();
     driver.AddCommand("store", [&host](const Json& c, Json&) {
       ScriptStore(host.services.store, c);
       host.Frame();

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "bot_driver.h"
-#include "modules.h"
 #include "engine/engine.h"
 #include "engine/json_record.h"
 #include "engine/ui.h"
+#include "modules.h"
 #include "scenes/back_navigation.h"
 #include "scenes/scene_controller.h"
-#include "ui/button_effect.h"
+#include "system_screen.h"
+#include "ui/press_feedback_binding.h"
 #include "ui/toast_message.h"
 #include "util/memory_check.h"
 #include "util/share_manager.h"
@@ -39,69 +40,6 @@ T ReadAsset(const std::filesystem::path& path) {
   return engine::ReadRecordFile<T>(path, kAssetLimits, engine::RecordNulls::Refused);
 }
 
-// Keeps MemoryCheck bound to this engine's devices while the permanent screen lives.
-class MemoryCheckBinding : public engine::Component {
- public:
-  void Awake() override { MemoryCheck::Bind(&engine().services()); }
-  void OnDestroy() override {
-    if (MemoryCheck::bound() == &engine().services()) MemoryCheck::Bind(nullptr);
-  }
-};
-
-// Every button of every screen gets the press feedback (it shrinks while held, and lifts under
-// a hovering mouse), unless its builder gave it one already, e.g. to scale only its face.
-void AddPressFeedback(engine::Node& node) {
-  if (node.GetComponent<engine::Button>() && !node.GetComponent<ButtonEffect>())
-    node.AddComponent<ButtonEffect>();
-  for (const auto& child : node.children()) AddPressFeedback(*child);
-}
-
-class PressFeedbackBinding : public engine::Component {
- public:
-  void Awake() override {
-    onBuilt_ = engine::Connection(engine().screens().OnBuilt, [](engine::Screen& screen) {
-      for (const auto& root : screen.roots()) AddPressFeedback(*root);
-    });
-  }
-  // The permanent screen's own buttons, once every module has built its part of it.
-  void Start() override {
-    for (const auto& root : node().screen()->roots()) AddPressFeedback(*root);
-  }
-  void OnDestroy() override { onBuilt_.Reset(); }
-
- private:
-  engine::Connection onBuilt_;
-};
-
-ToastMessage& BuildToast(engine::Node& systemRoot) {
-  // A panel hanging from the top of the screen: pivot 0 puts it just above the edge, 1 just
-  // below it.
-  engine::Node& panel = systemRoot.CreateChild("Toast");
-  panel.SetLocalPosition({0, 8, 0});
-  panel.SetSize({8, 1.2f});
-  panel.SetPivot({0.5f, 0});
-  auto& group = panel.AddComponent<engine::UIGroup>();
-  group.alpha = 0;
-  group.blocksRaycasts = false;
-  // Over the ad break, under the placeholder ad: a full-screen ad covers the whole screen,
-  // toasts included, as a real one does.
-  group.sortingOrder = 150;
-  auto& background = panel.AddComponent<engine::Image>();
-  background.color = {0.1f, 0.1f, 0.1f, 0.85f};
-  // The message's box: a long one wraps and shrinks inside the panel, never past the window.
-  engine::Node& message = panel.CreateChild("Message");
-  message.SetSize({7.6f, 1.1f});
-  auto& text = message.AddComponent<engine::Text>();
-  text.fontSize = 0.45f;
-  auto& toast = systemRoot.AddComponent<ToastMessage>();
-  toast.canvasGroup = &group;
-  toast.holder = &panel;
-  toast.messageText = &text;
-  toast.hidePivot = 0;
-  toast.showPivot = 1;
-  return toast;
-}
-
 struct WidgetAssets {
   LinkAssets links;
   SceneControllerData scenes;
@@ -109,7 +47,7 @@ struct WidgetAssets {
 
 // Bot hooks that must go when the driver goes: the driver owns this through its commands.
 struct BotHooks {
-  engine::HeadlessUrlOpener* opener = nullptr;
+  backends::headless::HeadlessUrlOpener* opener = nullptr;
   engine::Connection start, progress, complete, toast;
   ~BotHooks() {
     if (opener) opener->onOpen = nullptr;
@@ -166,7 +104,7 @@ AppModule WidgetsModule() {
     auto hooks = std::make_shared<BotHooks>();
     BotDriver* d = &driver;
     hooks->opener = &driver.host().services.urlOpener;
-    hooks->opener->onOpen = [d](const engine::UrlOpenRecord& record) {
+    hooks->opener->onOpen = [d](const backends::headless::UrlOpenRecord& record) {
       Json event{{"kind", "url"}, {"url", record.url}};
       if (!record.opened) event["refused"] = record.refused;
       d->Emit(std::move(event));
@@ -184,7 +122,7 @@ AppModule WidgetsModule() {
       d->Emit({{"kind", "toast"}, {"text", text}});
     });
 
-    engine::HeadlessHost* host = &driver.host();
+    backends::headless::HeadlessHost* host = &driver.host();
     driver.AddCommand("back", [host](const Json&, Json&) {
       host->input.Back();
       host->Frame();

@@ -59,11 +59,11 @@ int RunRemindersCommand(const AppOptions& options, std::ostream& out, std::ostre
     }
   }
   std::filesystem::path file;
-  engine::ReminderSchedule schedule;
+  backends::desktop::ReminderSchedule schedule;
   try {
-    file =
-        (options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir) / "reminders.json";
-    schedule = engine::ReminderSchedule::Load(file);
+    file = (options.dataDir.empty() ? backends::desktop::DefaultDataDir() : options.dataDir) /
+           "reminders.json";
+    schedule = backends::desktop::ReminderSchedule::Load(file);
   } catch (const std::exception& e) {
     err << "onestroke reminders: " << e.what() << "\n";
     return 1;

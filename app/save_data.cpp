@@ -23,7 +23,7 @@ std::unique_ptr<engine::Preferences> OpenPreferences(const std::filesystem::path
     throw std::runtime_error("data directory \"" + dataDir.string() +
                              "\" cannot be made: " + error.message());
   }
-  return std::make_unique<engine::SqlitePreferences>(dataDir / "prefs.db");
+  return std::make_unique<backends::sqlite::SqlitePreferences>(dataDir / "prefs.db");
 }
 
 DataFolderInUse::DataFolderInUse(std::filesystem::path dir)

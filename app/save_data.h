@@ -13,8 +13,8 @@ namespace app {
 
 // The SQLite preferences store `dataDir`/prefs.db, the directory made when missing; null for
 // an empty `dataDir` (a host then keeps preferences in memory). Throws std::runtime_error
-// when the directory cannot be made, engine::PreferencesOpenError when the store cannot be
-// opened.
+// when the directory cannot be made, backends::sqlite::PreferencesOpenError when the store cannot
+// be opened.
 std::unique_ptr<engine::Preferences> OpenPreferences(const std::filesystem::path& dataDir);
 
 // Another copy of the game holds the data directory.

@@ -17,7 +17,7 @@ StartRefusal DescribeStartRefusal(const std::exception& error) {
                 "\n\nSwitch to the game's window, or close it before you start OneStroke "
                 "again. Nothing was changed."};
   }
-  if (const auto* prefs = dynamic_cast<const engine::PreferencesOpenError*>(&error)) {
+  if (const auto* prefs = dynamic_cast<const backends::sqlite::PreferencesOpenError*>(&error)) {
     const std::string file = "File: " + prefs->file().string();
     if (prefs->damaged()) {
       return {"OneStroke cannot start",

@@ -14,9 +14,9 @@ struct StartRefusal {
 };
 
 // The refusal for an error that ended the start: another copy of the game on the data folder
-// (DataFolderInUse), a preferences store that cannot be opened (engine::PreferencesOpenError:
-// damaged, or unreachable for now; the file is kept either way), or anything else, shown with
-// its message.
+// (DataFolderInUse), a preferences store that cannot be opened
+// (backends::sqlite::PreferencesOpenError: damaged, or unreachable for now; the file is kept either
+// way), or anything else, shown with its message.
 StartRefusal DescribeStartRefusal(const std::exception& error);
 
 // Writes "onestroke: <text>" to stderr and, when `window`, shows the refusal in a message

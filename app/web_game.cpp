@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "backends/headless/services.h"
+#include "backends/headless/headless_services.h"
 #include "backends/web/local_storage_preferences.h"
 #include "backends/web/web_analytics.h"
 #include "backends/web/web_audio.h"
@@ -63,7 +63,7 @@ class WebServiceSet : public engine::ServiceSet {
     base.SetAppPaused(paused);
   }
 
-  engine::HeadlessServices base;
+  backends::headless::HeadlessServices base;
   backends::web::WebUrlOpener urlOpener;
   backends::web::WebAudioSystem audio;
   backends::web::WebEventQueue events;
@@ -113,7 +113,7 @@ void StartWebGame(const AppOptions& options) {
   }
   web.host = std::make_unique<backends::web::WebHost>(std::move(host), std::move(prefs));
   auto services = std::make_unique<WebServiceSet>();
-  engine::SimulatedAdNetwork* ads = &services->base.ads;
+  backends::adsim::SimulatedAdNetwork* ads = &services->base.ads;
   // No store in a browser: a review launch thanks the player on the canvas, as on the desktop.
   services->store.onReviewLaunched = [] {
     ToastMessage::Show(kWebReviewThanks, {1, 1, 1, 1}, 2.0f, 0.3f);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const std::vector<engine::EventParam> kLevelEvent = {
+const std::vector<backends::desktop::EventParam> kLevelEvent = {
     {"event_type", std::string("level")}, {"level", std::int64_t{7}}, {"score", std::int64_t{0}}};
 
 std::map<std::string, double> g_mean_ns;
@@ -37,7 +37,7 @@ std::filesystem::path ScratchDir() {
 void BM_EventStoreAppend(benchmark::State& state) {
   const auto file = ScratchDir() / "events.db";
   std::filesystem::remove(file);
-  engine::EventStore store(file);
+  backends::desktop::EventStore store(file);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) store.Append("first", "level_start", kLevelEvent);
   g_mean_ns["store (WAL, NORMAL)"] =
@@ -59,10 +59,10 @@ void BM_SameRowSynchronousFull(benchmark::State& state) {
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO events(time, service, name, params) VALUES(?1,?2,?3,?4)", -1,
                      &insert, nullptr);
-  const std::string params = engine::EncodeEventParams(kLevelEvent);
+  const std::string params = backends::desktop::EncodeEventParams(kLevelEvent);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    sqlite3_bind_double(insert, 1, engine::EventStore::Now());
+    sqlite3_bind_double(insert, 1, backends::desktop::EventStore::Now());
     sqlite3_bind_text(insert, 2, "first", -1, SQLITE_STATIC);
     sqlite3_bind_text(insert, 3, "level_start", -1, SQLITE_STATIC);
     sqlite3_bind_text(insert, 4, params.c_str(), -1, SQLITE_STATIC);
@@ -80,7 +80,7 @@ BENCHMARK(BM_SameRowSynchronousFull)->Iterations(300);
 void BM_PreferencesWrite(benchmark::State& state) {
   const auto file = ScratchDir() / "prefs.db";
   std::filesystem::remove(file);
-  engine::SqlitePreferences prefs(file);
+  backends::sqlite::SqlitePreferences prefs(file);
   int value = 0;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) prefs.SetInt("game_level", ++value);

@@ -147,7 +147,7 @@ void BM_PreferencesCommit_Sqlite(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "onestroke-bench-prefs";
   std::filesystem::create_directories(dir);
   {
-    engine::SqlitePreferences prefs(dir / "prefs.db");
+    backends::sqlite::SqlitePreferences prefs(dir / "prefs.db");
     int value = 0;
     for (auto _ : state) prefs.SetInt("game_level", ++value);
   }

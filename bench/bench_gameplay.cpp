@@ -71,7 +71,7 @@ struct StrokeScene {
   }
   bool Solved() const { return parts.board->answerImage->node().activeSelf(); }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::GameplayParts parts;
   long step = 0;
 };

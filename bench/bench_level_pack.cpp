@@ -183,7 +183,7 @@ void BM_ComposedStart(benchmark::State& state) {
 void BM_PackStart(benchmark::State& state) {
   const fs::path dir = packs->Dir(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto host = std::make_unique<engine::HeadlessHost>();
+    auto host = std::make_unique<backends::headless::HeadlessHost>();
     LevelStore store(LoadLevelCatalogue(dir));
     store.Get(0);
     host->engine.screens().Register(
@@ -200,7 +200,7 @@ void BM_PackStart(benchmark::State& state) {
 void BM_PackStartEager(benchmark::State& state) {
   const fs::path dir = packs->Dir(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    auto host = std::make_unique<engine::HeadlessHost>();
+    auto host = std::make_unique<backends::headless::HeadlessHost>();
     auto pack = std::make_shared<const LevelPack>(LoadLevelPack(dir));
     host->engine.screens().Register(app::kGameplayScreen, [pack](engine::Screen& s) {
       app::BuildGameplayScreen(s, pack->levels);

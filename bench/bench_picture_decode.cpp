@@ -74,9 +74,10 @@ const std::vector<Picture>& Pictures() {
 void BM_InProcess(benchmark::State& state) {
   const Picture& p = Pictures()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(p.name);
-  const engine::PictureLimits limits;
+  const backends::sdl::PictureLimits limits;
   for (auto _ : state)
-    benchmark::DoNotOptimize(engine::DecodePicture(p.bytes, p.name, p.width, p.height, limits));
+    benchmark::DoNotOptimize(
+        backends::sdl::DecodePicture(p.bytes, p.name, p.width, p.height, limits));
 }
 BENCHMARK(BM_InProcess)
     ->DenseRange(0, 2)
@@ -87,8 +88,8 @@ BENCHMARK(BM_InProcess)
 void BM_DecoderProcess(benchmark::State& state) {
   const Picture& p = Pictures()[static_cast<std::size_t>(state.range(0))];
   state.SetLabel(p.name);
-  const engine::PictureLimits limits;
-  engine::DecoderProcess decoder;
+  const backends::sdl::PictureLimits limits;
+  backends::sdl::DecoderProcess decoder;
   decoder.Decode(p.bytes, p.name, p.width, p.height, limits);  // started before the timing
   for (auto _ : state)
     benchmark::DoNotOptimize(decoder.Decode(p.bytes, p.name, p.width, p.height, limits));
@@ -103,9 +104,9 @@ BENCHMARK(BM_DecoderProcess)
 // picture worker.
 void BM_DecoderStartAndFirstPicture(benchmark::State& state) {
   const Picture& p = Pictures()[1];
-  const engine::PictureLimits limits;
+  const backends::sdl::PictureLimits limits;
   for (auto _ : state) {
-    engine::DecoderProcess decoder;
+    backends::sdl::DecoderProcess decoder;
     benchmark::DoNotOptimize(decoder.Decode(p.bytes, p.name, p.width, p.height, limits));
   }
 }

@@ -11,7 +11,7 @@ ONESTROKE_FUZZ_TARGET(ad_network_setting) {
   const auto eq = text.find('=');
   const std::string key(text.substr(0, eq));
   const std::string rest(eq == std::string_view::npos ? std::string_view() : text.substr(eq + 1));
-  std::vector<nlohmann::json> values{engine::AdNetworkOptionValue(rest)};
+  std::vector<nlohmann::json> values{backends::adsim::AdNetworkOptionValue(rest)};
   try {
     // As the bot driver reads a command: nested 16 deep at most.
     values.push_back(nlohmann::json::parse(rest, [](int depth, nlohmann::json::parse_event_t,
@@ -19,10 +19,10 @@ ONESTROKE_FUZZ_TARGET(ad_network_setting) {
   } catch (const nlohmann::json::exception&) {
   }
   for (const nlohmann::json& value : values) {
-    engine::AdNetworkScript script;
-    const engine::AdNetworkScript before = script;
+    backends::adsim::AdNetworkScript script;
+    const backends::adsim::AdNetworkScript before = script;
     try {
-      engine::ApplyAdNetworkSetting(script, key, value);
+      backends::adsim::ApplyAdNetworkSetting(script, key, value);
       fuzz::Check(script.openSeconds >= 0 && script.loadSeconds >= 0 && script.initSeconds >= 0,
                   "a negative delay accepted");
     } catch (const std::invalid_argument&) {

@@ -56,7 +56,7 @@ bool Blank(std::string_view line) { return line.find_first_not_of(" \t\r") == st
 
 // One host, screen and driver for the whole run.
 struct Rig {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   engine::Camera* camera = nullptr;
   engine::Button* button = nullptr;
   std::istringstream in;  // unused: lines are handed to the driver one by one

@@ -7,16 +7,16 @@
 #include "backends/desktop/event_store.h"
 
 ONESTROKE_FUZZ_TARGET(event_params) {
-  std::vector<engine::EventParam> params;
+  std::vector<backends::desktop::EventParam> params;
   try {
-    params = engine::DecodeEventParams(fuzz::Text(data, size));
+    params = backends::desktop::DecodeEventParams(fuzz::Text(data, size));
   } catch (const std::runtime_error&) {
     return 0;
   }
-  const std::string encoded = engine::EncodeEventParams(params);
-  std::vector<engine::EventParam> again;
+  const std::string encoded = backends::desktop::EncodeEventParams(params);
+  std::vector<backends::desktop::EventParam> again;
   try {
-    again = engine::DecodeEventParams(encoded);
+    again = backends::desktop::DecodeEventParams(encoded);
   } catch (const std::runtime_error&) {
     fuzz::Check(false, "encoded params do not decode");
   }

@@ -24,11 +24,12 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libSDL2-2.0.
 #endif
 
 ONESTROKE_FUZZ_TARGET(picture) {
-  engine::PictureLimits limits;
+  backends::sdl::PictureLimits limits;
   limits.maxFileBytes = 256 * 1024;
   limits.maxSide = 1024;
   try {
-    engine::SurfacePtr pixels = engine::DecodePicture(fuzz::Text(data, size), "fuzz", 96, 64, limits);
+    backends::sdl::SurfacePtr pixels =
+        backends::sdl::DecodePicture(fuzz::Text(data, size), "fuzz", 96, 64, limits);
     fuzz::Check(pixels != nullptr, "no pixels and no error");
     fuzz::Check(pixels->w >= 1 && pixels->h >= 1 && pixels->w <= limits.maxSide &&
                     pixels->h <= limits.maxSide,

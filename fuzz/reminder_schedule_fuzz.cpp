@@ -8,13 +8,14 @@
 #include "fuzz_target.h"
 
 ONESTROKE_FUZZ_TARGET(reminder_schedule) {
-  engine::ReminderSchedule schedule;
+  backends::desktop::ReminderSchedule schedule;
   try {
-    schedule = engine::ReminderSchedule::FromText(fuzz::Text(data, size), "reminders.json");
+    schedule =
+        backends::desktop::ReminderSchedule::FromText(fuzz::Text(data, size), "reminders.json");
   } catch (const std::runtime_error&) {
     return 0;
   }
   const std::string text = schedule.ToText();
-  if (engine::ReminderSchedule::FromText(text, "written").ToText() != text) std::abort();
+  if (backends::desktop::ReminderSchedule::FromText(text, "written").ToText() != text) std::abort();
   return 0;
 }

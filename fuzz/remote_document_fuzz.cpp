@@ -7,7 +7,7 @@
 
 ONESTROKE_FUZZ_TARGET(remote_document) {
   try {
-    (void)engine::DesktopRemoteConfig::ParseDocument(fuzz::Text(data, size), 64 * 1024);
+    (void)backends::desktop::DesktopRemoteConfig::ParseDocument(fuzz::Text(data, size), 64 * 1024);
   } catch (const std::runtime_error&) {
   }
   return 0;

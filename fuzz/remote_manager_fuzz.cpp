@@ -28,7 +28,7 @@ ONESTROKE_RECORD(Pacing, activeLevel, intervalRate, chance, enabled, platforms, 
 
 ONESTROKE_FUZZ_TARGET(remote_manager) {
   const std::string text(fuzz::Text(data, size));
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   host.services.remoteConfig.SetActiveValues({{"fuzz_data", text}, {"fuzz_info", text}});
   host.engine.screens().Register("Fuzz", [](engine::Screen& screen) {
     screen.CreateRoot("Fuzz").AddComponent<RemoteManager>();

@@ -10,8 +10,9 @@
 ONESTROKE_FUZZ_TARGET(wav_clip) {
   constexpr std::size_t kLimit = 4 << 20;
   try {
-    const engine::MixSamples clip = engine::DecodeWavClip(fuzz::Text(data, size), "clip.wav", kLimit);
-    fuzz::Check(clip.samples.size() % engine::kMixChannels == 0, "a half frame");
+    const backends::sdl::MixSamples clip =
+        backends::sdl::DecodeWavClip(fuzz::Text(data, size), "clip.wav", kLimit);
+    fuzz::Check(clip.samples.size() % backends::sdl::kMixChannels == 0, "a half frame");
     fuzz::Check(clip.samples.size() * sizeof(std::int16_t) <= kLimit, "decoded past the limit");
   } catch (const std::runtime_error& e) {
     fuzz::Check(std::string_view(e.what()).find("'clip.wav'") != std::string_view::npos,

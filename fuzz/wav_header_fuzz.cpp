@@ -11,9 +11,11 @@ ONESTROKE_FUZZ_TARGET(wav_header) {
   std::string_view head = fuzz::Text(data, size);
   std::uint64_t fileSize = size;
   if (size > 0 && data[size - 1] == 0xFF) fileSize += 1u << 20;
-  if (head.size() > engine::kWavHeaderLimit) head = head.substr(0, engine::kWavHeaderLimit);
+  if (head.size() > backends::headless::kWavHeaderLimit)
+    head = head.substr(0, backends::headless::kWavHeaderLimit);
   try {
-    const engine::WavHeader h = engine::ParseWavHeader(head, fileSize, "clip.wav");
+    const backends::headless::WavHeader h =
+        backends::headless::ParseWavHeader(head, fileSize, "clip.wav");
     fuzz::Check(h.dataBytes <= fileSize, "data larger than the file");
     fuzz::Check(h.channels > 0 && h.sampleRate > 0 && h.bitsPerSample > 0,
                 "an accepted header without channels, rate or sample size");

@@ -16,7 +16,7 @@
 #include "engine/dispatcher.h"
 #include "engine/engine.h"
 #include "engine/lifetime.h"
-#include "hub/types.h"
+#include "hub/hub_types.h"
 
 namespace Ads {
 

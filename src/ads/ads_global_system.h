@@ -27,7 +27,7 @@
 #include "engine/event.h"
 #include "engine/lifetime.h"
 #include "engine/routine.h"
-#include "hub/types.h"
+#include "hub/hub_types.h"
 
 namespace Ads {
 

@@ -17,7 +17,7 @@
 #include "ads/ads_data.h"
 #include "engine/component.h"
 #include "engine/event.h"
-#include "hub/types.h"
+#include "hub/hub_types.h"
 
 namespace Ads {
 

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <string>
 
-#include "hub/types.h"
 #include "engine/component.h"
 #include "engine/event.h"
+#include "hub/hub_types.h"
 
 namespace SDK::Analytics {
 

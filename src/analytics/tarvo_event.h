@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "hub/types.h"
+#include "hub/hub_types.h"
 
 namespace Tarvo::SDK::Internal {
 

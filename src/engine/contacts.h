@@ -1,37 +1,10 @@
 // The 2D contact detector: circle colliders, and once per step the contacts that began.
-//
-// Design note. A collider is either moving (the drawing cursor) or resting (point markers).
-// Only pairs with at least one moving collider are tested. A moving collider is tested along the
-// whole segment it travelled since the previous step, as a capsule, so a fast stroke touches
-// every marker it passed over and not only those under the positions it was sampled at.
-//
-// Resting colliders live in a uniform grid (a counting sort of their centres, one contiguous run
-// of entries per grid row) rebuilt lazily at the next step when one is added, removed, moved or
-// resized. The grid holds disabled colliders too and skips them on query, so hiding and showing
-// markers (every touched marker at once, all of them again at the end of a stroke) is a flag
-// write and rebuilds nothing. A steady step allocates nothing: every buffer is reused.
-//
-// Rules, in the detector's own words:
-// - Touching means distance <= rA + rB; equal counts. Distances are worked out in double from
-//   the float inputs, so a pair resting exactly rA + rB apart, or a path ending there, touches.
-// - A contact begins when a pair touches somewhere along this step's path and was not in contact
-//   at the end of the previous step. A pair is "in contact" after a step when the end positions
-//   touch. A pair that passed over each other within one step is reported and, having separated
-//   by the end of it, can begin again in a later step.
-// - Disabling either collider ends every contact it had; enabling it again later and touching
-//   begins a new contact. Disabled colliders take part in nothing.
-// - A moving collider has no path in the first step after it was added or enabled: it is tested
-//   where it stands at that step, however often it was moved in between. That is what the drawing
-//   cursor needs: it is hidden between strokes and shown again under the pointer, and must not be
-//   swept from where the last stroke ended. Teleport() gives the same break in the path while the
-//   collider stays enabled; moves after a Teleport sweep from the teleport position.
-// - Order: for each moving collider in creation order, its beginnings along its path: by the
-//   parameter t in [0, 1] of first touch, ties by the other collider's creation order. A pair of
-//   moving colliders is reported once, under the one created first.
-//
-// Misuse (a stale or unknown id, Step from inside a Step callback) is an assertion in debug and a
-// no-op in release. Bad values (negative or non-finite radius, non-finite position) throw
-// std::invalid_argument and leave the detector unchanged.
+// Promises: a pair touches at distance <= rA + rB; a moving collider is swept along the path
+// it travelled since the last step (a fast stroke touches every marker it passed over); each
+// contact is reported once, when it begins, in a fixed order; a steady step allocates nothing.
+// Misuse (a stale id, Step inside a Step callback) asserts in debug and is a no-op in release;
+// bad values throw std::invalid_argument and change nothing. The rules in full and the grid:
+// docs/engine.md, "Contacts".
 #pragma once
 
 #include <cassert>

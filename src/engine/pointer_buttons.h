@@ -1,28 +1,10 @@
 // Buttons pressed with the pointer: a button is clicked when the pointer goes down on it and
-// comes up on it again (a press that slides off and is released elsewhere clicks nothing).
-// The button under the pointer is the topmost shown one whose rectangle (scene_layout.h, the
-// rectangle the renderer draws) holds the point, topmost in drawing order; buttons under a UI
-// group that does not block raycasts are passed over. Button::Click decides the rest (hidden,
-// not interactable, under a non-interactable group). A UI group that blocks raycasts takes the
-// press on its rectangle from what lies beneath it; groups with a sorting order lie above the
-// rest, as the renderer draws them.
-//
-// The engine routes the pointer through here in the input step of every frame (frame step 2),
-// whatever the host, so a press in a headless run clicks exactly as a mouse does in the window.
-// A press that begins on a button belongs to that button until it is released: components see
-// no press for it (down, held and up stay false; the position still follows the pointer), so a
-// tap on a button never starts a stroke on the board beneath. The click itself runs in the
-// frame that receives the release, before that frame's start and update steps; an error a
-// listener throws is logged.
-//
-// Pointer notifications: components on a button's node that are also PointerHandlers hear
-// what the pointer does to that button, in the frame it happens: down when a press begins on
-// it, exit when the held pointer leaves the rectangle the button had at the press (so a button
-// that shrinks while pressed keeps its press; down again if it comes back), up when the press
-// ends (on it or elsewhere, after an exit too). A click needs the release within that same
-// rectangle with no other button drawn over the point. A hovering mouse (PointerState::hovers)
-// sends enter and exit as it comes over a button and leaves it; a press takes the hover, and the
-// release hands it back.
+// comes up on it again; the button under the pointer is the topmost shown one whose drawn
+// rectangle holds the point. The engine routes the pointer through here in the input step of
+// every frame, whatever the host, so a headless press clicks exactly as a mouse does. A press
+// that begins on a button belongs to it until released: components see no press for it, so a
+// tap on a button never starts a stroke beneath. UI groups, hovering and the PointerHandler
+// notifications: docs/engine.md, "Buttons and the pointer".
 #pragma once
 
 #include <optional>

@@ -10,7 +10,7 @@
 
 #include "engine/component.h"
 #include "engine/event.h"
-#include "hub/types.h"
+#include "hub/hub_types.h"
 
 namespace engine {
 class Text;

@@ -1,43 +1,12 @@
 // GameManager: the rule of the game. It loads the level that the saved progress points to,
-// counts the markers one stroke touches, decides when a level is solved, moves the progress
-// on and reports through the event hub: level progress, button events, ad requests.
-//
-// A level is solved when one stroke touches more than half of its markers (integer half:
-// 10 markers need 6, 3 need 2). A stroke that falls short changes nothing.
-//
-// Progress lives only in the preferences store: GameLevel ("game_level", default 1) is the
-// number shown to the player and never wraps (it stops at 2147483647); CurrentLevel
-// ("current_level", default 0) is the catalogue index and wraps to 0 after the last level.
-// A level end writes both keys in one atomic batch, through PrefsSave (util/prefs_save.h): a
-// refused write raises PrefsSave::OnNotSaved ("Progress could not be saved: <reason>", a
-// toast); the progress stays in the store's memory (the game goes on to the next level) and
-// is written with the next write or at pause/quit.
-//
-// When a level loads, the stored pair is checked, and a fix is stored with a warning:
-// - a `game_level` below 1 reads as missing (1);
-// - a `current_level` outside the catalogue (it became shorter) plays index 0; the level
-//   number stays;
-// - the repair rule for a half-saved level end (looked for in the first level the screen
-//   loads, the one read from disk): builds that wrote the two keys one after the other
-//   could be killed between them, leaving `game_level` one ahead. When the index
-//   is not the one that belongs to the number (index = (game_level - 1) mod catalogue size)
-//   but is the one that belongs to the number before it (an absent index only with
-//   `game_level` 2: the first solve cut short), the index moves on to the number's own: the
-//   level number is the authority, because it was written first and the solve it counts was
-//   reported. Other pairs (a catalogue that changed length, a set-up by hand, a number
-//   stopped at the maximum) are left as they are. Once stored, the check is quiet.
-//
-// A level is read from its file when it loads (LevelManager), and the one after it in play
-// order is fetched ahead on a worker thread meanwhile, so Next does not wait on the disk. A
-// level file that cannot be used is not played: the error naming the file is logged,
-// OnLevelNotLoaded is raised with the notice for the player, and nothing is stored or
-// reported (the progress stays on that level; the game goes on).
-//
-// A hint's answer lands only on the level it was asked for: one that arrives after the level
-// was solved or the next one loaded does nothing.
-//
-// The drawing input and the HUD are referenced, not owned; they must be created before this
-// component so that a screen unload destroys it first and it can unsubscribe from them.
+// counts the markers one stroke touches, decides when a level is solved (one stroke touching
+// more than half of its markers, integer half), moves the progress on and reports through the
+// event hub: level progress, button events, ad requests. A level file that cannot be used is
+// not played (OnLevelNotLoaded), and a hint's answer lands only on the level it was asked for.
+// A refused progress write goes through PrefsSave (util/prefs_save.h). The progress keys,
+// their checks and the repair of a half-saved level end: docs/engine.md, "Saved progress". The
+// drawing input and the HUD it references must be created before it, so that a screen unload
+// destroys it first.
 #pragma once
 
 #include <cstdint>
@@ -48,10 +17,10 @@
 #include <string>
 #include <string_view>
 
-#include "hub/types.h"
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/preferences.h"
+#include "hub/hub_types.h"
 
 namespace engine {
 class Node;
@@ -94,7 +63,7 @@ class GameManager : public engine::Component {
   // stored progress. A replay stores nothing and reports no progress; Next calls onReplayEnd.
   int32_t replayIndex = -1;
   std::function<void()> onReplayEnd;
-  bool isDebug = false;           // authoring override: play debugLevel (in the editor only)
+  bool isDebug = false;  // authoring override: play debugLevel (in the editor only)
   int32_t debugLevel = 0;
 
   // "game_level": the 1-based level number shown and reported.

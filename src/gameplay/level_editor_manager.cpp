@@ -1,10 +1,12 @@
 #include "gameplay/level_editor_manager.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
-#include "gameplay/level_pack.h"
 #include "engine/node.h"
 #include "engine/ui.h"
+#include "gameplay/level_pack.h"
 
 void LevelEditorManager::ResetData() {
   if (questionImage) questionImage->sprite = {};
@@ -46,4 +48,9 @@ void LevelEditorManager::SaveData() {
   }
   if (!levelFile.empty()) SaveLevelFile(levelFile, captured);
   levelData->positions = std::move(captured.positions);
+}
+
+int LevelEditorManager::MarkersFor(const LevelData& level) {
+  return static_cast<int>(
+      std::min<std::size_t>(std::max<std::size_t>(kMinMarkers, level.positions.size()), INT32_MAX));
 }

@@ -14,8 +14,8 @@
 
 #include <filesystem>
 
-#include "gameplay/level_data.h"
 #include "engine/component.h"
+#include "gameplay/level_data.h"
 
 namespace engine {
 class Image;
@@ -37,4 +37,9 @@ class LevelEditorManager : public engine::Component {
   void LoadData();
   // Captures the shown markers' positions, in child order, into the asset (and its file).
   void SaveData();
+
+  // The markers a screen gives the tool to edit `level`: as many as it has, and at least
+  // kMinMarkers to place more.
+  static constexpr int kMinMarkers = 32;
+  static int MarkersFor(const LevelData& level);
 };

@@ -9,7 +9,9 @@
 #include <thread>
 #include <utility>
 
+#include "engine/preferences.h"
 #include "engine/worker.h"
+#include "gameplay/game_manager.h"
 
 namespace {
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -126,4 +128,11 @@ bool LevelStore::IsLoaded(std::size_t index) const {
 std::filesystem::path LevelStore::FileOf(std::size_t index) const {
   const LevelCatalogue& catalogue = state_->catalogue;
   return index < catalogue.size() ? catalogue.File(index) : std::filesystem::path();
+}
+
+void ReadStartLevel(const LevelStore& levels, const engine::Preferences& prefs) {
+  const int stored = prefs.GetInt(GameManager::kCurrentLevelKey, 0);
+  levels.Get(stored >= 0 && static_cast<std::size_t>(stored) < levels.size()
+                 ? static_cast<std::size_t>(stored)
+                 : 0);
 }

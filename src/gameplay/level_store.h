@@ -25,6 +25,10 @@
 #include "gameplay/level_data.h"
 #include "gameplay/level_pack.h"
 
+namespace engine {
+class Preferences;
+}
+
 class LevelStore {
  public:
   LevelStore();  // no levels
@@ -49,3 +53,9 @@ class LevelStore {
   struct State;
   std::shared_ptr<State> state_;
 };
+
+// Reads the level that the stored progress plays first (catalogue index "current_level", or
+// the first level when that is outside the catalogue), so that a broken one stops the start
+// rather than the game opening on a level that cannot be played: throws LevelPackError naming
+// the file. The other levels are read when they are played.
+void ReadStartLevel(const LevelStore& levels, const engine::Preferences& prefs);

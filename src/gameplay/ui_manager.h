@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "hub/types.h"
 #include "engine/component.h"
 #include "engine/event.h"
+#include "hub/hub_types.h"
 
 namespace engine {
 class Button;

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "hub/types.h"
 #include "engine/event.h"
+#include "hub/hub_types.h"
 
 namespace CustomSystem {
 

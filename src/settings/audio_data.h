@@ -10,7 +10,7 @@
 
 #include "engine/services/audio_service.h"
 #include "engine/services/haptics_service.h"
-#include "settings/types.h"
+#include "settings/setting_types.h"
 
 struct AudioData {
   bool IsLoop = false;

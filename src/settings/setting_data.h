@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "settings/types.h"
+#include "settings/setting_types.h"
 
 namespace engine {
 class Preferences;

@@ -21,7 +21,7 @@
 #include "engine/event.h"
 #include "settings/audio_data.h"
 #include "settings/setting_data.h"
-#include "settings/types.h"
+#include "settings/setting_types.h"
 
 // The component on each "AudioSource_<i>" node: it owns that node's playback channel.
 class AudioSource : public engine::Component {

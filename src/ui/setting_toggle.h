@@ -12,7 +12,7 @@
 #include "engine/component.h"
 #include "engine/event.h"
 #include "engine/ui.h"
-#include "settings/types.h"
+#include "settings/setting_types.h"
 
 class SettingToggle : public engine::Component {
  public:

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/engine.h"
 #include "engine/services.h"
 
 namespace {
@@ -15,6 +16,11 @@ const engine::Services& Bound() {
 
 void MemoryCheck::Bind(const engine::Services* services) { g_services = services; }
 const engine::Services* MemoryCheck::bound() { return g_services; }
+
+void MemoryCheckBinding::Awake() { MemoryCheck::Bind(&engine().services()); }
+void MemoryCheckBinding::OnDestroy() {
+  if (MemoryCheck::bound() == &engine().services()) MemoryCheck::Bind(nullptr);
+}
 
 int32_t MemoryCheck::GetTotalRam() { return GetTotalRam(Bound()); }
 int32_t MemoryCheck::GetSDKInt() { return GetSDKInt(Bound()); }

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "engine/component.h"
+
 namespace engine {
 struct Services;
 }
@@ -25,4 +27,12 @@ class MemoryCheck {
   // engine::AndroidBridgeError off Android or without a bridge.
   static int32_t GetSDKInt();
   static int32_t GetSDKInt(const engine::Services& services);
+};
+
+// Keeps MemoryCheck bound to its engine's service set while it lives (on the permanent
+// screen), and unbinds it when it goes, unless another engine has bound it since.
+class MemoryCheckBinding : public engine::Component {
+ public:
+  void Awake() override;
+  void OnDestroy() override;
 };

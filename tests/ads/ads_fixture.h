@@ -36,10 +36,10 @@ struct AdsGame {
     host.Seconds(1);  // the network's start-up and the first rewarded video
   }
 
-  engine::SimulatedAdNetwork& network() { return host.services.ads; }
+  backends::adsim::SimulatedAdNetwork& network() { return host.services.ads; }
   void Script(const char* key, const nlohmann::json& value) {
-    engine::AdNetworkScript s = network().script();
-    engine::ApplyAdNetworkSetting(s, key, value);
+    backends::adsim::AdNetworkScript s = network().script();
+    backends::adsim::ApplyAdNetworkSetting(s, key, value);
     network().SetScript(s);
   }
   CompletionCallback Record(std::vector<bool>& into) {
@@ -58,7 +58,7 @@ struct AdsGame {
   int MusicResumes() const { return Count(music, "resume"); }
 
   engine::LogCapture log;
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   std::unique_ptr<app::GameApp> game;
   std::vector<std::string> toasts, music;

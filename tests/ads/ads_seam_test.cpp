@@ -23,7 +23,7 @@ namespace {
 
 struct AdsAlone {
   explicit AdsAlone(bool worker) {
-    engine::AdNetworkScript script;
+    backends::adsim::AdNetworkScript script;
     script.worker = worker;
     host.services.ads.SetScript(script);
     host.engine.screens().Register("System", [](engine::Screen& screen) {
@@ -56,7 +56,7 @@ struct AdsAlone {
   }
 
   engine::LogCapture log;
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   const std::thread::id main = std::this_thread::get_id();
   std::vector<bool> answers, onMain;
   std::vector<std::string> order;

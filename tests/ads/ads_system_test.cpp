@@ -79,7 +79,9 @@ TEST(AdsRewarded, AClosedEarlyAdCompletesFalseOnlyAfterTheGrace) {
 
 // Reports no script gives, raised on the network when the test says.
 struct Raised : ::testing::Test {
-  void Reward() { g.network().Raise(engine::AdReport::Rewarded, engine::AdUnit::RewardedVideo); }
+  void Reward() {
+    g.network().Raise(backends::adsim::AdReport::Rewarded, engine::AdUnit::RewardedVideo);
+  }
   AdsGame g{{{"rewardedShow", "closed_early"}, {"openSeconds", "0.5"}, {"loadSeconds", "0.1"}}};
 };
 
@@ -290,7 +292,7 @@ struct NotedAds : engine::AdMediation {
 };
 
 TEST(AdsStartUp, ListenersAreAttachedOnceBeforeTheStartCall) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   NotedAds noted(host.services.ads);
   engine::Services binding = host.services.services();
   binding.ads = &noted;
@@ -323,7 +325,7 @@ TEST(AdsBanner, RequestedTenSecondsAfterStartUpAndNeverAfterHide) {
     AdsGame g(AdsGame::Settings{{"init", "never"}});
     g.host.Seconds(31);
     auto s = g.network().script();
-    s.init = engine::AdInitMode::Now;
+    s.init = backends::adsim::AdInitMode::Now;
     g.network().SetScript(s);
     std::vector<bool> got;
     g.Hint(got);
@@ -343,8 +345,9 @@ TEST(AdsBanner, RequestedTenSecondsAfterStartUpAndNeverAfterHide) {
 TEST(AdsBanner, LoadFailuresAreRetriedAfter2To64SecondsUntilHidden) {
   AdsGame g(AdsGame::Settings{{"banner", "no_fill"}, {"loadSeconds", "0"}});  // fails at once
   int loads = 0;
-  g.network().SetObserver(
-      [&loads](const engine::AdNetworkEvent& e) { loads += e.call && e.name == "load_banner"; });
+  g.network().SetObserver([&loads](const backends::adsim::AdNetworkEvent& e) {
+    loads += e.call && e.name == "load_banner";
+  });
   std::vector<float> at;
   int seen = loads;
   EXPECT_FALSE(g.network().BannerShown()) << "the first banner comes 10 s after start-up";
@@ -409,7 +412,7 @@ TEST(AdsStartUp, AnImpressionIsReportedWithItsRevenueAndNoLifetimeValue) {
 TEST(AdsInterstitial, InsideTheInitialGapNoInterstitialIsEvenLoaded) {
   AdsGame g(AdsGame::Settings{{"interstitial", "no_fill"}});  // the start-up's load failed
   int loads = 0;
-  g.network().SetObserver([&loads](const engine::AdNetworkEvent& e) {
+  g.network().SetObserver([&loads](const backends::adsim::AdNetworkEvent& e) {
     loads += e.call && e.name == "load" && e.unit == "interstitial";
   });
   auto* core = Ads::IronSourceAdsManager::Instance;

@@ -33,7 +33,7 @@ TEST(AdsThreaded, HintsAndLevelEndAdsCompleteOnceWithTheNetworkOnItsThread) {
     for (int m = 0; m < 5; ++m) {
       SCOPED_TRACE(std::string(modes[m]) + " round " + std::to_string(round));
       auto s = g.network().script();
-      engine::ApplyAdNetworkSetting(s, "rewardedShow", modes[m]);
+      backends::adsim::ApplyAdNetworkSetting(s, "rewardedShow", modes[m]);
       g.network().SetScript(s);
       ASSERT_TRUE(RunUntil(g, [] {
         auto* core = Ads::IronSourceAdsManager::Instance;

@@ -30,7 +30,7 @@ class AnalyticsEventModel : public ::testing::Test {
                                    [this](const TarvoEvent& e) { events.push_back(e); });
   }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   std::vector<TarvoEvent> events;
 
  private:

@@ -18,11 +18,11 @@
 
 namespace {
 
+using backends::headless::SecondAnalyticsRecord;
 using CustomSystem::SystemManager;
 using engine::AnalyticsParameter;
 using engine::DependencyStatus;
 using engine::ProgressionStatus;
-using engine::SecondAnalyticsRecord;
 using SDK::Analytics::AnalyticsManager;
 using SDK::Analytics::FirebasePushNotification;
 using SDK::Analytics::FirebaseSdk;
@@ -46,7 +46,7 @@ class AnalyticsServices : public ::testing::Test {
         [this] { readyOn.push_back(std::this_thread::get_id()); });
   }
 
-  std::vector<engine::AnalyticsEventRecord> First() const {
+  std::vector<backends::headless::AnalyticsEventRecord> First() const {
     return host.services.analytics.Events();
   }
   std::vector<SecondAnalyticsRecord> Second(Op op) const {
@@ -57,7 +57,7 @@ class AnalyticsServices : public ::testing::Test {
   }
 
   engine::LogCapture log;
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   std::vector<std::thread::id> readyOn;
 };
 
@@ -80,7 +80,7 @@ TEST_F(AnalyticsServices, StartUpCompletesOnAWorkerThreadAndOnlyThenTheFirstServ
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[0].op, "CheckAndFixDependencies");
   EXPECT_EQ(calls[1].op, "ObtainDefaultApp");
-  EXPECT_EQ(calls[2], (engine::ServiceCall{"SetLogLevel", "1"}));  // debug
+  EXPECT_EQ(calls[2], (backends::headless::ServiceCall{"SetLogLevel", "1"}));  // debug
   EXPECT_EQ(host.services.push.ListenerCount(), 1u);
 
   SystemManager::Progress(ProgressType::Start, 1, 0);
@@ -188,7 +188,7 @@ TEST_F(AnalyticsServices, OnTheIPhoneEveryTrackingAnswerInitialisesTheService) {
        {engine::TrackingAuthorization::NotDetermined, engine::TrackingAuthorization::Restricted,
         engine::TrackingAuthorization::Denied, engine::TrackingAuthorization::Authorized}) {
     SCOPED_TRACE(static_cast<int>(answer));
-    engine::HeadlessHost phone;
+    backends::headless::HeadlessHost phone;
     phone.services.device.SetPlatform(engine::RuntimePlatform::IPhone);
     phone.services.secondAnalytics.SetTrackingAnswer(answer);
     phone.engine.screens().Register("System", [](engine::Screen& s) {
@@ -214,8 +214,8 @@ TEST_F(AnalyticsServices, OnTheIPhoneEveryTrackingAnswerInitialisesTheService) {
 }
 
 TEST_F(AnalyticsServices, DestroyedServicesLeaveEveryListAndALateCheckDoesNothing) {
-  host.services.analyticsPlatform.SetDependencyOutcome(DependencyStatus::Available,
-                                                       engine::HeadlessScheduler::kNever);
+  host.services.analyticsPlatform.SetDependencyOutcome(
+      DependencyStatus::Available, backends::headless::HeadlessScheduler::kNever);
   Build();
   host.Frames(2);
   EXPECT_FALSE(TarvoAnalytics::OnLogEvent.Empty());  // the second service
@@ -233,8 +233,8 @@ TEST_F(AnalyticsServices, DestroyedServicesLeaveEveryListAndALateCheckDoesNothin
 // The worker's subscription and the ready event race with events raised on the main thread;
 // run under ThreadSanitizer.
 TEST_F(AnalyticsServices, ThreadedSubscriptionFromTheWorkerWhileTheMainThreadReports) {
-  host.services.analyticsPlatform.SetDependencyOutcome(DependencyStatus::Available,
-                                                       engine::HeadlessScheduler::kNever);
+  host.services.analyticsPlatform.SetDependencyOutcome(
+      DependencyStatus::Available, backends::headless::HeadlessScheduler::kNever);
   Build();
   host.Frame();
   std::atomic<bool> answered = false;

@@ -140,7 +140,7 @@ TEST(AnalyticsBot, RemoteFileThatCannotBeUsedIsRefusedNamingIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    engine::HeadlessHost host;
+    backends::headless::HeadlessHost host;
     app::AppOptions options;
     options.remoteFile = c.name.empty() ? fs::temp_directory_path() / "onestroke-no-such.json"
                                         : WriteFile(c.name, c.text);

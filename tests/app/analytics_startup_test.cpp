@@ -30,13 +30,13 @@ using SDK::Analytics::AnalyticsManager;
 using SDK::Analytics::FirebaseSdk;
 using Tarvo::SDK::Internal::TarvoAnalytics;
 using Tarvo::SDK::Internal::TarvoEvent;
-using Op = engine::SecondAnalyticsRecord::Op;
+using Op = backends::headless::SecondAnalyticsRecord::Op;
 
 // One timeline of what happened, from listeners (any thread) and from the services' call
 // logs, read after every frame.
 class Timeline {
  public:
-  explicit Timeline(engine::HeadlessServices& services) : services_(services) {}
+  explicit Timeline(backends::headless::HeadlessServices& services) : services_(services) {}
 
   void Note(std::string what) {
     std::lock_guard lock(mutex_);
@@ -55,21 +55,21 @@ class Timeline {
   }
 
  private:
-  engine::HeadlessServices& services_;
+  backends::headless::HeadlessServices& services_;
   std::size_t remoteCalls_ = 0;
   std::mutex mutex_;
   std::vector<std::string> notes_;
   std::thread::id main_ = std::this_thread::get_id();
 };
 
-std::vector<Op> SecondOps(const engine::HeadlessServices& s) {
+std::vector<Op> SecondOps(const backends::headless::HeadlessServices& s) {
   std::vector<Op> ops;
   for (const auto& r : s.secondAnalytics.Records()) ops.push_back(r.op);
   return ops;
 }
 
 TEST(AnalyticsStartUp, PermanentScreenStartsInOrderAndTheFirstLevelReachesBothServices) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   app::GameApp game(host, options);
   game.Configure();

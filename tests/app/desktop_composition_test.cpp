@@ -36,7 +36,7 @@ TEST(DesktopComposition, OneServiceSetWithTheMixerInItAndTheSaveDataAcrossRuns) 
   setup.dataDir = dir.path() / "data" / "onestroke";
   {
     app::DesktopComposition desktop = app::ComposeDesktop(setup);
-    engine::DesktopHost& host = *desktop.host;
+    backends::sdl::DesktopHost& host = *desktop.host;
     ASSERT_NE(desktop.services, nullptr);
     EXPECT_EQ(host.core().serviceSet(), desktop.services);
     ASSERT_NE(host.audio(), nullptr) << "the dummy audio driver opens";
@@ -86,7 +86,7 @@ TEST(DesktopComposition, TheGameRunsOnItWithoutADeviceAndWithoutADataDirectory) 
   app::DesktopSetup setup = DummySetup();
   setup.window.audio = false;  // the set's silent stand-in plays the cues
   app::DesktopComposition desktop = app::ComposeDesktop(setup);
-  engine::DesktopHost& host = *desktop.host;
+  backends::sdl::DesktopHost& host = *desktop.host;
   EXPECT_EQ(desktop.services->eventStore(), nullptr);
   ASSERT_NE(host.engine().services().audio, nullptr);
 

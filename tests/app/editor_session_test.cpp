@@ -35,7 +35,7 @@ TEST(EditorSessionTest, PlayRunsTheEditedLevelInTheGameAndBackKeepsTheEdits) {
   const fs::path dir = TempDir("editor_session");
   const fs::path file = WriteLevel(dir);
   {
-    engine::HeadlessHost host;
+    backends::headless::HeadlessHost host;
     app::AppOptions options;
     app::GameApp game(host, options);
     game.context().startSceneOverride = "NONE";
@@ -93,7 +93,7 @@ TEST(EditorSessionTest, ResetKeepsThePictureAndRepeatedPlaysKeepTheCaption) {
   const fs::path dir = TempDir("editor_session_reset");
   const fs::path file = WriteLevel(dir);
   {
-    engine::HeadlessHost host;
+    backends::headless::HeadlessHost host;
     app::AppOptions options;
     app::GameApp game(host, options);
     game.context().startSceneOverride = "NONE";

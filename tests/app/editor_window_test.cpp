@@ -48,7 +48,7 @@ class SdlEditorWindowTest : public ::testing::Test {
   ~SdlEditorWindowTest() override { fs::remove_all(dir); }
 
   void Open() {
-    engine::DesktopHostOptions o;
+    backends::sdl::DesktopHostOptions o;
     o.decodeOnWorker = false;
     o.audio = false;
     window = std::make_unique<app::EditorWindow>(options, file, o);

@@ -27,7 +27,7 @@ class ThreadedIconImageLoaderTest : public ::testing::Test {
  protected:
   ThreadedIconImageLoaderTest() {
     options.dir = dir.path() / "icons";
-    cache = std::make_unique<engine::IconCache>(http, dispatcher, options);
+    cache = std::make_unique<backends::desktop::IconCache>(http, dispatcher, options);
     loader = std::make_unique<app::IconImageLoader>(*cache, renderer);
   }
 
@@ -63,12 +63,12 @@ class ThreadedIconImageLoaderTest : public ::testing::Test {
 
   desktoptest::TempDir dir;
   engine::Dispatcher dispatcher;
-  engine::CurlHttpClient http{dispatcher};
+  backends::desktop::CurlHttpClient http{dispatcher};
   testhttp::TestHttpServer server;
   sdltest::Canvas canvas{64, 64};
-  engine::SdlSceneRenderer renderer{canvas.renderer(), {}};
-  engine::IconCacheOptions options;
-  std::unique_ptr<engine::IconCache> cache;
+  backends::sdl::SdlSceneRenderer renderer{canvas.renderer(), {}};
+  backends::desktop::IconCacheOptions options;
+  std::unique_ptr<backends::desktop::IconCache> cache;
   std::unique_ptr<app::IconImageLoader> loader;
 };
 

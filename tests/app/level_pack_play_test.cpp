@@ -113,7 +113,7 @@ struct LevelPackPlayTest : ::testing::Test {
   void Toast(const std::string& text) { toasts.push_back(text); }
 
   SmallPack pack;
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   app::GameApp game{host, options};
   std::vector<std::string> progress, toasts;
@@ -181,7 +181,7 @@ TEST_F(LevelPackPlayTest, StartUpReadsTheCatalogueAndTheStoredLevelOnly) {
       std::ofstream(scratch.dir / "catalogue.json") << "{\"levels\": []}";
     else
       scratch.Break(c.broken);
-    engine::HeadlessHost h;
+    backends::headless::HeadlessHost h;
     h.prefs().SetInt(GameManager::kCurrentLevelKey, c.storedIndex);
     app::AppOptions o;
     o.levelsDir = scratch.dir;
@@ -212,7 +212,7 @@ TEST_F(LevelPackPlayTest, ThreadedACatalogueReadAheadIsTheOnePlayed) {
 
   SmallPack broken("broken");
   std::ofstream(broken.dir / "catalogue.json") << "{\"levels\": [\"cup.json\", \"./cup.json\"]}";
-  engine::HeadlessHost h;
+  backends::headless::HeadlessHost h;
   app::GameApp g(h, options);
   g.context().levelCatalogue =
       std::async(std::launch::async, [dir = broken.dir] { return LoadLevelCatalogue(dir); });

@@ -39,7 +39,7 @@ const Rgb kTrack{89, 89, 89};
 
 class SdlLobbyScreenshot : public ::testing::Test {
  public:
-  static engine::SdlRendererOptions Options();
+  static backends::sdl::SdlRendererOptions Options();
 
  protected:
   SdlLobbyScreenshot() : canvas(540, 960), renderer(canvas.renderer(), Options()) {
@@ -57,17 +57,17 @@ class SdlLobbyScreenshot : public ::testing::Test {
 
   sdltest::DummyVideo video;
   sdltest::Canvas canvas;
-  engine::SdlSceneRenderer renderer;
-  engine::HeadlessHost host;
+  backends::sdl::SdlSceneRenderer renderer;
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   std::unique_ptr<app::GameApp> game;
   engine::Camera* camera = nullptr;
 };
 
-engine::SdlRendererOptions SdlLobbyScreenshot::Options() {
-  engine::SdlRendererOptions o;
+backends::sdl::SdlRendererOptions SdlLobbyScreenshot::Options() {
+  backends::sdl::SdlRendererOptions o;
   o.pictureDir = sdltest::AssetsDir() / "ui";
-  o.labels = engine::ReadPictureLabels(o.pictureDir / "labels.json");
+  o.labels = backends::sdl::ReadPictureLabels(o.pictureDir / "labels.json");
   o.decodeOnWorker = false;
   return o;
 }
@@ -165,8 +165,8 @@ TEST_F(SdlLobbyScreenshot, TheGalleryShowsSolvedPicturesAndLockedTiles) {
 TEST(SdlEditorScreenshot, TheMarkersAreDrawnWhereTheFileAndTheDragPutThem) {
   sdltest::DummyVideo video;
   sdltest::Canvas canvas(540, 960);
-  engine::SdlSceneRenderer renderer(canvas.renderer(), SdlLobbyScreenshot::Options());
-  engine::HeadlessHost host;
+  backends::sdl::SdlSceneRenderer renderer(canvas.renderer(), SdlLobbyScreenshot::Options());
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   options.assetsDir = sdltest::AssetsDir();
   app::GameApp game(host, options);

@@ -44,7 +44,7 @@ struct UiLobbyTest : ::testing::Test {
     host.Frame();
   }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   app::GameApp game{host, options};
   app::LobbyParts lobby;

@@ -26,7 +26,7 @@ std::vector<Json> Events(const Json& line, const char* kind) {
 }
 
 TEST(SettingsModuleBot, StreamsSoundHapticsAndShakesAndTakesSettingCommands) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   app::AppContext ctx{host.core(), options, &host.services};
   std::istringstream in(R"({"cmd":"state"})"
@@ -109,7 +109,7 @@ TEST(SettingsModuleBot, StreamsSoundHapticsAndShakesAndTakesSettingCommands) {
 }
 
 TEST(SettingsModuleBot, CommandsCheckTheirArguments) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   app::AppContext ctx{host.core(), options, &host.services};
   std::istringstream in(R"({"cmd":"shake_detector","on":true})"

@@ -21,7 +21,7 @@ namespace {
 using app::Json;
 
 TEST(WidgetsModuleTest, ThePermanentScreenHoldsTheServicesAndTheControllerBringsUpGameplay) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   app::GameApp game(host, options);
   game.Configure();

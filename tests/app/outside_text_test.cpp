@@ -76,9 +76,10 @@ TEST(OutsideText, AnOptionThatIsNotUtf8IsRefusedByName) {
 TEST(OutsideText, AnAdNetworkValueThatIsNotUtf8IsRefusedNamingTheKey) {
   // What the fuzz target feeds the script straight, past the option check.
   for (const char* key : {"thread", "init", "openSeconds", "rewardedShow"}) {
-    engine::AdNetworkScript script;
+    backends::adsim::AdNetworkScript script;
     try {
-      engine::ApplyAdNetworkSetting(script, key, engine::AdNetworkOptionValue("\xFE"));
+      backends::adsim::ApplyAdNetworkSetting(script, key,
+                                             backends::adsim::AdNetworkOptionValue("\xFE"));
       ADD_FAILURE() << key << " accepted";
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find("\""s + key + "\""), std::string::npos) << e.what();
@@ -87,7 +88,7 @@ TEST(OutsideText, AnAdNetworkValueThatIsNotUtf8IsRefusedNamingTheKey) {
 }
 
 TEST(OutsideText, ABotLineWithANulInsideIsInvalid) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   std::istringstream in("{\"cmd\":\"frames\",\"n\":1}\0garbage\n{\"cmd\":\"state\"}\n"s);
   std::ostringstream out;
   {

@@ -81,7 +81,7 @@ struct RefusedWriteTest : ::testing::Test {
 // One composed game on a headless host whose preferences are the SQLite store in `file`.
 struct Game {
   Game(const fs::path& file, bool atLobby, const std::vector<std::pair<std::string, int>>& stored)
-      : host(std::make_unique<engine::SqlitePreferences>(file)) {
+      : host(std::make_unique<backends::sqlite::SqlitePreferences>(file)) {
     for (const auto& [key, value] : stored) host.prefs().SetInt(key, value);
     // The cross-promotion record comes late, with a new version: its write can be refused.
     host.services.remoteConfig.SetServerValues(
@@ -114,7 +114,7 @@ struct Game {
     host.Seconds(0.5f);
   }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   app::GameApp app{host, options};
 };

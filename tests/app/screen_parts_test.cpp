@@ -22,7 +22,7 @@ struct UnloadWitness : engine::Component {
 };
 
 TEST(ScreenParts, TheUnloadEmptiesTheHolderBeforeTheScreenGoesAndEachBuildKeepsItsOwn) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::PartsIndex index;
   bool heldAtDestroy = true;
   int builds = 0;

@@ -51,10 +51,10 @@ class SdlGameplayScreenshot : public ::testing::Test {
     }
   }
 
-  static engine::SdlRendererOptions Options() {
-    engine::SdlRendererOptions o;
+  static backends::sdl::SdlRendererOptions Options() {
+    backends::sdl::SdlRendererOptions o;
     o.pictureDir = sdltest::AssetsDir() / "ui";
-    o.labels = engine::ReadPictureLabels(o.pictureDir / "labels.json");
+    o.labels = backends::sdl::ReadPictureLabels(o.pictureDir / "labels.json");
     o.decodeOnWorker = false;
     return o;
   }
@@ -82,8 +82,8 @@ class SdlGameplayScreenshot : public ::testing::Test {
 
   sdltest::DummyVideo video;
   sdltest::Canvas canvas;
-  engine::SdlSceneRenderer renderer;
-  engine::HeadlessHost host;
+  backends::sdl::SdlSceneRenderer renderer;
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   std::unique_ptr<app::GameApp> game;
   app::GameplayParts parts;

@@ -188,7 +188,7 @@ TEST_F(DesktopGameXvfb, PlaysTheFirstLevelWithTheMouseAndKeepsTheProgress) {
   Start();
   SolveTheFirstLevel();
   Quit();
-  engine::SqlitePreferences prefs(data_ / "prefs.db");
+  backends::sqlite::SqlitePreferences prefs(data_ / "prefs.db");
   EXPECT_EQ(prefs.GetInt("game_level", 1), 2);
   EXPECT_EQ(prefs.GetInt("current_level", 0), 1);
 }

@@ -85,10 +85,10 @@ struct Game {
   int ClearCalls() {
     int n = 0;
     for (const auto& call : host.services.images.Calls())
-      n += call.op == engine::ImageLoadRecord::Op::ClearCache;
+      n += call.op == backends::headless::ImageLoadRecord::Op::ClearCache;
     return n;
   }
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   std::unique_ptr<app::GameApp> app;
 };
@@ -108,8 +108,8 @@ TEST(CrossPromo, ThreeTilesInOrderWithTheirIconsAndFadesCatchInputOnlyWhenDone) 
   for (CrossGame* tile : game.panel().Tiles()) {
     EXPECT_TRUE(tile->iconLoaded());
     EXPECT_EQ(tile->gameName->text, tile->crossGameData.gameName);
-    EXPECT_EQ(tile->gameIcon->sprite.name,
-              engine::HeadlessImageLoader::PictureIdFor(tile->crossGameData.gameIconUrl));
+    EXPECT_EQ(tile->gameIcon->sprite.name, backends::headless::HeadlessImageLoader::PictureIdFor(
+                                               tile->crossGameData.gameIconUrl));
     EXPECT_EQ(tile->gameIconSprite, tile->gameIcon->sprite);
   }
   auto& canvas = *game.panel().promoCanvas;
@@ -137,7 +137,7 @@ TEST(CrossPromo, TileTapReportsTheEventThenOpensTheStorePage) {
       SystemManager::LogEventListener::From([&](const std::string& name, const ParamMap& args) {
         order.push_back(name + (args.Empty() ? "" : " with params"));
       })};
-  game.host.services.urlOpener.onOpen = [&](const engine::UrlOpenRecord& r) {
+  game.host.services.urlOpener.onOpen = [&](const backends::headless::UrlOpenRecord& r) {
     order.push_back("open " + r.url);
   };
   std::vector<std::string> clicked;
@@ -215,7 +215,7 @@ TEST(CrossPromo, IconsOnlyOverHttpsAndAFailedDownloadKeepsThePlaceholder) {
 
 TEST(CrossPromo, ATileDestroyedWhileItsIconLoadsIsNotTouched) {
   CrossGames local = Record(true, 0, {"Slow"});
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   // A panel of its own, on a screen that goes while the icon is still on its way.
   host.engine.screens().Register("Data", [&](engine::Screen& s) {
     s.CreateRoot("Data").AddComponent<CrossPromoDataManager>().crossGames =
@@ -266,7 +266,7 @@ TEST(CrossPromo, ASecondPanelGoesAndTheRegisteredOneStays) {
 }
 
 TEST(CrossPromo, APanelWithoutDataManagerBuildsNothingAndWarns) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   engine::LogCapture log;
   host.engine.screens().Register(
       "Panel", [](engine::Screen& s) { s.CreateRoot("Panel").AddComponent<CrossPromoManager>(); });

@@ -39,7 +39,7 @@ fs::path ActiveAssets() {
 
 std::vector<Json> Session(const app::AppOptions& options,
                           const std::vector<std::string>& commands) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::GameApp game(host, options);
   std::string script;
   for (const auto& c : commands) script += c + "\n";

@@ -50,7 +50,7 @@ TEST(PromoPages, EightTilesComeInTwoPagesClearOfTitleAndCloseAndAllCanBeTapped) 
   app::AppOptions options;
   options.assetsDir = dir;
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::GameApp game(host, options);
   std::istringstream in(R"({"cmd":"hub","raise":"CrossPromo","status":true})"
                         "\n"

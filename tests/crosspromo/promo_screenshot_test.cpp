@@ -70,15 +70,15 @@ TEST(PromoScreenshot, IconsFromTheCacheInTilesOverTheLobby) {
                           {"Huge", "https://store.example/huge", server.Url("/huge.png")}};
 
   sdltest::Canvas canvas(540, 960);
-  engine::SdlRendererOptions drawing;
+  backends::sdl::SdlRendererOptions drawing;
   drawing.pictureDir = sdltest::AssetsDir() / "ui";
   drawing.decodeOnWorker = false;
-  engine::SdlSceneRenderer renderer(canvas.renderer(), drawing);
-  engine::HeadlessHost host;
-  engine::CurlHttpClient http(host.engine.dispatcher());
-  engine::IconCacheOptions cacheOptions;
+  backends::sdl::SdlSceneRenderer renderer(canvas.renderer(), drawing);
+  backends::headless::HeadlessHost host;
+  backends::desktop::CurlHttpClient http(host.engine.dispatcher());
+  backends::desktop::IconCacheOptions cacheOptions;
   cacheOptions.dir = dir.path() / "cache" / "icons";
-  engine::IconCache cache(http, host.engine.dispatcher(), cacheOptions);
+  backends::desktop::IconCache cache(http, host.engine.dispatcher(), cacheOptions);
   app::IconImageLoader images(cache, renderer);
   engine::Services services = host.engine.services();
   services.http = &http;

@@ -198,7 +198,7 @@ TEST(EngineTransform, WorldPositionFollowsParentsAndScale) {
 // --- contacts through colliders on nodes ---
 
 TEST_F(EngineFixture, AFastCursorTouchesEveryMarkerItPassedOverInPathOrder) {
-  ScriptedInput input;
+  backends::headless::ScriptedInput input;
   engine.SetInputSource(&input);
   Node& cursor = screen->CreateRoot("cursor");
   cursor.AddComponent<CircleCollider>(0.1f, true);

@@ -56,7 +56,7 @@ struct PointerButtonsTest : ::testing::Test {
     host.Frame();
   }
 
-  HeadlessHost host;
+  backends::headless::HeadlessHost host;
   PointerProbe* probe = nullptr;
   Button* button = nullptr;
   int clicks = 0;

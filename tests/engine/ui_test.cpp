@@ -13,7 +13,7 @@ struct UiFixture : ::testing::Test {
     host.engine.screens().Register("ui", [](Screen&) {});
     screen = &host.engine.screens().LoadNow("ui");
   }
-  HeadlessHost host;
+  backends::headless::HeadlessHost host;
   Screen* screen = nullptr;
 };
 

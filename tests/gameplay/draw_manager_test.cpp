@@ -81,7 +81,7 @@ struct GameplayDrawTest : ::testing::Test {
   std::size_t Points() const { return draw->currentLine->drawPoints.size(); }
   Vec2 CursorAt() const { return cursor->node().WorldPosition().xy(); }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   engine::Camera* camera = nullptr;
   DrawCursor* cursor = nullptr;
   DrawManager* draw = nullptr;
@@ -245,7 +245,7 @@ TEST_F(GameplayDrawNoCameraTest, WithoutACameraNothingMovesButEventsStillCome) {
 
 // The spacing rule itself, on exact positions.
 TEST(GameplayDrawLineTest, RecordsOnlyBeyondTheSpacingFromTheLastRecordedPoint) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   host.engine.screens().Register("L", [](engine::Screen& s) { MakeLine(s.CreateRoot("Root")); });
   host.engine.screens().LoadNow("L");
   auto* line = host.engine.FindNode("L/Root/Line")->GetComponent<DrawLine>();

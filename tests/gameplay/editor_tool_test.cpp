@@ -86,7 +86,7 @@ struct EditorToolTest : ::testing::Test {
     return out;
   }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   fs::path dir, file;
   std::shared_ptr<LevelData> level;
   app::EditorParts parts;

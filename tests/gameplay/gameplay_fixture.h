@@ -133,7 +133,7 @@ struct GameplayScreenFixture : ::testing::Test {
   bool Shown(const engine::Component* c) const { return c->node().activeInHierarchy(); }
   int Pref(std::string_view key, int fallback) { return host.prefs().GetInt(key, fallback); }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   app::GameplayParts g;
 };
 

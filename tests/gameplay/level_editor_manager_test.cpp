@@ -36,7 +36,7 @@ struct GameplayEditorTest : ::testing::Test {
     return parts.editor->pointHolder->children();
   }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   std::shared_ptr<LevelData> level;
   app::EditorParts parts;
 };

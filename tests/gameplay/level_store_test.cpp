@@ -5,7 +5,6 @@
 #include "gameplay/level_store.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -15,52 +14,17 @@
 #include <string>
 #include <thread>
 
+#include "engine/preferences.h"
+#include "gameplay/game_manager.h"
+#include "level_pack_fixture.h"
+
 namespace fs = std::filesystem;
+using level_pack_fixture::LevelText;
+using level_pack_fixture::Name;
+using level_pack_fixture::Pack;
+using level_pack_fixture::WriteText;
 
 namespace {
-
-const char* kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 512 512\"></svg>\n";
-
-void WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-// Level i has i + 1 points, the first at x = i / 10, so each level is told apart.
-std::string LevelText(int i) {
-  std::string positions;
-  for (int k = 0; k <= i; ++k)
-    positions += (k ? ", " : "") + std::string("{\"x\": ") + std::to_string(0.1 * i) +
-                 ", \"y\": " + std::to_string(-0.1 * k) + "}";
-  return "{\"questionSprite\": {\"name\": \"q.svg\", \"width\": 8, \"height\": 8},\n"
-         " \"answerSprite\": {\"name\": \"a.svg\", \"width\": 8, \"height\": 8},\n"
-         " \"positions\": [" +
-         positions + "]}\n";
-}
-
-std::string Name(int i) { return "l" + std::to_string(i) + ".json"; }
-
-// A pack of `count` levels in a scratch folder, removed afterwards.
-struct Pack {
-  explicit Pack(int count, const std::string& tag) {
-    dir = fs::temp_directory_path() / ("onestroke-store-" + std::to_string(getpid()) + "-" + tag);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    WriteText(dir / "q.svg", kSvg);
-    WriteText(dir / "a.svg", kSvg);
-    std::string catalogue = "{\"levels\": [";
-    for (int i = 0; i < count; ++i) {
-      WriteText(dir / Name(i), LevelText(i));
-      catalogue += (i ? ", \"" : "\"") + Name(i) + "\"";
-    }
-    WriteText(dir / "catalogue.json", catalogue + "]}");
-  }
-  ~Pack() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-  fs::path dir;
-};
 
 void ExpectLevel(const LevelData& level, int i) {
   ASSERT_EQ(level.positions.size(), static_cast<std::size_t>(i + 1));
@@ -152,3 +116,36 @@ TEST(LevelStoreThreaded, AFailedReadAheadIsToldByTheNextGetAndTheFileReadAgainAf
 }
 
 }  // namespace
+
+// At start-up only the level the stored progress plays first is read: the stored index, or
+// the first level when the index lies outside the catalogue.
+TEST(LevelStore, TheStartReadsTheStoredLevelOnlyOrTheFirstOneWhenItIsOutside) {
+  const struct {
+    int stored;
+    std::size_t read;
+  } cases[] = {{2, 2}, {0, 0}, {3, 0}, {-1, 0}, {1000, 0}};
+  Pack pack(3, "start");
+  for (const auto& c : cases) {
+    SCOPED_TRACE("current_level " + std::to_string(c.stored));
+    const LevelStore store(LoadLevelCatalogue(pack.dir));
+    engine::MemoryPreferences prefs;
+    prefs.SetInt(GameManager::kCurrentLevelKey, c.stored);
+    ReadStartLevel(store, prefs);
+    for (std::size_t i = 0; i < store.size(); ++i) EXPECT_EQ(store.IsLoaded(i), i == c.read) << i;
+  }
+}
+
+TEST(LevelStore, ABrokenStartLevelStopsTheStartNamingItsFile) {
+  Pack pack(3, "brokenstart");
+  WriteText(pack.dir / Name(1), "{\"positions\": 7}");
+  const LevelStore store(LoadLevelCatalogue(pack.dir));
+  engine::MemoryPreferences prefs;
+  ReadStartLevel(store, prefs);  // level 0 is fine
+  prefs.SetInt(GameManager::kCurrentLevelKey, 1);
+  try {
+    ReadStartLevel(store, prefs);
+    ADD_FAILURE() << "a broken stored level was accepted";
+  } catch (const LevelPackError& e) {
+    EXPECT_EQ(e.file().filename(), Name(1));
+  }
+}

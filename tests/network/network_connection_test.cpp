@@ -13,7 +13,7 @@
 
 namespace {
 
-using engine::HeadlessHttpClient;
+using backends::headless::HeadlessHttpClient;
 
 const std::vector<std::string> kUris = {"https://a.example/", "https://b.example/",
                                         "https://1.1.1.1/", "https://d.example/",
@@ -41,7 +41,7 @@ struct Rig {
       NetworkConnection::OnConnectionEvent,
       engine::Event<bool>::Listener::From([this](bool v) { changes.push_back(v); })};
   int interval = 5;
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
 };
 
 struct NetworkConnectionTest : ::testing::Test, Rig {};
@@ -170,7 +170,7 @@ TEST_F(NetworkConnectionTest, ProbesAreBoundedByTheInterval) {
 
 TEST_F(NetworkConnectionTest, AHangingProbeHoldsTheOnlyCheckAndTicksAreSkipped) {
   host.services.http.SetResponse(kUris[0], HeadlessHttpClient::Ok(),
-                                 engine::HeadlessScheduler::kNever);
+                                 backends::headless::HeadlessScheduler::kNever);
   StartMonitor();
   host.Seconds(30);  // six ticks
   EXPECT_EQ(host.services.http.Requests().size(), 1u);

@@ -49,7 +49,7 @@ struct Game {
     host.engine.screens().LoadNow("System");
     host.Frame();
   }
-  engine::HeadlessNotifications& service() { return host.services.notifications; }
+  backends::headless::HeadlessNotifications& service() { return host.services.notifications; }
   std::size_t Count(const char* op) { return service().calls().Count(op); }
   std::vector<std::string> Scheduled() {
     std::vector<std::string> out;
@@ -58,7 +58,7 @@ struct Game {
     return out;
   }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
 };
 
 TEST(NotificationManager, ThreeRemindersAtEightPmGetTheirChannelsAndFireTimes) {

@@ -97,8 +97,8 @@ class RemoteManagerTest : public ::testing::Test {
   }
 
   engine::LogCapture log;
-  engine::HeadlessHost host;
-  engine::HeadlessRemoteConfig& service = host.services.remoteConfig;
+  backends::headless::HeadlessHost host;
+  backends::headless::HeadlessRemoteConfig& service = host.services.remoteConfig;
 
  private:
   void Seen(const char* event) {
@@ -144,8 +144,8 @@ TEST_F(RemoteManagerTest, EarlyLoadWaitsForTheFetchAndReadsTheActivatedValue) {
   EXPECT_TRUE(OnMain("fetched"));
   const auto calls = service.calls().Calls();
   ASSERT_EQ(calls.size(), 3u);
-  EXPECT_EQ(calls[0], (engine::ServiceCall{"SetDefaults", "1 keys"}));
-  EXPECT_EQ(calls[1], (engine::ServiceCall{"Fetch", std::to_string(0.0)}));
+  EXPECT_EQ(calls[0], (backends::headless::ServiceCall{"SetDefaults", "1 keys"}));
+  EXPECT_EQ(calls[1], (backends::headless::ServiceCall{"Fetch", std::to_string(0.0)}));
   EXPECT_EQ(calls[2].op, "Activate");
   EXPECT_TRUE(RemoteManager::Initialized());
   EXPECT_FALSE(RemoteManager::IsFetchFailed);
@@ -182,7 +182,8 @@ TEST_F(RemoteManagerTest, DefaultsRegisteredDuringOnDefaultInitializedAreHandedO
                               [&] { late = RemoteManager::LoadAsync("late_key", Local(7)); });
   RunStartUp();
   listener.Reset();
-  EXPECT_EQ(service.calls().Calls().at(0), (engine::ServiceCall{"SetDefaults", "1 keys"}));
+  EXPECT_EQ(service.calls().Calls().at(0),
+            (backends::headless::ServiceCall{"SetDefaults", "1 keys"}));
   ASSERT_TRUE(late && late->IsCompleted());
   ASSERT_NE(late->Result(), nullptr) << ErrorOf(*late);
   EXPECT_EQ(late->Result()->initialGapTime, 7) << "the service answers with the default";
@@ -191,7 +192,7 @@ TEST_F(RemoteManagerTest, DefaultsRegisteredDuringOnDefaultInitializedAreHandedO
 TEST_F(RemoteManagerTest, FetchThatDoesNotSucceedStillAnnouncesAndLoadsReadWhatWasActive) {
   for (FetchStatus outcome : {FetchStatus::Failure, FetchStatus::Throttled}) {
     SCOPED_TRACE(engine::FetchStatusName(outcome));
-    engine::HeadlessHost other;
+    backends::headless::HeadlessHost other;
     other.engine.screens().Register("System", [](engine::Screen& s) {
       engine::Node& root = s.CreateRoot("System");
       root.AddComponent<FirebaseSdk>();
@@ -238,7 +239,7 @@ TEST_F(RemoteManagerTest, EveryActivationAppendsOneEntryPerKeyBehindTheSceneEntr
 
 TEST_F(RemoteManagerTest, RawLoadAnswersOneFrameLaterWithoutWaitingForTheFetch) {
   service.SetActiveValues({{"ads_data", "raw {text"}});
-  service.SetFetchOutcome(FetchStatus::Success, engine::HeadlessScheduler::kNever);
+  service.SetFetchOutcome(FetchStatus::Success, backends::headless::HeadlessScheduler::kNever);
   Build();
   std::vector<std::string> got;
   RemoteManager::Load("ads_data", [&](const std::string& text) { got.push_back(text); });
@@ -326,9 +327,9 @@ TEST_F(RemoteManagerTest, ManagerDestroyedDuringTheFetchStillAnnouncesAndFailsWa
 // remote manager and the push hookup then let go of that event without touching it (under the
 // address sanitizer a touch is a report), and the check coming back late reaches nobody.
 TEST(RemotePlatformGoneFirst, ReadyListenersLetGoOfTheEventWithoutTouchingIt) {
-  engine::HeadlessHost host;
-  host.services.analyticsPlatform.SetDependencyOutcome(engine::DependencyStatus::Available,
-                                                       engine::HeadlessScheduler::kNever);
+  backends::headless::HeadlessHost host;
+  host.services.analyticsPlatform.SetDependencyOutcome(
+      engine::DependencyStatus::Available, backends::headless::HeadlessScheduler::kNever);
   auto& screens = host.engine.screens();
   screens.Register("Platform",
                    [](engine::Screen& s) { s.CreateRoot("Platform").AddComponent<FirebaseSdk>(); });
@@ -367,8 +368,8 @@ TEST_F(RemoteManagerTest, FailedHandOverOrActivationDoesNotStopTheStartUp) {
 // The hand-over on the worker thread reads the defaults while the main thread adds more and
 // subscribes to the events; run under ThreadSanitizer.
 TEST_F(RemoteManagerTest, ThreadedHandOverWhileTheMainThreadRegistersDefaults) {
-  host.services.analyticsPlatform.SetDependencyOutcome(engine::DependencyStatus::Available,
-                                                       engine::HeadlessScheduler::kNever);
+  host.services.analyticsPlatform.SetDependencyOutcome(
+      engine::DependencyStatus::Available, backends::headless::HeadlessScheduler::kNever);
   Build();
   host.Frame();
   std::atomic<bool> answered = false;

@@ -72,7 +72,7 @@ struct SceneControllerTest : ::testing::Test {
     return out;
   }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   std::vector<std::string> log;
   std::vector<std::uint64_t> frames;
   std::map<std::string, int> builds;
@@ -82,7 +82,7 @@ struct SceneControllerTest : ::testing::Test {
 TEST_F(SceneControllerTest, StartScreenComesHalfASecondOfRealTimeAfterStartWhateverTheTimeScale) {
   for (float scale : {1.0f, 0.0f}) {
     SCOPED_TRACE(scale);
-    engine::HeadlessHost fresh;
+    backends::headless::HeadlessHost fresh;
     std::vector<double> starts;
     engine::Connection listener(SceneController::onStartEvent,
                                 [&] { starts.push_back(fresh.engine.realTime()); });

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ TEST(SettingsCueList, ShippedCueListLoadsWithTheGeneratedSounds) {
   EXPECT_EQ(list.settingDatas[0].settingType, SettingType::SOUND);
   EXPECT_EQ(list.settingDatas[2].settingType, SettingType::VIBRATION);
 
-  engine::HeadlessAudioSystem audio;
+  backends::headless::HeadlessAudioSystem audio;
   const auto cues = LoadCues(list.AudioDatas, audio, kAssets, "cues.json");
   ASSERT_EQ(cues.size(), list.AudioDatas.size());
   bool music = false, click = false;
@@ -94,7 +94,7 @@ TEST(SettingsCueList, BadDocumentsNameTheFileAndKey) {
 }
 
 TEST(SettingsCueList, ClipsMustBeFilesInsideTheAssets) {
-  engine::HeadlessAudioSystem audio;
+  backends::headless::HeadlessAudioSystem audio;
   const char* bad[] = {"../CMakeLists.txt", "/etc/passwd", "audio/../../CMakeLists.txt",
                        "audio/missing.wav"};
   for (const char* clip : bad) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using engine::AudioOp;
+using backends::headless::AudioOp;
 using engine::HapticKind;
 
 constexpr float kMusicVolume = 0.5f;
@@ -55,7 +55,7 @@ struct SettingsScene {
     return data;
   }
 
-  engine::HeadlessAudioChannel& Channel(int i) {
+  backends::headless::HeadlessAudioChannel& Channel(int i) {
     auto* channel = host.services.audio.Channel("AudioSource_" + std::to_string(i));
     EXPECT_NE(channel, nullptr) << i;
     return *channel;
@@ -69,7 +69,7 @@ struct SettingsScene {
 
   std::vector<HapticKind> Haptics() const { return host.services.haptics.Played(); }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
 };
 
 struct SettingsManagerTest : ::testing::Test, SettingsScene {};

@@ -13,8 +13,8 @@
 
 namespace {
 
+using backends::headless::ServiceCall;
 using CustomSystem::SystemManager;
-using engine::ServiceCall;
 
 struct Store {
   explicit Store(engine::RuntimePlatform platform = engine::RuntimePlatform::Linux,
@@ -36,7 +36,7 @@ struct Store {
   }
   GoogleUpdateManger& update() { return *GoogleUpdateManger::Instance; }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   std::vector<std::string> events;
   engine::Connection analytics{SystemManager::OnLogEvent,
                                [this](const std::string& name, const ParamMap& args) {

@@ -21,7 +21,7 @@ struct ButtonEffectTest : ::testing::Test {
     host.engine.screens().LoadNow("Menu");
     host.Frame();
   }
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   ButtonEffect* effect = nullptr;
   ButtonEffect* custom = nullptr;
   engine::Node* other = nullptr;

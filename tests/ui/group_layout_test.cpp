@@ -17,7 +17,7 @@ struct GroupLayoutTest : ::testing::Test {
   // A row node with `count` children at (7, 9, 1); `hidden` lists children to hide.
   GroupLayout& Build(int count, ::LayoutType type, float spacing, std::vector<int> hidden = {},
                      bool isUpdate = false) {
-    host = std::make_unique<engine::HeadlessHost>();
+    host = std::make_unique<backends::headless::HeadlessHost>();
     children.clear();
     host->engine.screens().Register("Menu", [=, this](engine::Screen& s) {
       engine::Node& row = s.CreateRoot("Row");
@@ -35,7 +35,7 @@ struct GroupLayoutTest : ::testing::Test {
     return *host->engine.FindNode("Menu/Row")->GetComponent<GroupLayout>();
   }
   engine::Node& Row() { return *host->engine.FindNode("Menu/Row"); }
-  std::unique_ptr<engine::HeadlessHost> host;
+  std::unique_ptr<backends::headless::HeadlessHost> host;
   std::vector<engine::Node*> children;
 };
 

@@ -34,7 +34,7 @@ struct UiLoadingBarTest : ::testing::Test {
     host.Frame();
   }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   engine::Node* panel = nullptr;
   engine::Node* fill = nullptr;
 };

@@ -28,7 +28,7 @@ struct RateStartTest : ::testing::Test {
     host.Frame();
     star->OnButtonClicked.Subscribe([this](int32_t i) { reported.push_back(i); });
   }
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   engine::Button* button = nullptr;
   engine::Node* starNode = nullptr;
   RateStart* star = nullptr;

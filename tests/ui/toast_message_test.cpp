@@ -47,7 +47,7 @@ struct ToastMessageTest : ::testing::Test {
     return out;
   }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   engine::UIGroup* group = nullptr;
   engine::Text* text = nullptr;
   engine::Node* holder = nullptr;

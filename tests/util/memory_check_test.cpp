@@ -9,13 +9,13 @@
 namespace {
 
 TEST(MemoryCheckTest, TotalRamIsWhatTheDeviceReports) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   host.services.device.SetTotalRamMegabytes(1536);
   EXPECT_EQ(MemoryCheck::GetTotalRam(host.engine.services()), 1536);
 }
 
 TEST(MemoryCheckTest, ApiLevelComesThroughTheBridgeOnAndroidAndFailsElsewhere) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   host.services.device.SetPlatform(engine::RuntimePlatform::Android);
   host.services.android.SetStaticIntField("android.os.Build$VERSION", "SDK_INT", 26);
   EXPECT_EQ(MemoryCheck::GetSDKInt(host.engine.services()), 26);
@@ -27,7 +27,7 @@ TEST(MemoryCheckTest, ApiLevelComesThroughTheBridgeOnAndroidAndFailsElsewhere) {
 }
 
 TEST(MemoryCheckTest, TheClassWideFormsUseTheBoundServices) {
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   host.services.device.SetTotalRamMegabytes(3000);
   MemoryCheck::Bind(&host.engine.services());
   EXPECT_EQ(MemoryCheck::GetTotalRam(), 3000);

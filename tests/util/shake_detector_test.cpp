@@ -38,7 +38,7 @@ struct ShakeDetectorTest : ::testing::Test {
     return frames;
   }
 
-  engine::HeadlessHost host;
+  backends::headless::HeadlessHost host;
   engine::Connection listener;
   int shakes = 0;
 };
@@ -72,7 +72,7 @@ TEST_F(ShakeDetectorTest, DeviationOfExactlyTheThresholdRaises) {
   const Case cases[] = {{2.0f, true}, {std::nextafter(2.0f, 0.0f), false}, {-2.0f, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
-    engine::HeadlessHost fresh;
+    backends::headless::HeadlessHost fresh;
     fresh.input.SetAcceleration({0, 0, 0});
     fresh.engine.screens().Register("System", [](engine::Screen& screen) {
       screen.CreateRoot("System").AddComponent<ShakeDetector>().accelerometerUpdateInterval = 0;

@@ -38,12 +38,14 @@ struct UrlManagerTest : ::testing::Test {
     clicks = engine::Connection(SettingManager::OnChannelReport, [this](const ChannelReport& r) {
       if (r.op == ChannelReport::Op::Play) order.push_back("click");
     });
-    host.services.urlOpener.onOpen = [this](const engine::UrlOpenRecord&) {
+    host.services.urlOpener.onOpen = [this](const backends::headless::UrlOpenRecord&) {
       order.push_back("open");
     };
   }
-  const std::vector<engine::UrlOpenRecord>& opened() { return host.services.urlOpener.Opened(); }
-  engine::HeadlessHost host;
+  const std::vector<backends::headless::UrlOpenRecord>& opened() {
+    return host.services.urlOpener.Opened();
+  }
+  backends::headless::HeadlessHost host;
   std::vector<std::string> order;
   engine::Connection clicks;
 };

@@ -9,31 +9,31 @@
 #include "engine/number_text.h"
 #include "engine/worker.h"
 
-namespace engine {
+namespace backends::adsim {
 
 namespace {
 
-const AdError kNoFill{509, "no fill"};
-const AdError kNotStarted{508, "the network has not started"};
-const AdError kNothingToShow{520, "no ad ready to show"};
-const AdError kShowFailed{1022, "the ad failed to show"};
+const engine::AdError kNoFill{509, "no fill"};
+const engine::AdError kNotStarted{508, "the network has not started"};
+const engine::AdError kNothingToShow{520, "no ad ready to show"};
+const engine::AdError kShowFailed{1022, "the ad failed to show"};
 
-AdInfo Info(AdUnit unit) {
+engine::AdInfo Info(engine::AdUnit unit) {
   switch (unit) {
-    case AdUnit::Banner:
+    case engine::AdUnit::Banner:
       return {"banner", "demo", "demo_banner"};
-    case AdUnit::Interstitial:
+    case engine::AdUnit::Interstitial:
       return {"interstitial", "demo", "demo_interstitial"};
-    case AdUnit::RewardedVideo:
+    case engine::AdUnit::RewardedVideo:
       return {"rewarded_video", "demo", "demo_rewarded"};
   }
   return {};
 }
 
-const char* UnitName(AdUnit unit) {
-  return unit == AdUnit::Banner         ? "banner"
-         : unit == AdUnit::Interstitial ? "interstitial"
-                                        : "rewarded";
+const char* UnitName(engine::AdUnit unit) {
+  return unit == engine::AdUnit::Banner         ? "banner"
+         : unit == engine::AdUnit::Interstitial ? "interstitial"
+                                                : "rewarded";
 }
 
 std::string Choices(std::initializer_list<const char*> names) {
@@ -253,12 +253,13 @@ void SimulatedAdNetwork::Call(const char* name, const char* unit) {
 
 // --- reports ---------------------------------------------------------------------------------
 
-void SimulatedAdNetwork::Raise(AdReport report, AdUnit unit) {
+void SimulatedAdNetwork::Raise(AdReport report, engine::AdUnit unit) {
   Report(report, unit, report != AdReport::InitComplete && script().worker,
          report == AdReport::LoadFailed ? kNoFill : kShowFailed);
 }
 
-void SimulatedAdNetwork::Report(AdReport report, AdUnit unit, bool worker, const AdError& error) {
+void SimulatedAdNetwork::Report(AdReport report, engine::AdUnit unit, bool worker,
+                                const engine::AdError& error) {
   auto job = [this, report, unit, error] {
     std::function<void(const AdNetworkEvent&)> observer;
     {
@@ -291,7 +292,8 @@ void SimulatedAdNetwork::Report(AdReport report, AdUnit unit, bool worker, const
   if (fence) Later(0, [this] { WaitForWorker(); });
 }
 
-void SimulatedAdNetwork::Deliver(AdReport report, AdUnit unit, const AdError& error) {
+void SimulatedAdNetwork::Deliver(AdReport report, engine::AdUnit unit,
+                                 const engine::AdError& error) {
   Listeners l;
   bool impressionData;
   {
@@ -299,8 +301,9 @@ void SimulatedAdNetwork::Deliver(AdReport report, AdUnit unit, const AdError& er
     l = listeners_;
     impressionData = script_.impressionData;
   }
-  const AdInfo info = Info(unit);
-  const bool banner = unit == AdUnit::Banner, rewarded = unit == AdUnit::RewardedVideo;
+  const engine::AdInfo info = Info(unit);
+  const bool banner = unit == engine::AdUnit::Banner,
+             rewarded = unit == engine::AdUnit::RewardedVideo;
   switch (report) {
     case AdReport::InitComplete:
       for (const auto& listener : l.init) listener();
@@ -347,9 +350,10 @@ void SimulatedAdNetwork::Deliver(AdReport report, AdUnit unit, const AdError& er
         for (auto* i : l.interstitial) i->OnInterstitialShowFailed(error, info);
       return;
     case AdReport::Impression: {
-      std::optional<ImpressionData> impression;
+      std::optional<engine::ImpressionData> impression;
       if (impressionData)
-        impression = ImpressionData{info.adNetwork, info.adUnit, info.instanceName, 0.001, {}};
+        impression =
+            engine::ImpressionData{info.adNetwork, info.adUnit, info.instanceName, 0.001, {}};
       for (const auto& listener : l.impression) listener(impression);
       return;
     }
@@ -400,31 +404,31 @@ void SimulatedAdNetwork::AddInitializationListener(InitializationListener listen
   std::lock_guard lock(mutex_);
   listeners_.init.push_back(std::move(listener));
 }
-void SimulatedAdNetwork::AddBannerListener(BannerAdListener* l) {
+void SimulatedAdNetwork::AddBannerListener(engine::BannerAdListener* l) {
   std::lock_guard lock(mutex_);
   listeners_.banner.push_back(l);
 }
-void SimulatedAdNetwork::AddInterstitialListener(InterstitialAdListener* l) {
+void SimulatedAdNetwork::AddInterstitialListener(engine::InterstitialAdListener* l) {
   std::lock_guard lock(mutex_);
   listeners_.interstitial.push_back(l);
 }
-void SimulatedAdNetwork::AddRewardedListener(RewardedAdListener* l) {
+void SimulatedAdNetwork::AddRewardedListener(engine::RewardedAdListener* l) {
   std::lock_guard lock(mutex_);
   listeners_.rewarded.push_back(l);
 }
 // Removal waits for a report being delivered on the network's thread, so the listener gets
 // nothing once this returns.
-void SimulatedAdNetwork::RemoveBannerListener(BannerAdListener* l) {
+void SimulatedAdNetwork::RemoveBannerListener(engine::BannerAdListener* l) {
   std::lock_guard delivering(delivering_);
   std::lock_guard lock(mutex_);
   RemoveLast(listeners_.banner, l);
 }
-void SimulatedAdNetwork::RemoveInterstitialListener(InterstitialAdListener* l) {
+void SimulatedAdNetwork::RemoveInterstitialListener(engine::InterstitialAdListener* l) {
   std::lock_guard delivering(delivering_);
   std::lock_guard lock(mutex_);
   RemoveLast(listeners_.interstitial, l);
 }
-void SimulatedAdNetwork::RemoveRewardedListener(RewardedAdListener* l) {
+void SimulatedAdNetwork::RemoveRewardedListener(engine::RewardedAdListener* l) {
   std::lock_guard delivering(delivering_);
   std::lock_guard lock(mutex_);
   RemoveLast(listeners_.rewarded, l);
@@ -432,7 +436,7 @@ void SimulatedAdNetwork::RemoveRewardedListener(RewardedAdListener* l) {
 
 // --- start-up --------------------------------------------------------------------------------
 
-void SimulatedAdNetwork::Init(const std::string&, const std::vector<AdUnit>&) {
+void SimulatedAdNetwork::Init(const std::string&, const std::vector<engine::AdUnit>&) {
   Call("init", nullptr);
   double delay = 0;
   {
@@ -452,7 +456,7 @@ void SimulatedAdNetwork::CompleteInit() {
     initialized_ = true;
   }
   // Start-up is reported on the main thread, whatever the thread setting.
-  Report(AdReport::InitComplete, AdUnit::RewardedVideo, false);
+  Report(AdReport::InitComplete, engine::AdUnit::RewardedVideo, false);
   ScheduleRewarded(script());
 }
 
@@ -473,7 +477,7 @@ void SimulatedAdNetwork::ScheduleRewarded(const AdNetworkScript& s) {
       rewardedAvailable_ = true;
       worker = script_.worker;
     }
-    Report(AdReport::Available, AdUnit::RewardedVideo, worker);
+    Report(AdReport::Available, engine::AdUnit::RewardedVideo, worker);
   });
 }
 
@@ -493,13 +497,15 @@ void SimulatedAdNetwork::ShowRewardedVideo() {
     if (available) rewardedAvailable_ = false;
   }
   if (!available || s.rewardedShow == RewardedShowMode::ShowFails) {
-    const AdError error = available ? kShowFailed : kNothingToShow;
-    Later(0, [this, error, worker = s.worker] { FailShow(AdUnit::RewardedVideo, error, worker); });
+    const engine::AdError error = available ? kShowFailed : kNothingToShow;
+    Later(0, [this, error, worker = s.worker] {
+      FailShow(engine::AdUnit::RewardedVideo, error, worker);
+    });
     return;
   }
   Later(0, [this, s] {
-    Report(AdReport::Unavailable, AdUnit::RewardedVideo, s.worker);
-    OpenFullScreen(AdUnit::RewardedVideo, s);
+    Report(AdReport::Unavailable, engine::AdUnit::RewardedVideo, s.worker);
+    OpenFullScreen(engine::AdUnit::RewardedVideo, s);
   });
 }
 
@@ -517,9 +523,10 @@ void SimulatedAdNetwork::LoadInterstitial() {
       if (ready) interstitialReady_ = true;
     }
     if (ready)
-      Report(AdReport::Ready, AdUnit::Interstitial, s.worker);
+      Report(AdReport::Ready, engine::AdUnit::Interstitial, s.worker);
     else
-      Report(AdReport::LoadFailed, AdUnit::Interstitial, s.worker, started ? kNoFill : kNotStarted);
+      Report(AdReport::LoadFailed, engine::AdUnit::Interstitial, s.worker,
+             started ? kNoFill : kNotStarted);
   });
 }
 
@@ -539,19 +546,19 @@ void SimulatedAdNetwork::ShowInterstitial() {
     interstitialReady_ = false;
   }
   if (!ready || s.interstitialShow == InterstitialShowMode::ShowFails)
-    return FailShow(AdUnit::Interstitial, ready ? kShowFailed : kNothingToShow, s.worker);
-  Later(0, [this, s] { OpenFullScreen(AdUnit::Interstitial, s); });
+    return FailShow(engine::AdUnit::Interstitial, ready ? kShowFailed : kNothingToShow, s.worker);
+  Later(0, [this, s] { OpenFullScreen(engine::AdUnit::Interstitial, s); });
 }
 
 // --- full-screen ads -------------------------------------------------------------------------
 
-void SimulatedAdNetwork::FailShow(AdUnit unit, const AdError& error, bool worker) {
+void SimulatedAdNetwork::FailShow(engine::AdUnit unit, const engine::AdError& error, bool worker) {
   Report(AdReport::ShowFailed, unit, worker, error);
-  if (unit == AdUnit::RewardedVideo) ScheduleRewarded(script());
+  if (unit == engine::AdUnit::RewardedVideo) ScheduleRewarded(script());
 }
 
-void SimulatedAdNetwork::OpenFullScreen(AdUnit unit, const AdNetworkScript& s) {
-  const bool rewarded = unit == AdUnit::RewardedVideo;
+void SimulatedAdNetwork::OpenFullScreen(engine::AdUnit unit, const AdNetworkScript& s) {
+  const bool rewarded = unit == engine::AdUnit::RewardedVideo;
   FullScreenAd ad;
   ad.unit = unit;
   ad.title = rewarded ? "Demo rewarded ad" : "Demo interstitial";
@@ -582,8 +589,9 @@ void SimulatedAdNetwork::OpenFullScreen(AdUnit unit, const AdNetworkScript& s) {
   });
 }
 
-SimulatedAdNetwork::Ending SimulatedAdNetwork::EndingOf(AdUnit unit, const AdNetworkScript& s) {
-  if (unit != AdUnit::RewardedVideo) {
+SimulatedAdNetwork::Ending SimulatedAdNetwork::EndingOf(engine::AdUnit unit,
+                                                        const AdNetworkScript& s) {
+  if (unit != engine::AdUnit::RewardedVideo) {
     if (s.interstitialShow == InterstitialShowMode::OpensThenFails) return Ending::Fails;
     return s.interstitialWaitsForPlayer ? Ending::Player : Ending::Closes;
   }
@@ -609,7 +617,7 @@ void SimulatedAdNetwork::PlayerClosed() {
     const Open& o = *open_;
     const bool watchable = o.script.rewardedShow == RewardedShowMode::Watched ||
                            o.script.rewardedShow == RewardedShowMode::Player;
-    reward = o.unit == AdUnit::RewardedVideo && watchable &&
+    reward = o.unit == engine::AdUnit::RewardedVideo && watchable &&
              clock_.Now() - o.openedAt + 1e-9 >= o.script.openSeconds;
   }
   EndFullScreen(reward ? Ending::ClosesRewarded : Ending::Closes);
@@ -629,16 +637,17 @@ void SimulatedAdNetwork::EndFullScreen(Ending ending) {
   if (ending == Ending::Fails) return FailShow(o.unit, kShowFailed, worker);
   if (ending == Ending::ClosesRewarded) Report(AdReport::Rewarded, o.unit, worker);
   Report(AdReport::Closed, o.unit, worker);
-  if (o.unit != AdUnit::RewardedVideo) return;
+  if (o.unit != engine::AdUnit::RewardedVideo) return;
   if (ending == Ending::ClosesThenRewarded)
     Later(AdNetworkScript::kLateRewardSeconds,
-          [this, worker] { Report(AdReport::Rewarded, AdUnit::RewardedVideo, worker); });
+          [this, worker] { Report(AdReport::Rewarded, engine::AdUnit::RewardedVideo, worker); });
   ScheduleRewarded(script());
 }
 
 // --- banner ----------------------------------------------------------------------------------
 
-void SimulatedAdNetwork::LoadBanner(BannerSize, BannerPosition, const std::string&) {
+void SimulatedAdNetwork::LoadBanner(engine::BannerSize, engine::BannerPosition,
+                                    const std::string&) {
   Call("load_banner", "banner");
   AdNetworkScript s;
   int generation;
@@ -660,10 +669,10 @@ void SimulatedAdNetwork::LoadBanner(BannerSize, BannerPosition, const std::strin
       }
     }
     if (!loaded)
-      return Report(AdReport::LoadFailed, AdUnit::Banner, s.worker,
+      return Report(AdReport::LoadFailed, engine::AdUnit::Banner, s.worker,
                     started ? kNoFill : kNotStarted);
     if (presenter_) presenter_->SetBannerShown(true);
-    Report(AdReport::Ready, AdUnit::Banner, s.worker);
+    Report(AdReport::Ready, engine::AdUnit::Banner, s.worker);
   });
 }
 
@@ -686,4 +695,4 @@ void SimulatedAdNetwork::HideBanner() {
   if (presenter_) presenter_->SetBannerShown(false);
 }
 
-}  // namespace engine
+}  // namespace backends::adsim

@@ -40,7 +40,7 @@
 #include "engine/lifetime.h"
 #include "engine/services/ad_mediation_service.h"
 
-namespace engine {
+namespace backends::adsim {
 
 // The host's real clock, as the network keeps its delays on it.
 class AdNetworkClock {
@@ -115,7 +115,7 @@ struct AdNetworkEvent {
 };
 
 struct FullScreenAd {
-  AdUnit unit = AdUnit::Interstitial;
+  engine::AdUnit unit = engine::AdUnit::Interstitial;
   std::string title;
   double countdownSeconds = 0;   // rewarded: the seconds until the reward is earned
   double closeAfterSeconds = 0;  // the close button works from then on
@@ -147,7 +147,7 @@ enum class AdReport {
 };
 const char* AdReportName(AdReport report);
 
-class SimulatedAdNetwork : public AdMediation {
+class SimulatedAdNetwork : public engine::AdMediation {
  public:
   explicit SimulatedAdNetwork(AdNetworkClock& clock, AdNetworkScript script = {});
   ~SimulatedAdNetwork() override;
@@ -168,7 +168,7 @@ class SimulatedAdNetwork : public AdMediation {
   // Main thread: a report outside the script, as a real network may send one (a second reward,
   // a reward long after the close, a stray load failure). It reaches the observer and the
   // listeners as a scripted one does, on the script's thread, and changes no state.
-  void Raise(AdReport report, AdUnit unit);
+  void Raise(AdReport report, engine::AdUnit unit);
 
   bool Initialized() const;
   int startCalls() const;
@@ -177,12 +177,13 @@ class SimulatedAdNetwork : public AdMediation {
 
   void AddImpressionListener(ImpressionListener listener) override;
   void AddInitializationListener(InitializationListener listener) override;
-  void Init(const std::string& appKey, const std::vector<AdUnit>& units) override;
+  void Init(const std::string& appKey, const std::vector<engine::AdUnit>& units) override;
   void ValidateIntegration() override {}
   void SetPauseGameOnFullScreenAds(bool) override {}
   void SetTrackNetworkState(bool) override {}
   void SetApplicationPaused(bool) override {}
-  void LoadBanner(BannerSize size, BannerPosition position, const std::string& placement) override;
+  void LoadBanner(engine::BannerSize size, engine::BannerPosition position,
+                  const std::string& placement) override;
   void DestroyBanner() override;
   void HideBanner() override;
   void SetSmartBannerAdaptive(bool) override {}
@@ -191,25 +192,25 @@ class SimulatedAdNetwork : public AdMediation {
   void ShowInterstitial() override;
   bool IsRewardedVideoAvailable() const override;
   void ShowRewardedVideo() override;
-  void AddBannerListener(BannerAdListener* listener) override;
-  void RemoveBannerListener(BannerAdListener* listener) override;
-  void AddInterstitialListener(InterstitialAdListener* listener) override;
-  void RemoveInterstitialListener(InterstitialAdListener* listener) override;
-  void AddRewardedListener(RewardedAdListener* listener) override;
-  void RemoveRewardedListener(RewardedAdListener* listener) override;
+  void AddBannerListener(engine::BannerAdListener* listener) override;
+  void RemoveBannerListener(engine::BannerAdListener* listener) override;
+  void AddInterstitialListener(engine::InterstitialAdListener* listener) override;
+  void RemoveInterstitialListener(engine::InterstitialAdListener* listener) override;
+  void AddRewardedListener(engine::RewardedAdListener* listener) override;
+  void RemoveRewardedListener(engine::RewardedAdListener* listener) override;
 
  private:
   struct Open {
-    AdUnit unit;
+    engine::AdUnit unit;
     double openedAt;
     AdNetworkScript script;
   };
   struct Listeners {
     std::vector<ImpressionListener> impression;
     std::vector<InitializationListener> init;
-    std::vector<BannerAdListener*> banner;
-    std::vector<InterstitialAdListener*> interstitial;
-    std::vector<RewardedAdListener*> rewarded;
+    std::vector<engine::BannerAdListener*> banner;
+    std::vector<engine::InterstitialAdListener*> interstitial;
+    std::vector<engine::RewardedAdListener*> rewarded;
   };
   // How an opened ad ends by itself, unless the player closes it first.
   enum class Ending { Player, Closes, ClosesRewarded, ClosesThenRewarded, Fails };
@@ -218,20 +219,20 @@ class SimulatedAdNetwork : public AdMediation {
   void Call(const char* name, const char* unit);
   // The one way a report goes out: the observer hears it, then the listeners of its unit, now
   // on this thread or on the network's thread.
-  void Report(AdReport report, AdUnit unit, bool worker, const AdError& error = {});
-  void Deliver(AdReport report, AdUnit unit, const AdError& error);
+  void Report(AdReport report, engine::AdUnit unit, bool worker, const engine::AdError& error = {});
+  void Deliver(AdReport report, engine::AdUnit unit, const engine::AdError& error);
   void Work();
   void WaitForWorker();  // main thread: until every queued report is delivered
   void CompleteInit();
   void ScheduleRewarded(const AdNetworkScript& script);
-  void OpenFullScreen(AdUnit unit, const AdNetworkScript& script);
-  void FailShow(AdUnit unit, const AdError& error, bool worker);
+  void OpenFullScreen(engine::AdUnit unit, const AdNetworkScript& script);
+  void FailShow(engine::AdUnit unit, const engine::AdError& error, bool worker);
   void EndFullScreen(Ending ending);
-  static Ending EndingOf(AdUnit unit, const AdNetworkScript& script);
+  static Ending EndingOf(engine::AdUnit unit, const AdNetworkScript& script);
 
   AdNetworkClock& clock_;
   AdPresenter* presenter_ = nullptr;
-  Lifetime life_;  // steps on the clock and the presenter's close check it
+  engine::Lifetime life_;  // steps on the clock and the presenter's close check it
 
   // The state below, the listeners and the worker's queue. No report is delivered under it.
   mutable std::mutex mutex_;
@@ -262,4 +263,4 @@ class SimulatedAdNetwork : public AdMediation {
   std::thread worker_;
 };
 
-}  // namespace engine
+}  // namespace backends::adsim

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <limits>
 
-namespace engine {
+namespace backends::desktop {
 
-RuntimePlatform DesktopDevice::Platform() const {
+engine::RuntimePlatform DesktopDevice::Platform() const {
 #if defined(_WIN32)
-  return RuntimePlatform::Windows;
+  return engine::RuntimePlatform::Windows;
 #elif defined(__APPLE__)
-  return RuntimePlatform::MacOS;
+  return engine::RuntimePlatform::MacOS;
 #else
-  return RuntimePlatform::Linux;
+  return engine::RuntimePlatform::Linux;
 #endif
 }
 
@@ -29,11 +29,11 @@ int DesktopDevice::TotalRamMegabytes() const {
              : static_cast<int>(megabytes);
 }
 
-NetworkReachability DesktopDevice::Reachability() const {
+engine::NetworkReachability DesktopDevice::Reachability() const {
   reachability_.Note();
-  return NetworkReachability::ViaLocalArea;
+  return engine::NetworkReachability::ViaLocalArea;
 }
 
-LocalTime DesktopDevice::LocalNow() const { return ToLocal(Now()); }
+engine::LocalTime DesktopDevice::LocalNow() const { return ToLocal(Now()); }
 
-}  // namespace engine
+}  // namespace backends::desktop

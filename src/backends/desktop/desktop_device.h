@@ -7,18 +7,18 @@
 #include "backends/desktop/unavailable.h"
 #include "engine/services/device_service.h"
 
-namespace engine {
+namespace backends::desktop {
 
-class DesktopDevice : public Device {
+class DesktopDevice : public engine::Device {
  public:
-  RuntimePlatform Platform() const override;
+  engine::RuntimePlatform Platform() const override;
   bool IsEditor() const override { return false; }  // the level editor is the game itself
   int TotalRamMegabytes() const override;           // 0 when the system does not say
-  NetworkReachability Reachability() const override;
-  LocalTime LocalNow() const override;
+  engine::NetworkReachability Reachability() const override;
+  engine::LocalTime LocalNow() const override;
 
  private:
   mutable UnavailableNotice reachability_{"a network reachability report"};
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

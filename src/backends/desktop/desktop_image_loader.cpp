@@ -1,11 +1,13 @@
 #include "backends/desktop/desktop_image_loader.h"
 
-namespace engine {
+namespace backends::desktop {
 
-Task<ImageHandle> DesktopImageLoader::Load(const std::string& url, const ImageLoadOptions&) {
+engine::Task<engine::ImageHandle> DesktopImageLoader::Load(const std::string& url,
+                                                           const engine::ImageLoadOptions&) {
   notice_.Note();
-  return Task<ImageHandle>::FromError(std::make_exception_ptr(
-      ImageLoadError("picture \"" + url + "\" not loaded: no image loader on the desktop")));
+  return engine::Task<engine::ImageHandle>::FromError(
+      std::make_exception_ptr(engine::ImageLoadError(
+          "picture \"" + url + "\" not loaded: no image loader on the desktop")));
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

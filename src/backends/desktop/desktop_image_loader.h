@@ -6,15 +6,16 @@
 #include "backends/desktop/unavailable.h"
 #include "engine/services/image_loader_service.h"
 
-namespace engine {
+namespace backends::desktop {
 
-class DesktopImageLoader : public ImageLoader {
+class DesktopImageLoader : public engine::ImageLoader {
  public:
-  Task<ImageHandle> Load(const std::string& url, const ImageLoadOptions& options) override;
+  engine::Task<engine::ImageHandle> Load(const std::string& url,
+                                         const engine::ImageLoadOptions& options) override;
   void ClearCache() override {}
 
  private:
   UnavailableNotice notice_{"downloading pictures"};
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

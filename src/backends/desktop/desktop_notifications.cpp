@@ -9,11 +9,11 @@
 #include "backends/desktop/notification_bus.h"
 #include "engine/log.h"
 
-namespace engine {
+namespace backends::desktop {
 
 namespace {
 
-SysTime SystemNow() {
+engine::SysTime SystemNow() {
   return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
 }
 
@@ -41,9 +41,10 @@ std::string IconFor(const std::filesystem::path& dir, const std::string& name) {
   return {};
 }
 
-std::uint8_t Urgency(const std::vector<NotificationChannel>& channels, const std::string& id) {
+std::uint8_t Urgency(const std::vector<engine::NotificationChannel>& channels,
+                     const std::string& id) {
   for (const auto& c : channels)
-    if (c.id == id) return c.importance <= NotificationImportance::Low ? 0 : 1;
+    if (c.id == id) return c.importance <= engine::NotificationImportance::Low ? 0 : 1;
   return 1;
 }
 
@@ -59,10 +60,10 @@ DesktopNotifications::DesktopNotifications(std::filesystem::path scheduleFile,
     aside += ".bad";
     std::error_code error;
     std::filesystem::rename(file_, aside, error);
-    Log::Error(std::string("reminders: ") + e.what() + "; " +
-               (error ? "it could not be moved aside (" + error.message() + ")"
-                      : "kept as " + aside.string()) +
-               "; starting with no reminders");
+    engine::Log::Error(std::string("reminders: ") + e.what() + "; " +
+                       (error ? "it could not be moved aside (" + error.message() + ")"
+                              : "kept as " + aside.string()) +
+                       "; starting with no reminders");
     schedule_ = {};
   }
   worker_ = std::thread([this] { Run(); });
@@ -111,7 +112,7 @@ void DesktopNotifications::WroteLocked(const std::string& error) {
     unsaved_ = false;
   } else {
     // The schedule in memory stays right; the next change tries the file again.
-    if (!saveFailureLogged_) Log::Error("reminders: schedule not saved: " + error);
+    if (!saveFailureLogged_) engine::Log::Error("reminders: schedule not saved: " + error);
     saveFailureLogged_ = true;
     unsaved_ = true;
   }
@@ -149,10 +150,10 @@ void DesktopNotifications::CancelAll() {
   wake_.notify_all();
 }
 
-void DesktopNotifications::RegisterChannel(const NotificationChannel& channel) {
+void DesktopNotifications::RegisterChannel(const engine::NotificationChannel& channel) {
   std::lock_guard lock(mutex_);
   auto it = std::find_if(schedule_.channels.begin(), schedule_.channels.end(),
-                         [&](const NotificationChannel& c) { return c.id == channel.id; });
+                         [&](const engine::NotificationChannel& c) { return c.id == channel.id; });
   if (it != schedule_.channels.end()) {
     // Channels are registered at every start: the same one again changes nothing on disk.
     if (it->name == channel.name && it->description == channel.description &&
@@ -167,13 +168,14 @@ void DesktopNotifications::RegisterChannel(const NotificationChannel& channel) {
   SaveLocked();
 }
 
-int DesktopNotifications::Send(const LocalNotification& notification,
+int DesktopNotifications::Send(const engine::LocalNotification& notification,
                                const std::string& channelId) {
   int id = 0;
   {
     std::lock_guard lock(mutex_);
-    const bool known = std::any_of(schedule_.channels.begin(), schedule_.channels.end(),
-                                   [&](const NotificationChannel& c) { return c.id == channelId; });
+    const bool known =
+        std::any_of(schedule_.channels.begin(), schedule_.channels.end(),
+                    [&](const engine::NotificationChannel& c) { return c.id == channelId; });
     if (!known) throw std::invalid_argument("notification channel not registered: " + channelId);
     if (schedule_.reminders.size() >= ReminderSchedule::kMaxReminders)
       throw std::length_error("reminders: too many pending notifications");
@@ -193,14 +195,14 @@ int DesktopNotifications::Send(const LocalNotification& notification,
   return id;
 }
 
-NotificationStatus DesktopNotifications::Status(int id) const {
+engine::NotificationStatus DesktopNotifications::Status(int id) const {
   std::lock_guard lock(mutex_);
   for (const auto& r : schedule_.reminders) {
     if (r.id != id) continue;
-    return r.shown || r.fireInstant <= SystemNow() ? NotificationStatus::Delivered
-                                                   : NotificationStatus::Scheduled;
+    return r.shown || r.fireInstant <= SystemNow() ? engine::NotificationStatus::Delivered
+                                                   : engine::NotificationStatus::Scheduled;
   }
-  return NotificationStatus::Unknown;
+  return engine::NotificationStatus::Unknown;
 }
 
 void DesktopNotifications::Cancel(int id) {
@@ -235,9 +237,9 @@ void DesktopNotifications::Run() {
       lock.lock();
       continue;
     }
-    const SysTime now = SystemNow();
+    const engine::SysTime now = SystemNow();
     const ScheduledReminder* due = nullptr;
-    SysTime next = SysTime::max();
+    engine::SysTime next = engine::SysTime::max();
     for (const auto& r : schedule_.reminders) {
       if (r.shown) continue;
       if (r.fireInstant <= now) {
@@ -248,7 +250,7 @@ void DesktopNotifications::Run() {
     }
     if (due == nullptr) {
       const auto until = std::chrono::system_clock::now() + kRecheck;
-      if (next < SysTime::max() && next < until) {
+      if (next < engine::SysTime::max() && next < until) {
         wake_.wait_until(lock, next);
       } else {
         wake_.wait_until(lock, until);
@@ -272,7 +274,7 @@ void DesktopNotifications::Run() {
     std::string error;
     const auto serverId = bus.Notify(n, &error);
     if (!serverId && !unreachableLogged) {
-      Log::Warning("reminders: " + error + "; reminders are not shown on this desktop");
+      engine::Log::Warning("reminders: " + error + "; reminders are not shown on this desktop");
       unreachableLogged = true;
     }
     lock.lock();
@@ -289,4 +291,4 @@ void DesktopNotifications::Run() {
   if (dirty_) WriteOut(lock);  // stopping: what changed last is written all the same
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

@@ -25,7 +25,7 @@
 #include "backends/desktop/reminder_schedule.h"
 #include "engine/services/notifications_service.h"
 
-namespace engine {
+namespace backends::desktop {
 
 struct DesktopNotificationsOptions {
   std::string busAddress;  // empty: the user's session bus
@@ -38,7 +38,7 @@ struct DesktopNotificationsOptions {
   std::string desktopEntry;  // the game's desktop entry, without ".desktop"; empty: not said
 };
 
-class DesktopNotifications : public Notifications {
+class DesktopNotifications : public engine::Notifications {
  public:
   // Reads the schedule from `scheduleFile` when it exists (an empty path keeps nothing). A file
   // that cannot be read is logged as an error naming it, kept aside as <file>.bad, and the
@@ -50,10 +50,10 @@ class DesktopNotifications : public Notifications {
   DesktopNotifications& operator=(const DesktopNotifications&) = delete;
 
   void CancelAll() override;
-  void RegisterChannel(const NotificationChannel& channel) override;
+  void RegisterChannel(const engine::NotificationChannel& channel) override;
   // Throws std::invalid_argument when the channel was never registered.
-  int Send(const LocalNotification& notification, const std::string& channelId) override;
-  NotificationStatus Status(int id) const override;
+  int Send(const engine::LocalNotification& notification, const std::string& channelId) override;
+  engine::NotificationStatus Status(int id) const override;
   void Cancel(int id) override;
 
   void Shutdown();  // writes out the schedule and stops the worker; idempotent, the destructor runs it
@@ -85,4 +85,4 @@ class DesktopNotifications : public Notifications {
   std::thread worker_;
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

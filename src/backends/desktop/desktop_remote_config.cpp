@@ -13,7 +13,7 @@
 #include "engine/log.h"
 #include "engine/outside_data.h"
 
-namespace engine {
+namespace backends::desktop {
 namespace {
 
 using nlohmann::json;
@@ -29,11 +29,13 @@ std::string Describe(const Values& values) {
 
 Values DesktopRemoteConfig::ParseDocument(std::string_view text, std::size_t maxBytes) {
   // Texts sit in the one object; a container inside it is refused before it is built.
-  return DecodeTextMap(ParseJson(text, "the document", {maxBytes, 1}), "the document");
+  return engine::DecodeTextMap(engine::ParseJson(text, "the document", {maxBytes, 1}),
+                               "the document");
 }
 
 struct DesktopRemoteConfig::State {
-  State(Dispatcher& dispatcher, HttpClient* http, DesktopRemoteConfigOptions options)
+  State(engine::Dispatcher& dispatcher, engine::HttpClient* http,
+        DesktopRemoteConfigOptions options)
       : dispatcher(dispatcher), http(http), options(std::move(options)) {}
 
   double Now() const {
@@ -52,10 +54,11 @@ struct DesktopRemoteConfig::State {
     if (file.empty()) return;
     try {
       // A FIFO or a device put in its place is refused at once, never waited on.
-      active = ParseDocument(ReadFileInside(file.parent_path().empty() ? "." : file.parent_path(),
-                                            file, 4 * options.maxDocumentBytes),
-                             4 * options.maxDocumentBytes);
-    } catch (const FileError& e) {
+      active = ParseDocument(
+          engine::ReadFileInside(file.parent_path().empty() ? "." : file.parent_path(), file,
+                                 4 * options.maxDocumentBytes),
+          4 * options.maxDocumentBytes);
+    } catch (const engine::FileError& e) {
       if (e.missing()) return;  // the first run: nothing activated yet
       SetAside(e.what());
     } catch (const std::exception& e) {
@@ -70,77 +73,79 @@ struct DesktopRemoteConfig::State {
     std::filesystem::path aside = file;
     aside += ".bad";
     std::filesystem::rename(file, aside, error);
-    Log::Warning("remote config: state file " + Quoted(file.string()) + " is unusable (" + fault +
-                 "); " +
-                 (error ? "it could not be moved aside: " + error.message()
-                        : "kept as " + Quoted(aside.string())) +
-                 "; starting from the defaults");
+    engine::Log::Warning("remote config: state file " + Quoted(file.string()) + " is unusable (" +
+                         fault + "); " +
+                         (error ? "it could not be moved aside: " + error.message()
+                                : "kept as " + Quoted(aside.string())) +
+                         "; starting from the defaults");
     active.clear();
   }
 
   // Main thread: the answer of a fetch that went out.
-  void Finish(FetchStatus outcome, std::optional<Values> values, const std::string& fault) {
-    TaskSource<Unit> source;
+  void Finish(engine::FetchStatus outcome, std::optional<Values> values, const std::string& fault) {
+    engine::TaskSource<engine::Unit> source;
     {
       std::lock_guard lock(mutex);
       status = outcome;
       inFlight = false;
       source = inFlightSource;
-      if (outcome == FetchStatus::Success) {
+      if (outcome == engine::FetchStatus::Success) {
         fetched = std::move(values);
         lastSuccess = Now();
-      } else if (outcome == FetchStatus::Throttled) {
+      } else if (outcome == engine::FetchStatus::Throttled) {
         throttledUntil = Now() + options.throttleSeconds;
       }
     }
-    if (outcome == FetchStatus::Success) {
-      source.SetResult(Unit{});
+    if (outcome == engine::FetchStatus::Success) {
+      source.SetResult(engine::Unit{});
       return;
     }
-    Log::Warning("remote config: fetch from " + Source() + " " + fault);
-    source.SetException(RemoteFetchError("remote config fetch did not succeed: " +
-                                         std::string(FetchStatusName(outcome)) + ": " + fault));
+    engine::Log::Warning("remote config: fetch from " + Source() + " " + fault);
+    source.SetException(RemoteFetchError(
+        "remote config fetch did not succeed: " + std::string(engine::FetchStatusName(outcome)) +
+        ": " + fault));
   }
 
-  void FinishHttp(const HttpResponse& response) {
-    if (response.result == HttpResult::Success) {
+  void FinishHttp(const engine::HttpResponse& response) {
+    if (response.result == engine::HttpResult::Success) {
       try {
-        Finish(FetchStatus::Success, ParseDocument(response.body, options.maxDocumentBytes), {});
+        Finish(engine::FetchStatus::Success, ParseDocument(response.body, options.maxDocumentBytes),
+               {});
       } catch (const std::runtime_error& e) {
-        Finish(FetchStatus::Failure, std::nullopt, std::string("was refused: ") + e.what());
+        Finish(engine::FetchStatus::Failure, std::nullopt, std::string("was refused: ") + e.what());
       }
-    } else if (response.result == HttpResult::ProtocolError && response.status == 429) {
-      Finish(FetchStatus::Throttled, std::nullopt,
+    } else if (response.result == engine::HttpResult::ProtocolError && response.status == 429) {
+      Finish(engine::FetchStatus::Throttled, std::nullopt,
              "was throttled by the server (HTTP 429); no fetch for " +
                  std::to_string(static_cast<int>(options.throttleSeconds)) + " s");
     } else {
-      Finish(FetchStatus::Failure, std::nullopt,
-             std::string("failed: ") + HttpResultName(response.result) +
+      Finish(engine::FetchStatus::Failure, std::nullopt,
+             std::string("failed: ") + engine::HttpResultName(response.result) +
                  (response.error.empty() ? "" : ": " + response.error));
     }
   }
 
   void FinishEmbedded() {
     try {
-      Finish(FetchStatus::Success,
-             ParseDocument(ReadFileCapped(options.embeddedFile, options.maxDocumentBytes),
+      Finish(engine::FetchStatus::Success,
+             ParseDocument(engine::ReadFileCapped(options.embeddedFile, options.maxDocumentBytes),
                            options.maxDocumentBytes),
              {});
     } catch (const std::runtime_error& e) {
-      Finish(FetchStatus::Failure, std::nullopt, std::string("failed: ") + e.what());
+      Finish(engine::FetchStatus::Failure, std::nullopt, std::string("failed: ") + e.what());
     }
   }
 
-  Dispatcher& dispatcher;
-  HttpClient* http;
+  engine::Dispatcher& dispatcher;
+  engine::HttpClient* http;
   const DesktopRemoteConfigOptions options;
   mutable std::mutex mutex;
   Values defaults, active;
   std::optional<Values> fetched;  // taken, not yet activated
-  FetchStatus status = FetchStatus::Pending;
+  engine::FetchStatus status = engine::FetchStatus::Pending;
   std::optional<double> lastSuccess, throttledUntil;
   bool inFlight = false;
-  TaskSource<Unit> inFlightSource;
+  engine::TaskSource<engine::Unit> inFlightSource;
 };
 
 // Saves of the state file, on a thread of its own, started with the first save. Only the
@@ -172,8 +177,8 @@ class DesktopRemoteConfig::Writer {
           thread_ = std::thread([this] { Run(); });
         } catch (const std::system_error& e) {
           // No thread to be had: saved here rather than lost.
-          Log::Warning(std::string("remote config: no writer thread (") + e.what() +
-                       "); saving on the calling thread");
+          engine::Log::Warning(std::string("remote config: no writer thread (") + e.what() +
+                               "); saving on the calling thread");
           const Values now = std::move(*pending_);
           pending_.reset();
           Save(now);
@@ -209,11 +214,11 @@ class DesktopRemoteConfig::Writer {
   void Save(const Values& values) const {
     if (beforeSave_) beforeSave_();
     try {
-      WriteFileAtomically(file_, Describe(values));
+      engine::WriteFileAtomically(file_, Describe(values));
     } catch (const std::exception& e) {
       // The values are active for this run all the same; only the next run cannot read them.
-      Log::Error("remote config: cannot save the activated values to " + Quoted(file_.string()) +
-                 ": " + e.what());
+      engine::Log::Error("remote config: cannot save the activated values to " +
+                         Quoted(file_.string()) + ": " + e.what());
     }
   }
 
@@ -226,7 +231,7 @@ class DesktopRemoteConfig::Writer {
   std::thread thread_;  // last: started after the rest is built, joined before it goes
 };
 
-DesktopRemoteConfig::DesktopRemoteConfig(Dispatcher& dispatcher, HttpClient* http,
+DesktopRemoteConfig::DesktopRemoteConfig(engine::Dispatcher& dispatcher, engine::HttpClient* http,
                                          DesktopRemoteConfigOptions options) {
   if (!options.address.empty()) {
     if (const std::string why = CheckServiceAddress(options.address); !why.empty()) {
@@ -248,30 +253,30 @@ void DesktopRemoteConfig::Flush() {
 
 std::string DesktopRemoteConfig::Source() const { return state_->Source(); }
 
-Task<Unit> DesktopRemoteConfig::SetDefaults(const Values& defaults) {
+engine::Task<engine::Unit> DesktopRemoteConfig::SetDefaults(const Values& defaults) {
   {
     std::lock_guard lock(state_->mutex);
     state_->defaults = defaults;
   }
-  TaskSource<Unit> source;
-  state_->dispatcher.Post([source]() mutable { source.SetResult(Unit{}); });
+  engine::TaskSource<engine::Unit> source;
+  state_->dispatcher.Post([source]() mutable { source.SetResult(engine::Unit{}); });
   return source.GetTask();
 }
 
-Task<Unit> DesktopRemoteConfig::Fetch(double cacheExpirationSeconds) {
+engine::Task<engine::Unit> DesktopRemoteConfig::Fetch(double cacheExpirationSeconds) {
   State& s = *state_;
-  TaskSource<Unit> source;
+  engine::TaskSource<engine::Unit> source;
   std::unique_lock lock(s.mutex);
   if (s.inFlight) return s.inFlightSource.GetTask();
   const double now = s.Now();
   if (cacheExpirationSeconds > 0 && s.lastSuccess &&
       now - *s.lastSuccess < cacheExpirationSeconds) {
     lock.unlock();
-    s.dispatcher.Post([source]() mutable { source.SetResult(Unit{}); });
+    s.dispatcher.Post([source]() mutable { source.SetResult(engine::Unit{}); });
     return source.GetTask();
   }
   if (s.throttledUntil && now < *s.throttledUntil) {
-    s.status = FetchStatus::Throttled;
+    s.status = engine::FetchStatus::Throttled;
     const int wait = static_cast<int>(*s.throttledUntil - now + 0.999);
     lock.unlock();
     s.dispatcher.Post([source, wait]() mutable {
@@ -280,7 +285,7 @@ Task<Unit> DesktopRemoteConfig::Fetch(double cacheExpirationSeconds) {
     });
     return source.GetTask();
   }
-  s.status = FetchStatus::Pending;
+  s.status = engine::FetchStatus::Pending;
   s.inFlight = true;
   s.inFlightSource = source;
   lock.unlock();
@@ -293,31 +298,33 @@ Task<Unit> DesktopRemoteConfig::Fetch(double cacheExpirationSeconds) {
   } else if (s.http == nullptr) {
     s.dispatcher.Post([weak] {
       if (auto state = weak.lock())
-        state->Finish(FetchStatus::Failure, std::nullopt, "failed: no HTTP client");
+        state->Finish(engine::FetchStatus::Failure, std::nullopt, "failed: no HTTP client");
     });
   } else {
-    HttpRequestOptions request;
+    engine::HttpRequestOptions request;
     request.timeoutSeconds = s.options.timeoutSeconds;
     request.maxBodyBytes = s.options.maxDocumentBytes;
-    s.http->Get(s.options.address, request).ContinueWith([weak](const Task<HttpResponse>& done) {
-      auto state = weak.lock();
-      if (!state) return;
-      if (done.IsFaulted()) {
-        state->Finish(FetchStatus::Failure, std::nullopt, "failed: the HTTP request faulted");
-      } else {
-        state->FinishHttp(done.Result());
-      }
-    });
+    s.http->Get(s.options.address, request)
+        .ContinueWith([weak](const engine::Task<engine::HttpResponse>& done) {
+          auto state = weak.lock();
+          if (!state) return;
+          if (done.IsFaulted()) {
+            state->Finish(engine::FetchStatus::Failure, std::nullopt,
+                          "failed: the HTTP request faulted");
+          } else {
+            state->FinishHttp(done.Result());
+          }
+        });
   }
   return source.GetTask();
 }
 
-FetchStatus DesktopRemoteConfig::LastFetchStatus() const {
+engine::FetchStatus DesktopRemoteConfig::LastFetchStatus() const {
   std::lock_guard lock(state_->mutex);
   return state_->status;
 }
 
-Task<bool> DesktopRemoteConfig::Activate() {
+engine::Task<bool> DesktopRemoteConfig::Activate() {
   State& s = *state_;
   std::optional<Values> activated;
   {
@@ -329,7 +336,7 @@ Task<bool> DesktopRemoteConfig::Activate() {
     }
   }
   if (activated && writer_) writer_->Queue(std::move(*activated));
-  TaskSource<bool> source;
+  engine::TaskSource<bool> source;
   s.dispatcher.Post([source, done = activated.has_value()]() mutable { source.SetResult(done); });
   return source.GetTask();
 }
@@ -356,4 +363,4 @@ std::string DesktopRemoteConfig::Value(const std::string& key) const {
   return {};
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

@@ -7,7 +7,7 @@
 #include "engine/install_layout.h"
 #include "engine/log.h"
 
-namespace engine {
+namespace backends::desktop {
 
 std::filesystem::path DefaultDataDir() {
   // The XDG base directory rules say a relative XDG_DATA_HOME is to be ignored.
@@ -20,7 +20,7 @@ std::filesystem::path DefaultDataDir() {
 }
 
 DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem::path assetsDir,
-                                 Dispatcher& dispatcher, DesktopServicesOptions options)
+                                 engine::Dispatcher& dispatcher, DesktopServicesOptions options)
     : dataDir_(std::move(dataDir)) {
   if (!dataDir_.empty()) {
     std::error_code error;
@@ -36,7 +36,7 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem:
       // Opened by the store's own thread: the first frame does not wait on SQLite.
       store_ = EventStore::OpenInBackground(dataDir_ / "events.db");
     } catch (const std::exception& e) {
-      Log::Error(std::string(e.what()) + "; analytics events are not kept in this run");
+      engine::Log::Error(std::string(e.what()) + "; analytics events are not kept in this run");
     }
   }
   analytics_ = std::make_unique<DesktopAnalyticsService>(store_.get());
@@ -51,15 +51,15 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem:
   platform_ = std::make_unique<DesktopAnalyticsPlatform>(dispatcher, options.analyticsDependencies);
 
   if (options.notifications.iconDir.empty()) options.notifications.iconDir = assetsDir / "ui";
-  if (options.notifications.appIcon.empty()) options.notifications.appIcon = AppIconFile();
+  if (options.notifications.appIcon.empty()) options.notifications.appIcon = engine::AppIconFile();
   notifications_ = std::make_unique<DesktopNotifications>(
       dataDir_.empty() ? std::filesystem::path() : dataDir_ / "reminders.json",
       std::move(options.notifications));
 
   if (!options.collectorAddress.empty()) {
     if (!store_) {
-      Log::Error("event export to \"" + options.collectorAddress +
-                 "\" is off: there is no event store");
+      engine::Log::Error("event export to \"" + options.collectorAddress +
+                         "\" is off: there is no event store");
     } else {
       options.exporter.address = options.collectorAddress;
       exporter_ = std::make_unique<EventExporter>(*store_, std::move(options.exporter));
@@ -83,8 +83,8 @@ void DesktopServices::SetAppPaused(bool paused) {
   if (paused && store_) store_->Flush();
 }
 
-Services DesktopServices::services() {
-  Services s;
+engine::Services DesktopServices::services() {
+  engine::Services s;
   s.audio = audio_ ? audio_ : &silentAudio_;
   s.haptics = &haptics_;
   s.device = &device_;
@@ -103,4 +103,4 @@ Services DesktopServices::services() {
   return s;
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

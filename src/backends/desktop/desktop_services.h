@@ -30,12 +30,17 @@
 #include <string>
 
 #include "backends/adsim/simulated_ad_network.h"
-#include "backends/desktop/desktop_analytics.h"
+#include "backends/desktop/desktop_analytics_platform.h"
+#include "backends/desktop/desktop_analytics_service.h"
+#include "backends/desktop/desktop_android_bridge.h"
 #include "backends/desktop/desktop_device.h"
+#include "backends/desktop/desktop_haptics.h"
 #include "backends/desktop/desktop_image_loader.h"
 #include "backends/desktop/desktop_notifications.h"
+#include "backends/desktop/desktop_push_messaging.h"
 #include "backends/desktop/desktop_remote_config.h"
-#include "backends/desktop/desktop_stand_ins.h"
+#include "backends/desktop/desktop_second_analytics.h"
+#include "backends/desktop/desktop_silent_audio.h"
 #include "backends/desktop/desktop_store.h"
 #include "backends/desktop/event_export.h"
 #include "backends/desktop/event_store.h"
@@ -45,7 +50,7 @@
 #include "engine/host_core.h"
 #include "engine/services.h"
 
-namespace engine {
+namespace backends::desktop {
 
 // $XDG_DATA_HOME/onestroke when that is an absolute path, else ~/.local/share/onestroke.
 // Throws std::runtime_error when neither XDG_DATA_HOME nor HOME is usable.
@@ -54,26 +59,26 @@ std::filesystem::path DefaultDataDir();
 struct DesktopServicesOptions {
   std::string remoteAddress;     // empty: the embedded server in the assets answers
   std::string collectorAddress;  // empty: events stay local
-  DependencyStatus analyticsDependencies = DependencyStatus::Available;
+  engine::DependencyStatus analyticsDependencies = engine::DependencyStatus::Available;
   CurlHttpOptions http;
   EventExportOptions exporter;  // its address is collectorAddress
   // Icons default to <assets>/ui, the fallback to the game's own (engine::AppIconFile).
   DesktopNotificationsOptions notifications;
 };
 
-class DesktopServices : public ServiceSet {
+class DesktopServices : public engine::ServiceSet {
  public:
   // Creates `dataDir` when missing; an empty `dataDir` keeps nothing. Throws std::runtime_error
   // when the data directory cannot be made, std::invalid_argument when an address is refused. An
   // event store that cannot be opened is logged as an error and the analytics services then keep
   // nothing.
   DesktopServices(std::filesystem::path dataDir, std::filesystem::path assetsDir,
-                  Dispatcher& dispatcher, DesktopServicesOptions options = {});
+                  engine::Dispatcher& dispatcher, DesktopServicesOptions options = {});
   ~DesktopServices();
   DesktopServices(const DesktopServices&) = delete;
   DesktopServices& operator=(const DesktopServices&) = delete;
 
-  Services services() override;
+  engine::Services services() override;
   // Once per frame, with the frame's real delta: the ad network's clock moves on. The other
   // desktop services answer through the dispatcher, which the engine drains.
   void Advance(float realDelta) override { adClock_.Advance(realDelta); }
@@ -85,7 +90,7 @@ class DesktopServices : public ServiceSet {
   void SetAppPaused(bool paused) override;
 
   // The sound system the set hands out (the SDL mixer); null: the silent stand-in.
-  void SetAudio(AudioSystem* audio) { audio_ = audio; }
+  void SetAudio(engine::AudioSystem* audio) { audio_ = audio; }
 
   const std::filesystem::path& dataDir() const { return dataDir_; }
   LazyHttpClient& http() { return *http_; }
@@ -96,7 +101,7 @@ class DesktopServices : public ServiceSet {
   DesktopRemoteConfig& remoteConfig() { return *remote_; }
   EventExporter* exporter() { return exporter_.get(); }
   DesktopDevice& device() { return device_; }
-  SimulatedAdNetwork& ads() { return ads_; }
+  backends::adsim::SimulatedAdNetwork& ads() { return ads_; }
   DesktopNotifications& notifications() { return *notifications_; }
   DesktopAppStore& appStore() { return appStore_; }
   DesktopImageLoader& images() { return images_; }
@@ -105,7 +110,7 @@ class DesktopServices : public ServiceSet {
  private:
   std::filesystem::path dataDir_;
   // Declared in construction order: later members use earlier ones, and are gone first.
-  AudioSystem* audio_ = nullptr;
+  engine::AudioSystem* audio_ = nullptr;
   DesktopSilentAudio silentAudio_;
   DesktopHaptics haptics_;
   DesktopDevice device_;
@@ -113,8 +118,8 @@ class DesktopServices : public ServiceSet {
   DesktopUrlOpener urlOpener_;
   DesktopImageLoader images_;
   DesktopPushMessaging push_;
-  SteppedAdClock adClock_;
-  SimulatedAdNetwork ads_{adClock_};
+  backends::adsim::SteppedAdClock adClock_;
+  backends::adsim::SimulatedAdNetwork ads_{adClock_};
   DesktopAppStore appStore_;
   std::unique_ptr<LazyHttpClient> http_;
   std::unique_ptr<EventStore> store_;
@@ -126,4 +131,4 @@ class DesktopServices : public ServiceSet {
   std::unique_ptr<DesktopNotifications> notifications_;  // its worker reads the clock only
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

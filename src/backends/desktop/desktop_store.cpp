@@ -4,7 +4,7 @@
 
 #include "engine/log.h"
 
-namespace engine {
+namespace backends::desktop {
 
 struct DesktopAppStore::State {
   int tickets = 0;
@@ -17,19 +17,20 @@ struct NoStoreError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class DesktopReviewClient : public ReviewClient {
+class DesktopReviewClient : public engine::ReviewClient {
  public:
   DesktopReviewClient(std::shared_ptr<DesktopAppStore::State> state, DesktopAppStore& store)
       : state_(std::move(state)), store_(store) {}
-  Task<ReviewFlowRequest> RequestReviewFlow() override {
-    TaskSource<ReviewFlowRequest> source;
-    source.SetResult({ReviewErrorCode::NoError, {"desktop " + std::to_string(++state_->tickets)}});
+  engine::Task<engine::ReviewFlowRequest> RequestReviewFlow() override {
+    engine::TaskSource<engine::ReviewFlowRequest> source;
+    source.SetResult(
+        {engine::ReviewErrorCode::NoError, {"desktop " + std::to_string(++state_->tickets)}});
     return source.GetTask();
   }
-  Task<Unit> LaunchReviewFlow(const ReviewTicket&) override {
+  engine::Task<engine::Unit> LaunchReviewFlow(const engine::ReviewTicket&) override {
     if (store_.onReviewLaunched) store_.onReviewLaunched();
-    TaskSource<Unit> source;
-    source.SetResult(Unit{});
+    engine::TaskSource<engine::Unit> source;
+    source.SetResult(engine::Unit{});
     return source.GetTask();
   }
 
@@ -38,21 +39,23 @@ class DesktopReviewClient : public ReviewClient {
   DesktopAppStore& store_;
 };
 
-class DesktopUpdateClient : public UpdateClient {
+class DesktopUpdateClient : public engine::UpdateClient {
  public:
   explicit DesktopUpdateClient(std::shared_ptr<DesktopAppStore::State> state)
       : state_(std::move(state)) {}
-  Task<AppUpdateInfo> RequestUpdateInfo() override {
+  engine::Task<engine::AppUpdateInfo> RequestUpdateInfo() override {
     if (!state_->updateLogged) {
-      Log::Info("app store: there is no store on this desktop; the update check is not successful");
+      engine::Log::Info(
+          "app store: there is no store on this desktop; the update check is not successful");
       state_->updateLogged = true;
     }
-    TaskSource<AppUpdateInfo> source;
+    engine::TaskSource<engine::AppUpdateInfo> source;
     source.SetException(NoStoreError("no app store on this desktop"));
     return source.GetTask();
   }
-  Task<Unit> StartUpdate(const AppUpdateInfo&, const AppUpdateOptions&) override {
-    TaskSource<Unit> source;
+  engine::Task<engine::Unit> StartUpdate(const engine::AppUpdateInfo&,
+                                         const engine::AppUpdateOptions&) override {
+    engine::TaskSource<engine::Unit> source;
     source.SetException(NoStoreError("no app store on this desktop"));
     return source.GetTask();
   }
@@ -66,12 +69,12 @@ class DesktopUpdateClient : public UpdateClient {
 DesktopAppStore::DesktopAppStore() : state_(std::make_shared<State>()) {}
 DesktopAppStore::~DesktopAppStore() = default;
 
-std::shared_ptr<ReviewClient> DesktopAppStore::CreateReviewClient() {
+std::shared_ptr<engine::ReviewClient> DesktopAppStore::CreateReviewClient() {
   return std::make_shared<DesktopReviewClient>(state_, *this);
 }
 
-std::shared_ptr<UpdateClient> DesktopAppStore::CreateUpdateClient() {
+std::shared_ptr<engine::UpdateClient> DesktopAppStore::CreateUpdateClient() {
   return std::make_shared<DesktopUpdateClient>(state_);
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

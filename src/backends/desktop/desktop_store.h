@@ -9,15 +9,15 @@
 
 #include "engine/services/store_service.h"
 
-namespace engine {
+namespace backends::desktop {
 
-class DesktopAppStore : public AppStore {
+class DesktopAppStore : public engine::AppStore {
  public:
   // Main thread: called when a review flow is launched.
   std::function<void()> onReviewLaunched;
 
-  std::shared_ptr<ReviewClient> CreateReviewClient() override;
-  std::shared_ptr<UpdateClient> CreateUpdateClient() override;
+  std::shared_ptr<engine::ReviewClient> CreateReviewClient() override;
+  std::shared_ptr<engine::UpdateClient> CreateUpdateClient() override;
 
   DesktopAppStore();
   ~DesktopAppStore() override;
@@ -28,4 +28,4 @@ class DesktopAppStore : public AppStore {
   std::shared_ptr<State> state_;
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

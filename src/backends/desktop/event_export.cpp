@@ -8,7 +8,7 @@
 #include "backends/desktop/lazy_http.h"
 #include "engine/log.h"
 
-namespace engine {
+namespace backends::desktop {
 namespace {
 
 using nlohmann::json;
@@ -81,12 +81,12 @@ void EventExporter::Run() {
       // The store has said why (once); its events wait in memory until it opens, and the
       // export takes them from there.
       if (!waitingForStore)
-        Log::Info("event export to \"" + options_.address + "\" waits for the event store");
+        engine::Log::Info("event export to \"" + options_.address + "\" waits for the event store");
       waitingForStore = true;
       if (!Sleep(options_.maxBackoffSeconds)) return;
       continue;
     } catch (const std::exception& e) {
-      Log::Error(std::string("event export: ") + e.what());
+      engine::Log::Error(std::string("event export: ") + e.what());
       if (!Sleep(options_.maxBackoffSeconds)) return;
       continue;
     }
@@ -116,13 +116,14 @@ void EventExporter::Run() {
       // Nothing can go out in this run (the reason is logged once, by the loader); the rows
       // stay queued for the next one.
       ++failures_;
-      Log::Error("event export to \"" + options_.address +
-                 "\" is off for this run: HTTP is unavailable; the events stay in the store");
+      engine::Log::Error(
+          "event export to \"" + options_.address +
+          "\" is off for this run: HTTP is unavailable; the events stay in the store");
       return;
     }
     ++failures_;
-    Log::Warning("event export to \"" + options_.address + "\" failed (" + error +
-                 "); trying again in " + std::to_string(backoff) + " s");
+    engine::Log::Warning("event export to \"" + options_.address + "\" failed (" + error +
+                         "); trying again in " + std::to_string(backoff) + " s");
     // Notify does not cut a backoff short: the wait protects a collector that is down.
     const auto until = std::chrono::steady_clock::now() +
                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -153,4 +154,4 @@ bool EventExporter::PostBatch(const std::string& body, std::string& error) {
   return module.api->post(request, error);
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

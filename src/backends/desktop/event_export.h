@@ -29,7 +29,7 @@
 
 #include "backends/desktop/event_store.h"
 
-namespace engine {
+namespace backends::desktop {
 
 struct EventExportOptions {
   std::string address;  // the collector; checked with CheckServiceAddress
@@ -73,4 +73,4 @@ class EventExporter {
   std::thread worker_;
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

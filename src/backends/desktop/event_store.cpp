@@ -13,7 +13,7 @@
 #include "engine/log.h"
 #include "engine/outside_data.h"
 
-namespace engine {
+namespace backends::desktop {
 namespace {
 
 using nlohmann::json;
@@ -23,7 +23,7 @@ constexpr int kMaxParamsDepth = 2;  // a list of objects; anything deeper is not
 
 constexpr const char* kTable = "a valid event table";
 
-std::string Quoted(std::string_view text) { return SqliteQuoted(text); }
+std::string Quoted(std::string_view text) { return backends::sqlite::SqliteQuoted(text); }
 
 json DoubleToJson(double value) {
   if (std::isnan(value)) return "NaN";
@@ -95,13 +95,14 @@ std::string EncodeEventParams(const std::vector<EventParam>& params) {
 }
 
 namespace {
-constexpr JsonLimits kParamsLimits{std::numeric_limits<std::size_t>::max(), kMaxParamsDepth};
+constexpr engine::JsonLimits kParamsLimits{std::numeric_limits<std::size_t>::max(),
+                                           kMaxParamsDepth};
 }  // namespace
 
-DataJson EventParamsJson(std::string_view text) {
+engine::DataJson EventParamsJson(std::string_view text) {
   try {
-    return ParseJson(text, "", kParamsLimits);
-  } catch (const DataError&) {
+    return engine::ParseJson(text, "", kParamsLimits);
+  } catch (const engine::DataError&) {
     return nullptr;
   }
 }
@@ -110,8 +111,8 @@ std::vector<EventParam> DecodeEventParams(std::string_view text) {
   json array;
   try {
     try {
-      array = ParseJson(text, "", kParamsLimits);
-    } catch (const DataError& e) {
+      array = engine::ParseJson(text, "", kParamsLimits);
+    } catch (const engine::DataError& e) {
       throw std::runtime_error(std::string("parameters: ") + e.what());
     }
     if (!array.is_array()) throw std::runtime_error("parameters are not a JSON list");
@@ -180,7 +181,8 @@ void EventStore::Open(Access access) {
   std::error_code error;
   if (readOnly && !std::filesystem::exists(db_.file(), error))
     throw std::runtime_error(db_.Subject() + " does not exist");
-  db_.Open(readOnly ? SqliteDatabase::Access::ReadOnly : SqliteDatabase::Access::ReadWrite,
+  db_.Open(readOnly ? backends::sqlite::SqliteDatabase::Access::ReadOnly
+                    : backends::sqlite::SqliteDatabase::Access::ReadWrite,
            kBusyTimeoutMs);
   try {
     const bool existing = CheckSchema();
@@ -197,7 +199,7 @@ void EventStore::Open(Access access) {
                  "cannot be set up");
         db_.Exec("PRAGMA user_version=1", "cannot be set up");
       }
-      SqliteStatement prune =
+      backends::sqlite::SqliteStatement prune =
           db_.Prepare("DELETE FROM events WHERE id <= (SELECT MAX(id) FROM events) - ?1", kTable);
       sqlite3_bind_int64(prune.get(), 1, kMaxRows);
       if (prune.Step() != SQLITE_DONE) db_.Fail("cannot be trimmed");
@@ -283,7 +285,7 @@ std::string EventStore::Bounded(std::string_view name, std::vector<EventParam>& 
   }
   std::string what;
   for (const std::string& cut : cuts) what += (what.empty() ? "" : "; ") + cut;
-  Log::Warning("analytics: event \"" + shown + "\" is stored within the bounds: " + what);
+  engine::Log::Warning("analytics: event \"" + shown + "\" is stored within the bounds: " + what);
   return bounded;
 }
 
@@ -304,8 +306,10 @@ void EventStore::DropOldestWaiting() {
   const std::size_t dropped = queue_.size() - kMaxWaiting;
   queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(dropped));
   if (droppedWaiting_ == 0)
-    Log::Warning("analytics: " + std::to_string(kMaxWaiting) + " events wait for the event store " +
-                 SqliteQuoted(db_.file().string()) + "; the oldest are dropped from now on");
+    engine::Log::Warning("analytics: " + std::to_string(kMaxWaiting) +
+                         " events wait for the event store " +
+                         backends::sqlite::SqliteQuoted(db_.file().string()) +
+                         "; the oldest are dropped from now on");
   droppedWaiting_ += dropped;
 }
 
@@ -352,7 +356,7 @@ void EventStore::WriterLoop(bool openFirst) {
         AppendAt(e.time, e.service, e.name, e.params);
       } catch (const std::exception& error) {
         if (!insert_) {  // opened for reading only: it never takes an event
-          Log::Error(std::string("analytics: ") + error.what());
+          engine::Log::Error(std::string("analytics: ") + error.what());
           continue;
         }
         failure = error.what();
@@ -367,9 +371,10 @@ void EventStore::WriterLoop(bool openFirst) {
     DropOldestWaiting();
     if (failure.empty()) {
       if (stalled_) {
-        Log::Info("analytics: the event store " + SqliteQuoted(db_.file().string()) +
-                  " takes events again; the waiting ones are written" +
-                  (droppedWaiting_ ? " (" + std::to_string(droppedWaiting_) + " dropped)" : ""));
+        engine::Log::Info(
+            "analytics: the event store " + backends::sqlite::SqliteQuoted(db_.file().string()) +
+            " takes events again; the waiting ones are written" +
+            (droppedWaiting_ ? " (" + std::to_string(droppedWaiting_) + " dropped)" : ""));
       }
       stalled_ = false;
       droppedWaiting_ = 0;
@@ -381,9 +386,9 @@ void EventStore::WriterLoop(bool openFirst) {
         const std::string wait = "; analytics events wait in memory (at most " +
                                  std::to_string(kMaxWaiting) + ") until it can take them";
         if (open)
-          Log::Warning("analytics: " + failure + wait);
+          engine::Log::Warning("analytics: " + failure + wait);
         else
-          Log::Error(failure + wait);
+          engine::Log::Error(failure + wait);
       }
       stalled_ = true;
       delay = std::min(delay * 2, kMaxRetry);
@@ -391,9 +396,10 @@ void EventStore::WriterLoop(bool openFirst) {
     }
     if (last && (stalled_ || queue_.empty())) {
       if (!queue_.empty())
-        Log::Warning("analytics: " + std::to_string(queue_.size()) +
-                     " events were not kept: the event store " + SqliteQuoted(db_.file().string()) +
-                     " could not take them before the game ended");
+        engine::Log::Warning("analytics: " + std::to_string(queue_.size()) +
+                             " events were not kept: the event store " +
+                             backends::sqlite::SqliteQuoted(db_.file().string()) +
+                             " could not take them before the game ended");
       queue_.clear();
       writing_ = false;
       queueIdle_.notify_all();
@@ -405,7 +411,7 @@ void EventStore::WriterLoop(bool openFirst) {
 }
 
 void EventStore::Close() noexcept {
-  for (SqliteStatement* statement :
+  for (backends::sqlite::SqliteStatement* statement :
        {&insert_, &last_, &count_, &unexported_, &unexportedCount_, &markExported_})
     statement->Reset();
   db_.Close();
@@ -432,8 +438,8 @@ void EventStore::SetAside(const std::filesystem::path& file, const EventStoreDam
   if (error) throw e;  // cannot move it: the original error says what is wrong
   if (std::filesystem::exists(wal, error)) std::filesystem::rename(wal, walAside, error);
   std::filesystem::remove(shm, error);
-  Log::Warning(std::string(e.what()) + "; kept as " + Quoted(aside.string()) +
-               ", starting an empty event store");
+  engine::Log::Warning(std::string(e.what()) + "; kept as " + Quoted(aside.string()) +
+                       ", starting an empty event store");
 }
 
 void EventStore::CheckOpen() const {
@@ -443,7 +449,8 @@ void EventStore::CheckOpen() const {
 }
 
 bool EventStore::CheckSchema() {
-  SqliteStatement info = db_.Prepare("SELECT name FROM pragma_table_info('events')", kTable);
+  backends::sqlite::SqliteStatement info =
+      db_.Prepare("SELECT name FROM pragma_table_info('events')", kTable);
   std::set<std::string> columns;
   int rc;
   while ((rc = info.Step()) == SQLITE_ROW) columns.insert(info.ColumnText(0));
@@ -489,7 +496,8 @@ void EventStore::AppendAt(double unixTime, std::string_view service, std::string
   if (rc != SQLITE_DONE) throw std::runtime_error(error);
 }
 
-std::vector<StoredEvent> EventStore::Select(SqliteStatement& query, std::int64_t bound) const {
+std::vector<StoredEvent> EventStore::Select(backends::sqlite::SqliteStatement& query,
+                                            std::int64_t bound) const {
   std::vector<StoredEvent> events;
   if (!query) return events;  // read-only and no table yet
   sqlite3_stmt* statement = query.get();
@@ -518,7 +526,7 @@ std::vector<StoredEvent> EventStore::Select(SqliteStatement& query, std::int64_t
   return events;
 }
 
-std::int64_t EventStore::Scalar(SqliteStatement& query) const {
+std::int64_t EventStore::Scalar(backends::sqlite::SqliteStatement& query) const {
   if (!query) return 0;
   sqlite3_stmt* statement = query.get();
   const int rc = sqlite3_step(statement);
@@ -578,4 +586,14 @@ void EventStore::MarkExported(const std::vector<std::int64_t>& ids) {
   }
 }
 
-}  // namespace engine
+void EnqueueAnalyticsRow(EventStore* store, std::string_view service, const std::string& name,
+                         const std::vector<EventParam>& params) {
+  if (store == nullptr) return;
+  try {
+    store->Enqueue(service, name, params);  // written by the store's thread, in order
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("analytics: ") + e.what());
+  }
+}
+
+}  // namespace backends::desktop

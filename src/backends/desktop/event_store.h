@@ -1,57 +1,10 @@
 // The durable local store of analytics events: one SQLite database in the data directory,
-// table events(id, time, service, name, params, exported).
-//
-//   id        INTEGER PRIMARY KEY, rising in the order the events were appended
-//   time      REAL, seconds since the Unix epoch (wall clock)
-//   service   TEXT, which analytics service took the event ("first", "second")
-//   name      TEXT, the event name as the service received it
-//   params    TEXT, a JSON array of {"name", "type", "value"} in the order given; type is one of
-//             "none" (value null), "text", "int32", "int64", "double" (a value that JSON cannot
-//             hold, NaN or an infinity, is written as the text "NaN", "Infinity", "-Infinity")
-//   exported  INTEGER, 1 once a collector has taken the row (the export queue)
-//
-// Durability: WAL with synchronous=NORMAL. Each Append is one auto-committed INSERT through a
-// prepared statement. In WAL mode NORMAL skips the fsync per commit, so an append costs a
-// write to the log and never stalls a frame on the disk; a commit survives the process being
-// killed at once, and only a power cut or an OS crash can drop the last few events (never
-// corrupt the file). For analytics that trade is right; the preferences store, which holds
-// the player's progress, uses FULL.
-//
-// The store keeps at most kMaxRows events: older rows are dropped when it is opened.
-// An event is bounded before it is queued or stored: a name longer than kMaxNameBytes, a
-// parameter name longer than that or a text value longer than kMaxTextBytes is cut at a
-// character and ends in "..." (U+2026); parameters past kMaxParams are left out. Each cut is
-// logged as a warning naming the event (its first 64 bytes), once per event name for the first
-// 64 names so cut; what is stored is the bounded event.
-// Text that is not valid UTF-8 is stored with U+FFFD in place of the bad bytes.
-//
-// Threading: every operation takes the store's own lock, so services may append from any
-// thread; an append holds it for one INSERT.
-//
-// Writing off the frame: Enqueue hands an event (stamped with the time of the call) to the
-// store's writer thread, which appends queued events in the order they were enqueued, as
-// soon as they arrive; the caller never waits on the disk. Every read (Last, Count,
-// Unexported, UnexportedCount) first waits until what was enqueued before it is written, so
-// a reader sees every event logged before it asked. Flush waits likewise; the destructor
-// writes out the queue before closing. What a kill (SIGKILL, a crash) can lose: the events
-// still in the queue, those of the last few milliseconds that the writer had not yet
-// appended; never an event older than that, and never a preference (another store).
-//
-// Opening in the background (OpenInBackground, the desktop game's way): the writer thread
-// opens the file, setting a damaged one aside as OpenOrSetAside does, so the start of the
-// game never waits on SQLite; events enqueued meanwhile are written once it is open. Every
-// read and Flush wait for the open; while it fails, reads throw EventStoreUnavailable with
-// its message.
-//
-// A store that cannot take events for now (another program holds its lock, the folder is
-// read-only, the disk is full; the open or an append fails) loses none: the events wait in
-// the queue, in order, and the writer tries again after 1 s, then after twice as long each
-// time up to 30 s; once it can, they are written and that is logged. This is logged once each
-// time it starts (an error when the store cannot be opened, a warning when an append fails),
-// not at every try. At most kMaxWaiting events wait; past that the oldest are dropped, logged
-// once. Flush returns once the writer has tried: events that still wait are not waited for.
-// At the close the writer tries one last time; what still cannot be written is logged as a
-// warning with its count and dropped.
+// table events(id, time, service, name, params, exported), at most kMaxRows rows. Promises:
+// an append never stalls a frame on the disk (Enqueue hands it to the store's writer thread,
+// in order); a reader sees every event enqueued before it asked; a kill loses at most the
+// events of the last few milliseconds, never corrupts the file; any thread may call it; every event
+// is bounded (kMaxNameBytes, kMaxTextBytes, kMaxParams) before it is queued. The columns, the
+// durability trade and the background open: docs/engine.md, "The event store".
 #pragma once
 
 #include <chrono>
@@ -74,15 +27,15 @@
 #include "engine/outside_data.h"
 #include "engine/services/analytics_value.h"
 
-namespace engine {
+namespace backends::desktop {
 
-using EventValue = AnalyticsValue;
+using EventValue = engine::AnalyticsValue;
 
 const char* EventValueKind(const EventValue& value);  // "none", "text", "int32", ...
 
 // The file is not a usable store (not a database, damaged, or an events table of another
 // shape), as opposed to a store that cannot be reached for now (permissions, locks).
-using EventStoreDamaged = SqliteDamaged;
+using EventStoreDamaged = backends::sqlite::SqliteDamaged;
 
 // A store opened in the background whose open failed; what() is the open's error.
 struct EventStoreUnavailable : std::runtime_error {
@@ -112,7 +65,7 @@ std::string EncodeEventParams(const std::vector<EventParam>& params);
 std::vector<EventParam> DecodeEventParams(std::string_view json);
 // The params column as JSON for an export or a listing, parsed within the same limits; null
 // for a row whose column is not JSON.
-DataJson EventParamsJson(std::string_view json);
+engine::DataJson EventParamsJson(std::string_view json);
 
 class EventStore {
  public:
@@ -177,8 +130,9 @@ class EventStore {
   void CheckOpen() const;
 
   bool CheckSchema();  // false when there is no events table yet
-  std::vector<StoredEvent> Select(SqliteStatement& query, std::int64_t bound) const;
-  std::int64_t Scalar(SqliteStatement& query) const;
+  std::vector<StoredEvent> Select(backends::sqlite::SqliteStatement& query,
+                                  std::int64_t bound) const;
+  std::int64_t Scalar(backends::sqlite::SqliteStatement& query) const;
   void Close() noexcept;
   void OpenSettingAside();  // Open(ReadWrite), setting a damaged file aside first
   // Appends what is queued, in order; `openFirst`: the store is opened by this thread.
@@ -195,9 +149,9 @@ class EventStore {
 
   // The connection and its statements, under mutex_ (errors worded by the SQLite layer).
   mutable std::mutex mutex_;
-  SqliteDatabase db_;
-  SqliteStatement insert_, markExported_;
-  mutable SqliteStatement last_, count_, unexported_, unexportedCount_;
+  backends::sqlite::SqliteDatabase db_;
+  backends::sqlite::SqliteStatement insert_, markExported_;
+  mutable backends::sqlite::SqliteStatement last_, count_, unexported_, unexportedCount_;
 
   // The writer: a queue in enqueue order, drained by one thread.
   mutable std::mutex queueMutex_;
@@ -216,4 +170,10 @@ class EventStore {
   std::set<std::string> reportedCuts_;  // event names whose cut was logged
 };
 
-}  // namespace engine
+// What the analytics services write through: enqueues the row unless `store` is null; a store
+// that refuses it is logged as an error and the caller never sees it fail, so an analytics
+// fault cannot break the game path that raised the event.
+void EnqueueAnalyticsRow(EventStore* store, std::string_view service, const std::string& name,
+                         const std::vector<EventParam>& params);
+
+}  // namespace backends::desktop

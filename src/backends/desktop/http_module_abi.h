@@ -23,7 +23,7 @@
 #include "engine/dispatcher.h"
 #include "engine/services/http_service.h"
 
-namespace engine {
+namespace backends::desktop {
 
 // The HTTP client's limits (backends/desktop/http_module/curl_http.h).
 struct CurlHttpOptions {
@@ -54,16 +54,17 @@ struct HttpModuleApi {
   std::uint32_t tableSize = sizeof(HttpModuleApi);
   std::uint32_t optionsSize = sizeof(CurlHttpOptions);
   std::uint32_t postSize = sizeof(CurlPostRequest);
-  std::uint32_t responseSize = sizeof(HttpResponse);
-  std::uint32_t dispatcherSize = sizeof(Dispatcher);
+  std::uint32_t responseSize = sizeof(engine::HttpResponse);
+  std::uint32_t dispatcherSize = sizeof(engine::Dispatcher);
 
   // A libcurl client that answers through `dispatcher` (which must outlive it); null with the
   // reason in `error` when libcurl cannot start.
-  HttpClient* (*createClient)(Dispatcher& dispatcher, const CurlHttpOptions& options,
-                              std::string& error) noexcept = nullptr;
+  engine::HttpClient* (*createClient)(engine::Dispatcher& dispatcher,
+                                      const CurlHttpOptions& options,
+                                      std::string& error) noexcept = nullptr;
   // Aborts what is in flight and joins the client's worker (CurlHttpClient::Shutdown).
-  void (*shutdownClient)(HttpClient& client) noexcept = nullptr;
-  void (*destroyClient)(HttpClient* client) noexcept = nullptr;
+  void (*shutdownClient)(engine::HttpClient& client) noexcept = nullptr;
+  void (*destroyClient)(engine::HttpClient* client) noexcept = nullptr;
   // True when the server answered with a 2xx status; otherwise false and why in `error`.
   bool (*post)(const CurlPostRequest& request, std::string& error) noexcept = nullptr;
 
@@ -80,4 +81,4 @@ struct HttpModuleApi {
 // The type of the module's entry point, named kHttpModuleEntry.
 using HttpModuleEntryFunction = const HttpModuleApi* (*)();
 
-}  // namespace engine
+}  // namespace backends::desktop

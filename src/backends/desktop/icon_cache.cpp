@@ -17,7 +17,7 @@
 #include "engine/outside_data.h"
 #include "engine/url_policy.h"
 
-namespace engine {
+namespace backends::desktop {
 
 namespace fs = std::filesystem;
 
@@ -77,8 +77,8 @@ class IconCache::DiskThread {
       id_ = thread_.get_id();
       return true;
     } catch (const std::system_error& e) {
-      Log::Warning(std::string("icon cache: no disk thread (") + e.what() +
-                   "); files are read and written on the main thread");
+      engine::Log::Warning(std::string("icon cache: no disk thread (") + e.what() +
+                           "); files are read and written on the main thread");
       return false;
     }
   }
@@ -95,7 +95,7 @@ class IconCache::DiskThread {
       try {
         job();
       } catch (const std::exception& e) {
-        Log::Error(std::string("icon cache: ") + e.what());
+        engine::Log::Error(std::string("icon cache: ") + e.what());
       }
       job = nullptr;  // what it held goes here, not under the lock
       lock.lock();
@@ -112,7 +112,8 @@ class IconCache::DiskThread {
   std::thread thread_;
 };
 
-IconCache::IconCache(HttpClient& http, Dispatcher& dispatcher, IconCacheOptions options)
+IconCache::IconCache(engine::HttpClient& http, engine::Dispatcher& dispatcher,
+                     IconCacheOptions options)
     : http_(http),
       dispatcher_(dispatcher),
       options_(std::move(options)),
@@ -144,17 +145,17 @@ std::string IconCache::KeyFor(std::string_view url) {
   return key;
 }
 
-std::string IconCache::Refusal(std::string_view bytes, PictureHeader& header) const {
+std::string IconCache::Refusal(std::string_view bytes, engine::PictureHeader& header) const {
   if (bytes.size() > options_.maxIconBytes)
     return "larger than " + std::to_string(options_.maxIconBytes) + " bytes";
-  const auto read = ReadPictureHeader(bytes);
+  const auto read = engine::ReadPictureHeader(bytes);
   if (!read) return "neither a PNG nor a JPEG picture";
   header = *read;
   if (header.width < 1 || header.height < 1 || header.width > options_.maxSide ||
       header.height > options_.maxSide)
-    return std::string(PictureFormatName(header.format)) + " of " + std::to_string(header.width) +
-           "x" + std::to_string(header.height) + " pixels is outside 1.." +
-           std::to_string(options_.maxSide) + " per side";
+    return std::string(engine::PictureFormatName(header.format)) + " of " +
+           std::to_string(header.width) + "x" + std::to_string(header.height) +
+           " pixels is outside 1.." + std::to_string(options_.maxSide) + " per side";
   if (header.scans > options_.maxJpegScans)
     return "JPEG of " + std::to_string(header.scans) + " scans is refused (at most " +
            std::to_string(options_.maxJpegScans) + ")";
@@ -167,14 +168,14 @@ bool IconCache::ReadCached(const fs::path& file, const std::string& url, CachedP
   std::string bytes;
   std::string why;
   try {
-    bytes = ReadFileCapped(file, options_.maxIconBytes);
+    bytes = engine::ReadFileCapped(file, options_.maxIconBytes);
     why = Refusal(bytes, out.header);
-  } catch (const FileError& e) {
+  } catch (const engine::FileError& e) {
     why = e.fault();
   }
   if (!why.empty()) {
-    Log::Warning("icon cache: picture \"" + PrintableUrl(url) + "\" (" + file.string() +
-                 "): " + why + "; fetched again");
+    engine::Log::Warning("icon cache: picture \"" + engine::PrintableUrl(url) + "\" (" +
+                         file.string() + "): " + why + "; fetched again");
     fs::remove(file, error);
     return false;
   }
@@ -185,7 +186,9 @@ bool IconCache::ReadCached(const fs::path& file, const std::string& url, CachedP
 
 namespace {
 
-std::string Where(const std::string& url) { return "picture \"" + PrintableUrl(url) + "\""; }
+std::string Where(const std::string& url) {
+  return "picture \"" + engine::PrintableUrl(url) + "\"";
+}
 
 std::runtime_error Closed(const std::string& url) {
   return std::runtime_error(Where(url) + ": the icon cache is closed");
@@ -193,11 +196,11 @@ std::runtime_error Closed(const std::string& url) {
 
 }  // namespace
 
-Task<CachedPicture> IconCache::Fetch(const std::string& url, bool useCache) {
-  if (const std::string why = ServiceAddressRefusal(url); !why.empty())
-    return Task<CachedPicture>::FromError(
+engine::Task<CachedPicture> IconCache::Fetch(const std::string& url, bool useCache) {
+  if (const std::string why = engine::ServiceAddressRefusal(url); !why.empty())
+    return engine::Task<CachedPicture>::FromError(
         std::make_exception_ptr(std::runtime_error(Where(url) + ": " + why)));
-  TaskSource<CachedPicture> source;
+  engine::TaskSource<CachedPicture> source;
   std::string key = KeyFor(url);
   if (!useCache) {
     Download(url, key, false, generation_, source);
@@ -229,15 +232,15 @@ Task<CachedPicture> IconCache::Fetch(const std::string& url, bool useCache) {
 // `generation` is the count of Clear calls when the picture was asked for: one asked for before
 // a Clear may be of the version it dropped, and is not stored.
 void IconCache::Download(const std::string& url, const std::string& key, bool useCache,
-                         std::uint64_t generation, TaskSource<CachedPicture> source) {
-  HttpRequestOptions request;
+                         std::uint64_t generation, engine::TaskSource<CachedPicture> source) {
+  engine::HttpRequestOptions request;
   request.timeoutSeconds = options_.timeoutSeconds;
   request.maxBodyBytes = options_.maxIconBytes;
-  Task<HttpResponse> download = http_.Get(url, request);
+  engine::Task<engine::HttpResponse> download = http_.Get(url, request);
   download.ContinueWith([this, alive = alive_, source, url, key, useCache,
-                         generation](const Task<HttpResponse>& done) mutable {
-    const HttpResponse& response = done.Result();
-    if (response.result != HttpResult::Success) {
+                         generation](const engine::Task<engine::HttpResponse>& done) mutable {
+    const engine::HttpResponse& response = done.Result();
+    if (response.result != engine::HttpResult::Success) {
       source.SetException(std::runtime_error(Where(url) + ": " + response.error));
       return;
     }
@@ -258,7 +261,7 @@ void IconCache::Download(const std::string& url, const std::string& key, bool us
         try {
           Store(key, bytes);
         } catch (const std::exception& e) {
-          Log::Warning(std::string("icon cache: ") + e.what());  // shown all the same
+          engine::Log::Warning(std::string("icon cache: ") + e.what());  // shown all the same
         }
       });
     }
@@ -269,7 +272,7 @@ void IconCache::Download(const std::string& url, const std::string& key, bool us
 void IconCache::Store(const std::string& key, const std::string& bytes) const {
   if (bytes.size() > options_.maxCacheBytes) return;
   MakeRoom(bytes.size(), key);
-  WriteFileAtomically(options_.dir / key, bytes);  // throws FileError naming the file
+  engine::WriteFileAtomically(options_.dir / key, bytes);  // throws FileError naming the file
 }
 
 void IconCache::MakeRoom(std::size_t incoming, const std::string& keep) const {
@@ -300,10 +303,11 @@ void IconCache::Forget(const std::string& url) {
   disk_->Run([this, url, file = options_.dir / KeyFor(url)] {
     std::error_code error;
     if (fs::remove(file, error))
-      Log::Warning("icon cache: " + Where(url) + " cannot be decoded; removed from the cache");
+      engine::Log::Warning("icon cache: " + Where(url) +
+                           " cannot be decoded; removed from the cache");
     else if (error)
-      Log::Warning("icon cache: " + Where(url) +
-                   " cannot be removed from the cache: " + error.message());
+      engine::Log::Warning("icon cache: " + Where(url) +
+                           " cannot be removed from the cache: " + error.message());
   });
 }
 
@@ -317,12 +321,12 @@ void IconCache::DeleteAll() const {
   for (const auto& entry : fs::directory_iterator(options_.dir, error)) {
     std::error_code removeError;
     if (entry.is_regular_file(removeError) && !fs::remove(entry.path(), removeError))
-      Log::Warning("icon cache: \"" + entry.path().string() +
-                   "\" cannot be deleted: " + removeError.message());
+      engine::Log::Warning("icon cache: \"" + entry.path().string() +
+                           "\" cannot be deleted: " + removeError.message());
   }
   if (error)
-    Log::Warning("icon cache: \"" + options_.dir.string() +
-                 "\" cannot be read: " + error.message());
+    engine::Log::Warning("icon cache: \"" + options_.dir.string() +
+                         "\" cannot be read: " + error.message());
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

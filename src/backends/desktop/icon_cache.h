@@ -28,7 +28,7 @@
 #include "engine/services/http_service.h"
 #include "engine/task.h"
 
-namespace engine {
+namespace backends::desktop {
 
 // $XDG_CACHE_HOME/onestroke when that is an absolute path, else ~/.cache/onestroke. Throws
 // std::runtime_error when neither XDG_CACHE_HOME nor HOME is usable.
@@ -46,7 +46,7 @@ struct IconCacheOptions {
 struct CachedPicture {
   std::string key;    // the hash of the address: the file name
   std::string bytes;  // the file's contents
-  PictureHeader header;
+  engine::PictureHeader header;
   bool fromCache = false;
 };
 
@@ -54,7 +54,7 @@ class IconCache {
  public:
   // Throws std::runtime_error when the directory cannot be made. `dispatcher` is the main
   // thread's, where the tasks complete; it must outlive the cache or its Close.
-  IconCache(HttpClient& http, Dispatcher& dispatcher, IconCacheOptions options);
+  IconCache(engine::HttpClient& http, engine::Dispatcher& dispatcher, IconCacheOptions options);
   ~IconCache();  // Close()
 
   IconCache(const IconCache&) = delete;
@@ -65,7 +65,7 @@ class IconCache {
   // address and the reason. The address must be https (plain http only to this machine): one
   // that is not faults the task at once. The picture is handed over as soon as it is read or
   // downloaded; storing it is left to the disk thread.
-  Task<CachedPicture> Fetch(const std::string& url, bool useCache);
+  engine::Task<CachedPicture> Fetch(const std::string& url, bool useCache);
 
   // Deletes the file kept for `url`, if any (a picture that could not be decoded), on the disk
   // thread, in order with the rest of its work.
@@ -86,7 +86,7 @@ class IconCache {
   const IconCacheOptions& options() const { return options_; }
 
   // Why `bytes` may not be kept as a picture; empty when it may. Fills `header`.
-  std::string Refusal(std::string_view bytes, PictureHeader& header) const;
+  std::string Refusal(std::string_view bytes, engine::PictureHeader& header) const;
 
  private:
   class DiskThread;
@@ -94,13 +94,13 @@ class IconCache {
   bool ReadCached(const std::filesystem::path& file, const std::string& url,
                   CachedPicture& out) const;
   void Download(const std::string& url, const std::string& key, bool useCache,
-                std::uint64_t generation, TaskSource<CachedPicture> source);
+                std::uint64_t generation, engine::TaskSource<CachedPicture> source);
   void Store(const std::string& key, const std::string& bytes) const;
   void MakeRoom(std::size_t incoming, const std::string& keep) const;
   void DeleteAll() const;
 
-  HttpClient& http_;
-  Dispatcher& dispatcher_;
+  engine::HttpClient& http_;
+  engine::Dispatcher& dispatcher_;
   const IconCacheOptions options_;
   std::uint64_t generation_ = 0;  // counts Clear calls; main thread only
   // False once the cache is gone: a download or a posted step that comes back later drops it.
@@ -108,4 +108,4 @@ class IconCache {
   std::unique_ptr<DiskThread> disk_;  // last: stopped before the rest goes
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

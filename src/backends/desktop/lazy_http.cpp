@@ -9,12 +9,12 @@
 #include "engine/log.h"
 #include "engine/url_policy.h"
 
-namespace engine {
+namespace backends::desktop {
 namespace {
 
-HttpResponse Unavailable(std::string error) {
-  HttpResponse response;
-  response.result = HttpResult::ConnectionError;
+engine::HttpResponse Unavailable(std::string error) {
+  engine::HttpResponse response;
+  response.result = engine::HttpResult::ConnectionError;
   response.error = std::move(error);
   return response;
 }
@@ -46,11 +46,11 @@ HttpModuleLoad Open(const std::filesystem::path& path) {
 
 }  // namespace
 
-std::string CheckServiceAddress(std::string_view url) { return ServiceAddressRefusal(url); }
+std::string CheckServiceAddress(std::string_view url) { return engine::ServiceAddressRefusal(url); }
 
 std::filesystem::path HttpModuleOfExecutable(std::string& error) {
   std::string why;
-  std::filesystem::path path = HelperFile(kHttpModuleFile, &why);
+  std::filesystem::path path = engine::HelperFile(kHttpModuleFile, &why);
   if (path.empty()) error = "the HTTP module cannot be found: " + why;
   return path;
 }
@@ -69,12 +69,13 @@ const HttpModuleLoad& LoadHttpModule(const std::filesystem::path& path) {
     } else {
       it->second = Open(resolved);
     }
-    if (!it->second.api) Log::Error(it->second.error + "; the game runs without the network");
+    if (!it->second.api)
+      engine::Log::Error(it->second.error + "; the game runs without the network");
   }
   return it->second;
 }
 
-LazyHttpClient::LazyHttpClient(Dispatcher& dispatcher, CurlHttpOptions options,
+LazyHttpClient::LazyHttpClient(engine::Dispatcher& dispatcher, CurlHttpOptions options,
                                std::filesystem::path modulePath)
     : dispatcher_(dispatcher), options_(std::move(options)), modulePath_(std::move(modulePath)) {}
 
@@ -88,25 +89,27 @@ bool LazyHttpClient::loaded() const {
   return client_ != nullptr;
 }
 
-void LazyHttpClient::Refuse(TaskSource<HttpResponse> source, std::string why) {
+void LazyHttpClient::Refuse(engine::TaskSource<engine::HttpResponse> source, std::string why) {
   // Answered through the main thread like every other outcome.
   dispatcher_.Post([source, response = Unavailable(std::move(why))]() mutable {
     source.SetResult(std::move(response));
   });
 }
 
-Task<HttpResponse> LazyHttpClient::Get(const std::string& url, const HttpRequestOptions& options) {
+engine::Task<engine::HttpResponse> LazyHttpClient::Get(const std::string& url,
+                                                       const engine::HttpRequestOptions& options) {
   std::unique_lock lock(mutex_);
   switch (state_) {
     case State::ShutDown:
-      return Task<HttpResponse>::FromResult(Unavailable("the HTTP client has been shut down"));
+      return engine::Task<engine::HttpResponse>::FromResult(
+          Unavailable("the HTTP client has been shut down"));
     case State::Ready: {
-      HttpClient* client = client_;
+      engine::HttpClient* client = client_;
       lock.unlock();
       return client->Get(url, options);
     }
     case State::Failed: {
-      TaskSource<HttpResponse> source;
+      engine::TaskSource<engine::HttpResponse> source;
       Refuse(source, failure_);
       return source.GetTask();
     }
@@ -137,13 +140,14 @@ void LazyHttpClient::Forward(Pending& request) {
   // The real client completes its task in the dispatcher's drain, and this continuation
   // completes ours right there, on the main thread.
   client_->Get(request.url, request.options)
-      .ContinueWith([source = request.source](const Task<HttpResponse>& done) mutable {
-        if (done.IsFaulted()) {
-          source.SetError(done.Error());
-        } else {
-          source.SetResult(done.Result());
-        }
-      });
+      .ContinueWith(
+          [source = request.source](const engine::Task<engine::HttpResponse>& done) mutable {
+            if (done.IsFaulted()) {
+              source.SetError(done.Error());
+            } else {
+              source.SetResult(done.Result());
+            }
+          });
 }
 
 void LazyHttpClient::StartLoader() {
@@ -153,13 +157,13 @@ void LazyHttpClient::StartLoader() {
 
 void LazyHttpClient::Load() {
   const HttpModuleLoad& module = LoadHttpModule(modulePath_);
-  HttpClient* client = nullptr;
+  engine::HttpClient* client = nullptr;
   std::string why = module.error;
   if (module.api) {
     client = module.api->createClient(dispatcher_, options_, why);
     if (client == nullptr) {
       why = "libcurl cannot start: " + why;
-      Log::Error(why + "; the game runs without the network");
+      engine::Log::Error(why + "; the game runs without the network");
     }
   }
   std::lock_guard lock(mutex_);
@@ -182,7 +186,7 @@ void LazyHttpClient::Shutdown() {
     loader = std::move(loader_);
   }
   if (loader.joinable()) loader.join();
-  HttpClient* client = nullptr;
+  engine::HttpClient* client = nullptr;
   {
     std::lock_guard lock(mutex_);
     client = client_;
@@ -190,4 +194,4 @@ void LazyHttpClient::Shutdown() {
   if (client) api_->shutdownClient(*client);
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

@@ -32,7 +32,7 @@
 #include "engine/dispatcher.h"
 #include "engine/services/http_service.h"
 
-namespace engine {
+namespace backends::desktop {
 
 // Checks an address that the game is configured to talk to (remote config, collector):
 // http or https with a host, no credentials in it, and plain http only to this machine
@@ -54,17 +54,18 @@ struct HttpModuleLoad {
 // error.
 const HttpModuleLoad& LoadHttpModule(const std::filesystem::path& path = {});
 
-class LazyHttpClient : public HttpClient {
+class LazyHttpClient : public engine::HttpClient {
  public:
   // `modulePath` empty: the game's own module (HttpModuleOfExecutable). Loads nothing yet.
-  explicit LazyHttpClient(Dispatcher& dispatcher, CurlHttpOptions options = {},
+  explicit LazyHttpClient(engine::Dispatcher& dispatcher, CurlHttpOptions options = {},
                           std::filesystem::path modulePath = {});
   ~LazyHttpClient() override;
   LazyHttpClient(const LazyHttpClient&) = delete;
   LazyHttpClient& operator=(const LazyHttpClient&) = delete;
 
   // Any thread. The task completes on the main thread, in the dispatcher's drain.
-  Task<HttpResponse> Get(const std::string& url, const HttpRequestOptions& options) override;
+  engine::Task<engine::HttpResponse> Get(const std::string& url,
+                                         const engine::HttpRequestOptions& options) override;
 
   // As CurlHttpClient::Shutdown: waits for a load in progress, aborts the requests in flight
   // (their tasks never complete) and joins the workers; a Get after it ends at once as
@@ -79,15 +80,15 @@ class LazyHttpClient : public HttpClient {
   enum class State { Idle, Loading, Ready, Failed, ShutDown };
   struct Pending {
     std::string url;
-    HttpRequestOptions options;
-    TaskSource<HttpResponse> source;
+    engine::HttpRequestOptions options;
+    engine::TaskSource<engine::HttpResponse> source;
   };
   void StartLoader();              // main thread, from the dispatcher
   void Load();                     // the loader thread
   void Forward(Pending& request);  // under mutex_, once the outcome is known
-  void Refuse(TaskSource<HttpResponse> source, std::string why);
+  void Refuse(engine::TaskSource<engine::HttpResponse> source, std::string why);
 
-  Dispatcher& dispatcher_;
+  engine::Dispatcher& dispatcher_;
   const CurlHttpOptions options_;
   const std::filesystem::path modulePath_;
   mutable std::mutex mutex_;
@@ -95,9 +96,9 @@ class LazyHttpClient : public HttpClient {
   std::vector<Pending> pending_;        // guarded by mutex_; requests made while loading
   std::string failure_;                 // guarded by mutex_; why there is no client
   const HttpModuleApi* api_ = nullptr;  // set with client_
-  HttpClient* client_ = nullptr;        // guarded by mutex_ until Ready, then fixed
+  engine::HttpClient* client_ = nullptr;  // guarded by mutex_ until Ready, then fixed
   std::thread loader_;                  // started and joined on the main thread
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);  // reset by Shutdown
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace engine {
+namespace backends::desktop {
 
 namespace {
 
@@ -95,4 +95,4 @@ bool NotificationBus::Close(std::uint32_t id, std::string* error) {
   return r >= 0;
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

@@ -9,7 +9,7 @@
 
 struct sd_bus;
 
-namespace engine {
+namespace backends::desktop {
 
 struct BusNotification {
   std::string appName;
@@ -43,4 +43,4 @@ class NotificationBus {
   sd_bus* bus_ = nullptr;
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

@@ -7,11 +7,11 @@
 
 #include "engine/outside_data.h"
 
-namespace engine {
+namespace backends::desktop {
 
 namespace {
 
-using json = DataJson;
+using json = engine::DataJson;
 constexpr int kMaxDepth = 8;
 
 [[noreturn]] void Fail(const std::string& where, const std::string& why) {
@@ -65,7 +65,7 @@ std::string ReminderSchedule::ToText() const {
 }
 
 ReminderSchedule ReminderSchedule::FromText(std::string_view text, const std::string& where) {
-  const json doc = ParseJson(text, where, {kMaxFileBytes, kMaxDepth});
+  const json doc = engine::ParseJson(text, where, {kMaxFileBytes, kMaxDepth});
   constexpr long long kMaxMs = 1LL << 50;  // far beyond any calendar date in use
   ReminderSchedule s;
   s.nextId = static_cast<int>(Whole(doc, "nextId", where, 1, std::numeric_limits<int>::max()));
@@ -77,11 +77,12 @@ ReminderSchedule ReminderSchedule::FromText(std::string_view text, const std::st
     Fail(where, "more than " + std::to_string(kMaxReminders) + " entries");
   for (std::size_t i = 0; i < channels.size(); ++i) {
     const std::string at = where + ": channels[" + std::to_string(i) + "]";
-    NotificationChannel c;
+    engine::NotificationChannel c;
     c.id = Text(channels[i], "id", at);
     c.name = Text(channels[i], "name", at);
     c.description = Text(channels[i], "description", at);
-    c.importance = static_cast<NotificationImportance>(Whole(channels[i], "importance", at, 0, 4));
+    c.importance =
+        static_cast<engine::NotificationImportance>(Whole(channels[i], "importance", at, 0, 4));
     s.channels.push_back(std::move(c));
   }
   for (std::size_t i = 0; i < reminders.size(); ++i) {
@@ -94,9 +95,9 @@ ReminderSchedule ReminderSchedule::FromText(std::string_view text, const std::st
     out.text = Text(r, "text", at);
     out.largeIcon = Text(r, "largeIcon", at);
     out.fireInstant =
-        SysTime(std::chrono::milliseconds(Whole(r, "fireInstantMs", at, -kMaxMs, kMaxMs)));
+        engine::SysTime(std::chrono::milliseconds(Whole(r, "fireInstantMs", at, -kMaxMs, kMaxMs)));
     out.fireTime =
-        LocalTime(std::chrono::milliseconds(Whole(r, "fireLocalMs", at, -kMaxMs, kMaxMs)));
+        engine::LocalTime(std::chrono::milliseconds(Whole(r, "fireLocalMs", at, -kMaxMs, kMaxMs)));
     const json& shown = Field(r, "shown", at);
     if (!shown.is_boolean()) Fail(at, "\"shown\" must be true or false");
     out.shown = shown.get<bool>();
@@ -109,8 +110,8 @@ ReminderSchedule ReminderSchedule::FromText(std::string_view text, const std::st
 ReminderSchedule ReminderSchedule::Load(const std::filesystem::path& file) {
   std::string text;
   try {
-    text = ReadFileCapped(file, kMaxFileBytes);
-  } catch (const FileError& e) {
+    text = engine::ReadFileCapped(file, kMaxFileBytes);
+  } catch (const engine::FileError& e) {
     if (e.missing()) return {};
     throw;
   }
@@ -118,7 +119,7 @@ ReminderSchedule ReminderSchedule::Load(const std::filesystem::path& file) {
 }
 
 void ReminderSchedule::Save(const std::filesystem::path& file) const {
-  WriteFileAtomically(file, ToText());
+  engine::WriteFileAtomically(file, ToText());
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

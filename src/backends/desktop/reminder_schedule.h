@@ -9,7 +9,7 @@
 
 #include "engine/services/notifications_service.h"
 
-namespace engine {
+namespace backends::desktop {
 
 struct ScheduledReminder {
   int id = 0;
@@ -17,8 +17,8 @@ struct ScheduledReminder {
   std::string title;
   std::string text;
   std::string largeIcon;
-  SysTime fireInstant{};
-  LocalTime fireTime{};  // as the game computed it, for listings
+  engine::SysTime fireInstant{};
+  engine::LocalTime fireTime{};  // as the game computed it, for listings
   bool shown = false;  // fallen due (and handed to the desktop, when it has a notification service)
 };
 
@@ -27,7 +27,7 @@ struct ReminderSchedule {
   static constexpr std::size_t kMaxReminders = 1024;
 
   int nextId = 1;
-  std::vector<NotificationChannel> channels;
+  std::vector<engine::NotificationChannel> channels;
   std::vector<ScheduledReminder> reminders;  // posting order
 
   std::string ToText() const;
@@ -39,4 +39,4 @@ struct ReminderSchedule {
   void Save(const std::filesystem::path& file) const;
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

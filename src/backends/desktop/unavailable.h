@@ -7,7 +7,7 @@
 
 #include "engine/log.h"
 
-namespace engine {
+namespace backends::desktop {
 
 class UnavailableNotice {
  public:
@@ -17,7 +17,7 @@ class UnavailableNotice {
   // Safe from any thread; logs on the first call only.
   void Note() {
     if (!said_.exchange(true, std::memory_order_relaxed))
-      Log::Info(what_ + " is not available on the desktop");
+      engine::Log::Info(what_ + " is not available on the desktop");
   }
   bool said() const { return said_.load(std::memory_order_relaxed); }
 
@@ -26,4 +26,4 @@ class UnavailableNotice {
   std::atomic<bool> said_{false};
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

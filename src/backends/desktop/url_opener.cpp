@@ -14,12 +14,12 @@
 
 extern char** environ;
 
-namespace engine {
+namespace backends::desktop {
 
 bool DesktopUrlOpener::Open(std::string_view url) {
-  const std::string refusal = UrlRefusal(url);
+  const std::string refusal = engine::UrlRefusal(url);
   if (!refusal.empty()) {
-    Log::Warning("UrlOpener: refused \"" + PrintableUrl(url) + "\": " + refusal);
+    engine::Log::Warning("UrlOpener: refused \"" + engine::PrintableUrl(url) + "\": " + refusal);
     return false;
   }
   std::string address(url);
@@ -33,7 +33,7 @@ bool DesktopUrlOpener::Open(std::string_view url) {
   const int error = posix_spawnp(&pid, program_.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
-    Log::Warning("UrlOpener: could not start " + program_ + ": " + std::strerror(error));
+    engine::Log::Warning("UrlOpener: could not start " + program_ + ": " + std::strerror(error));
     return false;
   }
   std::thread([pid] {
@@ -44,4 +44,4 @@ bool DesktopUrlOpener::Open(std::string_view url) {
   return true;
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

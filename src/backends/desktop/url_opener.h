@@ -12,9 +12,9 @@
 
 #include "engine/services/url_opener_service.h"
 
-namespace engine {
+namespace backends::desktop {
 
-class DesktopUrlOpener : public UrlOpener {
+class DesktopUrlOpener : public engine::UrlOpener {
  public:
   // `program` is looked up on PATH unless it contains a '/'.
   explicit DesktopUrlOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
@@ -25,4 +25,4 @@ class DesktopUrlOpener : public UrlOpener {
   std::string program_;
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

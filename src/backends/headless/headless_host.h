@@ -7,20 +7,20 @@
 #include <cmath>
 #include <memory>
 
+#include "backends/headless/headless_services.h"
 #include "backends/headless/scripted_input.h"
-#include "backends/headless/services.h"
 #include "engine/engine.h"
 #include "engine/host_core.h"
 #include "engine/preferences.h"
 
-namespace engine {
+namespace backends::headless {
 
 class HeadlessHost {
  public:
   static constexpr float kFrame = 1.0f / 60;
 
   // Without a store the host keeps preferences in memory.
-  explicit HeadlessHost(std::unique_ptr<Preferences> prefs = nullptr)
+  explicit HeadlessHost(std::unique_ptr<engine::Preferences> prefs = nullptr)
       : core_(std::move(prefs)), engine(core_.engine()) {
     core_.SetInputSource(&input);
     core_.Bind(services);
@@ -37,18 +37,18 @@ class HeadlessHost {
     Frames(frames < 1 ? 1 : frames);
   }
 
-  HostCore& core() { return core_; }
-  Preferences& prefs() { return core_.prefs(); }
+  engine::HostCore& core() { return core_; }
+  engine::Preferences& prefs() { return core_.prefs(); }
 
   // Declared before the core, so the engine (and every component) goes first.
   HeadlessServices services;
   ScriptedInput input;
 
  private:
-  HostCore core_;
+  engine::HostCore core_;
 
  public:
-  Engine& engine;
+  engine::Engine& engine;
 };
 
-}  // namespace engine
+}  // namespace backends::headless

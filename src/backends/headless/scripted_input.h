@@ -4,20 +4,20 @@
 
 #include "engine/input.h"
 
-namespace engine {
+namespace backends::headless {
 
-class ScriptedInput : public InputSource {
+class ScriptedInput : public engine::InputSource {
  public:
   // Screen coordinates in pixels, origin at the bottom left.
-  void Down(Vec2 screen) {
+  void Down(engine::Vec2 screen) {
     hovers_ = false;
     down_ = true;
     holding_ = true;
     position_ = screen;
   }
-  void Move(Vec2 screen) { position_ = screen; }
+  void Move(engine::Vec2 screen) { position_ = screen; }
   // A mouse moves there without a button held (a desktop's hover); a Down ends hovering.
-  void Hover(Vec2 screen) {
+  void Hover(engine::Vec2 screen) {
     position_ = screen;
     hovers_ = true;
   }
@@ -26,12 +26,12 @@ class ScriptedInput : public InputSource {
     up_ = true;
     holding_ = false;
   }
-  void SetAcceleration(Vec3 g) { acceleration_ = g; }
+  void SetAcceleration(engine::Vec3 g) { acceleration_ = g; }
   // The back key (Escape, Android's back) goes down; the next frame sees it once.
   void Back() { back_ = true; }
   bool holding() const { return holding_; }
 
-  void Poll(Input& input) override {
+  void Poll(engine::Input& input) override {
     input.pointer.down = down_;
     input.pointer.up = up_;
     input.pointer.held = holding_;
@@ -48,8 +48,8 @@ class ScriptedInput : public InputSource {
   bool back_ = false;
   bool hovers_ = false;
   bool holding_ = false;
-  Vec2 position_;
-  Vec3 acceleration_{0, 0, -1};
+  engine::Vec2 position_;
+  engine::Vec3 acceleration_{0, 0, -1};
 };
 
-}  // namespace engine
+}  // namespace backends::headless

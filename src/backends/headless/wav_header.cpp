@@ -6,7 +6,7 @@
 
 #include "engine/outside_data.h"
 
-namespace engine {
+namespace backends::headless {
 
 namespace {
 
@@ -86,8 +86,8 @@ WavHeader ParseWavHeader(std::string_view head, std::uint64_t fileSize, std::str
 
 WavHeader ReadWavHeader(const std::filesystem::path& file) {
   // A FIFO or a device is refused (a FileError naming the file), never waited on.
-  const FileHead head = ReadFileHead(file, kWavHeaderLimit);
+  const engine::FileHead head = engine::ReadFileHead(file, kWavHeaderLimit);
   return ParseWavHeader(head.bytes, head.size, file.string());
 }
 
-}  // namespace engine
+}  // namespace backends::headless

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string_view>
 
-namespace engine {
+namespace backends::headless {
 
 struct WavHeader {
   std::uint16_t channels = 0;
@@ -27,4 +27,4 @@ inline constexpr std::size_t kWavHeaderLimit = 4096;
 WavHeader ParseWavHeader(std::string_view head, std::uint64_t fileSize, std::string_view name);
 WavHeader ReadWavHeader(const std::filesystem::path& file);
 
-}  // namespace engine
+}  // namespace backends::headless

@@ -22,7 +22,7 @@
 
 extern char** environ;
 
-namespace engine {
+namespace backends::sdl {
 
 namespace {
 
@@ -79,7 +79,7 @@ Io ReceiveAll(int fd, void* to, std::size_t size, Clock::time_point deadline) {
 
 std::filesystem::path PictureDecoderOfExecutable(std::string& error) {
   std::string why;
-  std::filesystem::path path = HelperFile(kPictureDecoderFile, &why);
+  std::filesystem::path path = engine::HelperFile(kPictureDecoderFile, &why);
   if (path.empty()) error = why;
   return path;
 }
@@ -245,4 +245,4 @@ SurfacePtr DecoderProcess::Decode(std::string_view bytes, std::string_view name,
   return surface;
 }
 
-}  // namespace engine
+}  // namespace backends::sdl

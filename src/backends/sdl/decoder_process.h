@@ -28,7 +28,7 @@
 
 #include "backends/sdl/picture_decoder.h"
 
-namespace engine {
+namespace backends::sdl {
 
 struct DecodeBudget {
   double seconds = 3;                    // per picture
@@ -75,4 +75,4 @@ class DecoderProcess {
   int starts_ = 0;
 };
 
-}  // namespace engine
+}  // namespace backends::sdl

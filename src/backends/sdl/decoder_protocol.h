@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-namespace engine {
+namespace backends::sdl {
 
 inline constexpr const char* kPictureDecoderFile = "onestroke-picture-decoder";
 inline constexpr int kPictureDecoderFd = 3;
@@ -43,4 +43,4 @@ struct DecodeReply {
   std::uint32_t reserved = 0;
 };
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -14,7 +14,7 @@
 #include "backends/sdl/sdl_audio.h"
 #include "engine/log.h"
 
-namespace engine {
+namespace backends::sdl {
 
 std::uint32_t WakeEventType() {
   static const std::uint32_t type = [] {
@@ -67,19 +67,20 @@ bool DesktopDisplayAvailable(std::string* why) {
 
 namespace {
 
-std::future<std::unique_ptr<Preferences>> Ready(std::unique_ptr<Preferences> prefs) {
-  std::promise<std::unique_ptr<Preferences>> promise;
+std::future<std::unique_ptr<engine::Preferences>> Ready(
+    std::unique_ptr<engine::Preferences> prefs) {
+  std::promise<std::unique_ptr<engine::Preferences>> promise;
   promise.set_value(std::move(prefs));
   return promise.get_future();
 }
 
 }  // namespace
 
-DesktopHost::DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences> prefs)
+DesktopHost::DesktopHost(DesktopHostOptions options, std::unique_ptr<engine::Preferences> prefs)
     : DesktopHost(std::move(options), Ready(std::move(prefs))) {}
 
 DesktopHost::DesktopHost(DesktopHostOptions options,
-                         std::future<std::unique_ptr<Preferences>> prefs)
+                         std::future<std::unique_ptr<engine::Preferences>> prefs)
     : options_(std::move(options)) {
   startCounter_ = SDL_GetPerformanceCounter();
   try {
@@ -95,8 +96,8 @@ DesktopHost::DesktopHost(DesktopHostOptions options,
     if (!options_.softwareRenderer) {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
       if (!renderer_)
-        Log::Warning(std::string("no accelerated renderer (") + SDL_GetError() +
-                     "); drawing in software");
+        engine::Log::Warning(std::string("no accelerated renderer (") + SDL_GetError() +
+                             "); drawing in software");
     }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
@@ -104,12 +105,12 @@ DesktopHost::DesktopHost(DesktopHostOptions options,
     if (options_.audio) {
       std::string error;
       audio_ = SdlAudioSystem::Open(&error);
-      if (!audio_) Log::Warning("audio: " + error + "; sounds are not played");
+      if (!audio_) engine::Log::Warning("audio: " + error + "; sounds are not played");
     }
 
-    core_ = std::make_unique<HostCore>(prefs.get());
+    core_ = std::make_unique<engine::HostCore>(prefs.get());
     SDL_ShowWindow(window_);
-    Engine& e = core_->engine();
+    engine::Engine& e = core_->engine();
 
     SdlRendererOptions drawing;
     drawing.pictureDir = options_.assetsDir / "ui";
@@ -122,7 +123,7 @@ DesktopHost::DesktopHost(DesktopHostOptions options,
       try {
         drawing.labels = ReadPictureLabels(labels);
       } catch (const std::exception& error) {
-        Log::Error(std::string(error.what()) + "; buttons are drawn without their labels");
+        engine::Log::Error(std::string(error.what()) + "; buttons are drawn without their labels");
       }
     }
     scene_ = std::make_unique<SdlSceneRenderer>(renderer_, std::move(drawing));
@@ -215,10 +216,10 @@ void DesktopHost::SetPaused(bool paused) {
     input_->Release();
     engine().SetPaused(true);  // handlers still hear the sound as it was
     if (audio_) audio_->SetAppPaused(true);
-    if (ServiceSet* set = core_->serviceSet()) set->SetAppPaused(true);
+    if (engine::ServiceSet* set = core_->serviceSet()) set->SetAppPaused(true);
   } else {
     if (audio_) audio_->SetAppPaused(false);
-    if (ServiceSet* set = core_->serviceSet()) set->SetAppPaused(false);
+    if (engine::ServiceSet* set = core_->serviceSet()) set->SetAppPaused(false);
     engine().SetPaused(false);
   }
 }
@@ -248,7 +249,7 @@ void DesktopHost::Present() {
                     static_cast<double>(SDL_GetPerformanceFrequency());
     char text[64];
     std::snprintf(text, sizeof text, "first frame presented after %.1f ms", firstPresent_ * 1000);
-    Log::Info(text);
+    engine::Log::Info(text);
   }
 }
 
@@ -355,4 +356,4 @@ int DesktopHost::Run() {
   return 0;
 }
 
-}  // namespace engine
+}  // namespace backends::sdl

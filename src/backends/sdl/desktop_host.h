@@ -1,44 +1,10 @@
 // The desktop host: a window, the scene renderer, mouse and touch input and the cue mixer
-// around the host core (src/engine/host_core.h), driven with real time. It is the headless
-// host's sibling: both stand on the same core, which owns the engine and the preferences
-// store and advances one bound service set before each engine frame.
-//
-// The host brings the SDL parts only. The composition root (app/desktop_game.cpp) gives it
-// the preferences store, makes the desktop service set on the engine's dispatcher, binds the
-// SDL audio (audio()) into that set and binds the set into core(); until then the engine has
-// no services. The game's composition (app::GameApp) runs on the core unchanged.
-//
-// The frame loop: events first (pointer, window, quit), then one engine frame of the real time
-// that passed, which routes presses on buttons to them (engine/pointer_buttons.h) and draws
-// when the picture changed; a present when it drew; then it sleeps to the target frame rate
-// (engine.app().targetFrameRate, 60 when unset). The newest pointer position is drawn in the
-// frame that received it: input is read in frame step 2 and drawn in step 10.
-//
-// A still screen costs nothing: when the core says nothing is due for a while
-// (HostCore::IdleSeconds: no input, tween, routine or delayed call due, no component that
-// updates every frame), the loop waits in SDL's event queue until the earliest due time or the
-// next event, whichever comes first (a step posted to the dispatcher and a decoded picture push
-// an event, main_loop_wake.h), and runs no frames meanwhile. The frame after the wait advances
-// the clocks by all the real time that passed, so game time, delayed calls and waits come out
-// as they would with a frame every 1/60 s; only time spent beyond the planned wait and frame
-// pacing counts as a stall, and a stall still advances by at most kMaxFrameDelta.
-//
-// Ambient motion is sampled at options.ambientFrameRate (24 a second): while the only work of
-// the frames is endless tweens moving (the solved screen's pulsing Next), the next frame is due
-// one ambient period after the last began rather than at the frame rate, so the loop runs,
-// draws and presents 2 frames in 5; a tween's value depends on its clock alone, so what each
-// frame shows is what it would show at 60 a second, and Next's edges move under a pixel a
-// frame (its 10 % pulse on 180 pixels), which looks as smooth. Anything else (input, a start, a
-// routine or delayed call due, a finite tween, a posted step, a component that updates every frame)
-// ends the wait or keeps frames at the full rate, and input is drawn in the frame it arrives. The
-// renderer draws a frame only when what it would draw changed (sdl_renderer.h), and the host
-// presents only frames that were drawn. redrawEveryFrame restores the old loop: a frame, a drawing
-// and a present at the frame rate whatever happens (the peer of the idle benchmark).
-//
-// App lifecycle: losing focus or being minimised pauses the app (engine.SetPaused(true), its
-// components' OnApplicationPause(true), playing sound silenced) and no frames run while it is
-// paused; focus or restore resumes it. Closing the window, Ctrl+Q or SIGINT/SIGTERM quit:
-// engine.Quit() reaches every OnApplicationQuit, then the loop ends.
+// around the host core (engine/host_core.h), driven with real time; the headless host's
+// sibling. It brings the SDL parts only: the composition root gives it the preferences store
+// and binds the service set. Promises: input is drawn in the frame that received it; a still
+// screen runs no frames and presents nothing; pausing stops the frames and the sound; a quit
+// reaches every OnApplicationQuit before the loop ends. The loop, the idle wait and the
+// lifecycle: docs/engine.md, "The desktop host's loop".
 #pragma once
 
 #include <chrono>
@@ -58,7 +24,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 union SDL_Event;
 
-namespace engine {
+namespace backends::sdl {
 
 class SdlAudioSystem;
 
@@ -96,19 +62,20 @@ class DesktopHost {
 
   // Without a store the core keeps preferences in memory. Throws std::runtime_error when the
   // window or a renderer cannot be made.
-  explicit DesktopHost(DesktopHostOptions options, std::unique_ptr<Preferences> prefs = nullptr);
+  explicit DesktopHost(DesktopHostOptions options,
+                       std::unique_ptr<engine::Preferences> prefs = nullptr);
   // With a store still being opened elsewhere (the desktop game opens it on a worker): the
   // window, hidden until then, its renderer and the sound device are made meanwhile, and the
   // window is shown once the store is in hand. What the opening throws is thrown from here,
   // and then no window was shown; it is thrown too when the window itself failed (the store
   // was asked for first before).
-  DesktopHost(DesktopHostOptions options, std::future<std::unique_ptr<Preferences>> prefs);
+  DesktopHost(DesktopHostOptions options, std::future<std::unique_ptr<engine::Preferences>> prefs);
   ~DesktopHost();
   DesktopHost(const DesktopHost&) = delete;
   DesktopHost& operator=(const DesktopHost&) = delete;
 
-  HostCore& core() { return *core_; }
-  Engine& engine() { return core_->engine(); }
+  engine::HostCore& core() { return *core_; }
+  engine::Engine& engine() { return core_->engine(); }
 
   // Runs frames until the app quits; returns the exit status.
   int Run();
@@ -161,7 +128,7 @@ class DesktopHost {
   bool quit_ = false;
   // Last: the engine and every component go first (after the bound service set was shut
   // down), while window, renderer and mixer live.
-  std::unique_ptr<HostCore> core_;
+  std::unique_ptr<engine::HostCore> core_;
 };
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-namespace engine {
+namespace backends::sdl {
 
 void WakeMainLoop();
 // The SDL event type WakeMainLoop pushes (0 when SDL could not register one).
 std::uint32_t WakeEventType();
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -1,15 +1,15 @@
 #include "backends/sdl/picture_cache.h"
 
-#include "backends/sdl/main_loop_wake.h"
-#include "engine/outside_data.h"
-
 #include <SDL.h>
 
 #include <exception>
 #include <stdexcept>
 #include <utility>
 
-namespace engine {
+#include "backends/sdl/main_loop_wake.h"
+#include "engine/outside_data.h"
+
+namespace backends::sdl {
 
 struct PictureCache::Entry {
   SDL_Texture* texture = nullptr;
@@ -179,8 +179,8 @@ void PictureCache::WorkerLoop() {
         std::string bytes;
         try {
           // A regular file only (a FIFO or a device is refused, never waited on), capped.
-          bytes = ReadFileCapped(job.file, limits_.maxFileBytes);
-        } catch (const FileError& e) {
+          bytes = engine::ReadFileCapped(job.file, limits_.maxFileBytes);
+        } catch (const engine::FileError& e) {
           throw std::runtime_error("picture '" + name + "': " + e.fault());
         }
         result.surface = decoder_.Decode(bytes, name, job.width, job.height, limits_);
@@ -196,4 +196,4 @@ void PictureCache::WorkerLoop() {
   }
 }
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -29,7 +29,7 @@
 struct SDL_Renderer;
 struct SDL_Texture;
 
-namespace engine {
+namespace backends::sdl {
 
 class PictureCache {
  public:
@@ -110,4 +110,4 @@ class PictureCache {
   std::thread worker_;
 };
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -14,7 +14,7 @@
 #include "engine/outside_data.h"
 #include "engine/picture_header.h"
 
-namespace engine {
+namespace backends::sdl {
 
 void SurfaceDeleter::operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 
@@ -152,8 +152,8 @@ PictureKind CheckPicture(std::string_view bytes, std::string_view name, int widt
                        sides);
     return PictureKind::Png;
   }
-  if (const auto header = ReadPictureHeader(bytes);
-      header && header->format == PictureFormat::Jpeg) {
+  if (const auto header = engine::ReadPictureHeader(bytes);
+      header && header->format == engine::PictureFormat::Jpeg) {
     if (header->width < 1 || header->height < 1 || header->width > limits.maxSide ||
         header->height > limits.maxSide)
       Refuse(name, "JPEG of " + std::to_string(header->width) + "x" +
@@ -201,11 +201,11 @@ SurfacePtr LoadPicture(const std::filesystem::path& file, int width, int height,
   std::string bytes;
   try {
     // A regular file only (a FIFO or a device is refused, never waited on), capped.
-    bytes = ReadFileCapped(file, limits.maxFileBytes);
-  } catch (const FileError& e) {
+    bytes = engine::ReadFileCapped(file, limits.maxFileBytes);
+  } catch (const engine::FileError& e) {
     Refuse(name, e.fault());
   }
   return DecodePicture(bytes, name, width, height, limits);
 }
 
-}  // namespace engine
+}  // namespace backends::sdl

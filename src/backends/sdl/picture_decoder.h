@@ -20,7 +20,7 @@
 
 struct SDL_Surface;
 
-namespace engine {
+namespace backends::sdl {
 
 struct PictureLimits {
   std::size_t maxFileBytes = 4u << 20;   // 4 MiB
@@ -58,4 +58,4 @@ SurfacePtr DecodePicture(std::string_view bytes, std::string_view name, int widt
 SurfacePtr LoadPicture(const std::filesystem::path& file, int width, int height,
                        const PictureLimits& limits);
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -11,7 +11,7 @@
 
 #include "engine/log.h"
 
-namespace engine {
+namespace backends::sdl {
 
 namespace {
 
@@ -55,7 +55,7 @@ bool PointerFeed::Push(std::string_view line, unsigned windowId) {
 
 PointerFeed::PointerFeed(int fd, unsigned windowId) : fd_(fd), windowId_(windowId) {
   if (pipe2(stop_, O_CLOEXEC) != 0) {
-    Log::Error("pointer feed: no pipe; the feed is off");
+    engine::Log::Error("pointer feed: no pipe; the feed is off");
     return;
   }
   thread_ = std::thread([this] { Loop(); });
@@ -64,7 +64,7 @@ PointerFeed::PointerFeed(int fd, unsigned windowId) : fd_(fd), windowId_(windowI
 PointerFeed::~PointerFeed() {
   if (thread_.joinable()) {
     const char byte = 0;
-    if (write(stop_[1], &byte, 1) != 1) Log::Error("pointer feed: cannot stop its thread");
+    if (write(stop_[1], &byte, 1) != 1) engine::Log::Error("pointer feed: cannot stop its thread");
     thread_.join();
   }
   for (int fd : stop_)
@@ -89,10 +89,10 @@ void PointerFeed::Loop() {
       const std::string line = pending.substr(0, nl);
       pending.erase(0, nl + 1);
       if (!line.empty() && !Push(line, windowId_))
-        Log::Warning("pointer feed: skipped \"" + line.substr(0, 80) + "\"");
+        engine::Log::Warning("pointer feed: skipped \"" + line.substr(0, 80) + "\"");
     }
     if (pending.size() > 4096) pending.clear();  // no line is that long
   }
 }
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <thread>
 
-namespace engine {
+namespace backends::sdl {
 
 class PointerFeed {
  public:
@@ -32,4 +32,4 @@ class PointerFeed {
   std::thread thread_;
 };
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -11,7 +11,7 @@
 
 #include "engine/outside_data.h"
 
-namespace engine {
+namespace backends::sdl {
 
 // The open device, shared by the system, its channels and its clips.
 struct SdlMixer {
@@ -25,7 +25,7 @@ struct SdlMixer {
     bool appPaused = false;  // silenced by the app pause
   };
   std::vector<Owner> owners;
-  std::map<std::string, std::weak_ptr<const AudioClip>, std::less<>> clips;
+  std::map<std::string, std::weak_ptr<const engine::AudioClip>, std::less<>> clips;
   std::size_t bytes = 0;
 
   ~SdlMixer() {
@@ -54,13 +54,13 @@ class DeviceLock {
   SDL_AudioDeviceID device_;
 };
 
-struct SdlClip : AudioClip {
+struct SdlClip : engine::AudioClip {
   std::shared_ptr<SdlMixer> mixer;
   MixSamples pcm;
   ~SdlClip() override { mixer->bytes -= pcm.samples.size() * sizeof(std::int16_t); }
 };
 
-const SdlClip* SamplesOf(const std::shared_ptr<const AudioClip>& clip) {
+const SdlClip* SamplesOf(const std::shared_ptr<const engine::AudioClip>& clip) {
   return dynamic_cast<const SdlClip*>(clip.get());
 }
 
@@ -260,8 +260,8 @@ MixSamples ReadWavClip(const std::string& name) {
   // A FIFO or a device is refused, never waited on.
   std::string bytes;
   try {
-    bytes = ReadFileCapped(name, kMaxClipBytes);
-  } catch (const FileError& e) {
+    bytes = engine::ReadFileCapped(name, kMaxClipBytes);
+  } catch (const engine::FileError& e) {
     throw std::runtime_error("audio clip '" + name + "' cannot be loaded: " + e.fault());
   }
   return DecodeWavClip(bytes, name);
@@ -346,7 +346,7 @@ void SdlAudioSystem::UseClipsDecodedAhead(std::unique_ptr<ClipsDecodedAhead> cli
   ahead_ = std::move(clips);
 }
 
-std::shared_ptr<const AudioClip> SdlAudioSystem::LoadClip(std::string_view asset) {
+std::shared_ptr<const engine::AudioClip> SdlAudioSystem::LoadClip(std::string_view asset) {
   auto cached = mixer_->clips.find(asset);
   if (cached != mixer_->clips.end())
     if (auto clip = cached->second.lock()) return clip;
@@ -373,7 +373,7 @@ std::shared_ptr<const AudioClip> SdlAudioSystem::LoadClip(std::string_view asset
   return clip;
 }
 
-std::unique_ptr<AudioChannel> SdlAudioSystem::CreateChannel(std::string_view name) {
+std::unique_ptr<engine::AudioChannel> SdlAudioSystem::CreateChannel(std::string_view name) {
   return std::make_unique<SdlAudioChannel>(mixer_, mixer_->Acquire(), std::string(name));
 }
 
@@ -411,7 +411,7 @@ SdlAudioChannel::~SdlAudioChannel() {
   mixer_->Free(index_);
 }
 
-void SdlAudioChannel::SetClip(std::shared_ptr<const AudioClip> clip) {
+void SdlAudioChannel::SetClip(std::shared_ptr<const engine::AudioClip> clip) {
   {
     // The voice lets go of the old samples before the clip may be freed.
     DeviceLock lock(*mixer_);
@@ -466,4 +466,4 @@ bool SdlAudioChannel::IsPlaying() const {
   return mixer_->voices[static_cast<std::size_t>(index_)].audible();
 }
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -41,7 +41,7 @@
 
 #include "engine/services/audio_service.h"
 
-namespace engine {
+namespace backends::sdl {
 
 struct SdlMixer;
 
@@ -135,7 +135,7 @@ struct MixVoice {
 // and the rest of its share is silence. Allocates nothing.
 void MixVoices(std::span<MixVoice> voices, std::span<std::int16_t> out);
 
-class SdlAudioSystem : public AudioSystem {
+class SdlAudioSystem : public engine::AudioSystem {
  public:
   static constexpr int kChannels = 20;
 
@@ -146,8 +146,8 @@ class SdlAudioSystem : public AudioSystem {
 
   // `asset` is the clip's file path. Throws std::runtime_error naming it when it cannot be
   // read or decoded.
-  std::shared_ptr<const AudioClip> LoadClip(std::string_view asset) override;
-  std::unique_ptr<AudioChannel> CreateChannel(std::string_view name) override;
+  std::shared_ptr<const engine::AudioClip> LoadClip(std::string_view asset) override;
+  std::unique_ptr<engine::AudioChannel> CreateChannel(std::string_view name) override;
 
   // LoadClip takes the clips on this list from it (see ClipsDecodedAhead) until each has been
   // taken; then the list is dropped.
@@ -163,12 +163,12 @@ class SdlAudioSystem : public AudioSystem {
   std::unique_ptr<ClipsDecodedAhead> ahead_;
 };
 
-class SdlAudioChannel : public AudioChannel {
+class SdlAudioChannel : public engine::AudioChannel {
  public:
   SdlAudioChannel(std::shared_ptr<SdlMixer> mixer, int index, std::string name);
   ~SdlAudioChannel() override;
 
-  void SetClip(std::shared_ptr<const AudioClip> clip) override;
+  void SetClip(std::shared_ptr<const engine::AudioClip> clip) override;
   void SetLoop(bool loop) override;  // takes effect at once, also while the clip plays
   void SetPitch(float pitch) override { pitch_ = pitch; }
   void SetVolume(float volume) override;
@@ -187,10 +187,10 @@ class SdlAudioChannel : public AudioChannel {
   std::shared_ptr<SdlMixer> mixer_;
   int index_;
   std::string name_;
-  std::shared_ptr<const AudioClip> clip_;
+  std::shared_ptr<const engine::AudioClip> clip_;
   bool loop_ = false;
   float pitch_ = 1;
   float volume_ = 1;
 };
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace engine {
+namespace backends::sdl {
 
 namespace {
 
@@ -57,4 +57,4 @@ const SdlImageFunctions& SdlImage() {
   return loaded.functions;
 }
 
-}  // namespace engine
+}  // namespace backends::sdl

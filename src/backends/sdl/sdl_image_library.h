@@ -9,7 +9,7 @@
 struct SDL_RWops;
 struct SDL_Surface;
 
-namespace engine {
+namespace backends::sdl {
 
 // The soname the game binary would have linked.
 inline constexpr const char* kSdlImageLibrary = "libSDL2_image-2.0.so.0";
@@ -25,4 +25,4 @@ struct SdlImageFunctions {
 // kept, so every later call throws the same error without trying again.
 const SdlImageFunctions& SdlImage();
 
-}  // namespace engine
+}  // namespace backends::sdl

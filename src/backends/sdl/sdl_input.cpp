@@ -2,15 +2,15 @@
 
 #include <SDL.h>
 
-namespace engine {
+namespace backends::sdl {
 
 bool SdlInput::HandleEvent(const SDL_Event& event) {
   const float height = static_cast<float>(display_.height);
   auto fromMouse = [height](int x, int y) {
-    return Vec2{static_cast<float>(x), height - static_cast<float>(y)};
+    return engine::Vec2{static_cast<float>(x), height - static_cast<float>(y)};
   };
   auto fromFinger = [this, height](float x, float y) {
-    return Vec2{x * static_cast<float>(display_.width), height - y * height};
+    return engine::Vec2{x * static_cast<float>(display_.width), height - y * height};
   };
   switch (event.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -56,14 +56,14 @@ bool SdlInput::HandleEvent(const SDL_Event& event) {
   }
 }
 
-void SdlInput::Press(Source source, Vec2 position) {
+void SdlInput::Press(Source source, engine::Vec2 position) {
   owner_ = source;
   down_ = true;
   holding_ = true;
   position_ = position;
 }
 
-void SdlInput::Lift(Vec2 position) {
+void SdlInput::Lift(engine::Vec2 position) {
   owner_ = Source::None;
   up_ = true;
   holding_ = false;
@@ -74,7 +74,7 @@ void SdlInput::Release() {
   if (owner_ != Source::None) Lift(position_);
 }
 
-void SdlInput::Poll(Input& input) {
+void SdlInput::Poll(engine::Input& input) {
   input.pointer.down = down_;
   input.pointer.up = up_;
   input.pointer.held = holding_;
@@ -84,4 +84,4 @@ void SdlInput::Poll(Input& input) {
   down_ = up_ = back_ = false;
 }
 
-}  // namespace engine
+}  // namespace backends::sdl

@@ -19,12 +19,12 @@
 
 union SDL_Event;
 
-namespace engine {
+namespace backends::sdl {
 
-class SdlInput : public InputSource {
+class SdlInput : public engine::InputSource {
  public:
   // `display` is read at each event, so a changed display size takes effect at once.
-  explicit SdlInput(const Display& display) : display_(display) {}
+  explicit SdlInput(const engine::Display& display) : display_(display) {}
 
   // Takes one SDL event; true when it was a pointer event this class used, or the back key
   // (Escape, or the back key of a device, pressed without a modifier).
@@ -32,16 +32,16 @@ class SdlInput : public InputSource {
   // The window lost focus: a held pointer is released, so no stroke stays stuck.
   void Release();
 
-  void Poll(Input& input) override;
+  void Poll(engine::Input& input) override;
 
   bool holding() const { return holding_; }
 
  private:
   enum class Source { None, Mouse, Touch };
-  void Press(Source source, Vec2 position);
-  void Lift(Vec2 position);
+  void Press(Source source, engine::Vec2 position);
+  void Lift(engine::Vec2 position);
 
-  const Display& display_;
+  const engine::Display& display_;
   Source owner_ = Source::None;
   std::int64_t finger_ = 0;
   bool down_ = false;
@@ -49,7 +49,7 @@ class SdlInput : public InputSource {
   bool back_ = false;
   bool mouseHovers_ = false;  // the last position came from the mouse  // Escape or the back key went down since the last poll
   bool holding_ = false;
-  Vec2 position_;
+  engine::Vec2 position_;
 };
 
-}  // namespace engine
+}  // namespace backends::sdl

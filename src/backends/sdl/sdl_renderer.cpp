@@ -22,15 +22,16 @@
 #include "engine/screens.h"
 #include "engine/ui.h"
 
-namespace engine {
+namespace backends::sdl {
 
 std::map<std::string, std::string, std::less<>> ReadPictureLabels(
     const std::filesystem::path& file) {
   // Flat by design: an object of texts, in its folder, at most 64 KiB.
-  constexpr JsonLimits kLimits{64 * 1024, 2};
+  constexpr engine::JsonLimits kLimits{64 * 1024, 2};
   const std::filesystem::path folder = file.parent_path().empty() ? "." : file.parent_path();
-  const auto labels = DecodeTextMap(
-      ParseJson(ReadFileInside(folder, file, kLimits.maxBytes), file.string(), kLimits),
+  const auto labels = engine::DecodeTextMap(
+      engine::ParseJson(engine::ReadFileInside(folder, file, kLimits.maxBytes), file.string(),
+                        kLimits),
       file.string());
   return {labels.begin(), labels.end()};
 }
@@ -49,7 +50,7 @@ constexpr int kJointSegments = 12;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
-SDL_Color ToSdl(Color c, float alpha) {
+SDL_Color ToSdl(engine::Color c, float alpha) {
   return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)};
 }
 
@@ -72,10 +73,10 @@ struct Random {
   float Between(float a, float b) { return a + (b - a) * Next(); }
 };
 
-constexpr Color kConfettiColours[] = {{0.98f, 0.25f, 0.27f, 1}, {0.95f, 0.45f, 0.17f, 1},
-                                      {0.98f, 0.78f, 0.31f, 1}, {0.56f, 0.75f, 0.43f, 1},
-                                      {0.26f, 0.67f, 0.55f, 1}, {0.34f, 0.46f, 0.56f, 1},
-                                      {0.95f, 0.36f, 0.71f, 1}};
+constexpr engine::Color kConfettiColours[] = {{0.98f, 0.25f, 0.27f, 1}, {0.95f, 0.45f, 0.17f, 1},
+                                              {0.98f, 0.78f, 0.31f, 1}, {0.56f, 0.75f, 0.43f, 1},
+                                              {0.26f, 0.67f, 0.55f, 1}, {0.34f, 0.46f, 0.56f, 1},
+                                              {0.95f, 0.36f, 0.71f, 1}};
 
 }  // namespace
 
@@ -89,16 +90,16 @@ struct SdlSceneRenderer::Impl {
   // The engine's scene view (scene_layout.h) turned upside down for SDL, whose origin is the
   // top left: the pointer's hit test uses the same view, so both agree on every rectangle.
   struct View {
-    SceneView scene;
+    engine::SceneView scene;
     float ppu = 1;       // display pixels per world unit
     float outScale = 1;  // output pixels per display pixel
 
-    SDL_FPoint ToScreen(Vec2 world) const {
-      const Vec2 s = scene.WorldToScreen(world);
+    SDL_FPoint ToScreen(engine::Vec2 world) const {
+      const engine::Vec2 s = scene.WorldToScreen(world);
       return {s.x, scene.displayHeight - s.y};
     }
-    SDL_FRect ToScreen(const WorldRect& r) const {
-      const SDL_FPoint topLeft = ToScreen(Vec2{r.left, r.top});
+    SDL_FRect ToScreen(const engine::WorldRect& r) const {
+      const SDL_FPoint topLeft = ToScreen(engine::Vec2{r.left, r.top});
       return {topLeft.x, topLeft.y, r.width() * ppu, r.height() * ppu};
     }
   };
@@ -135,14 +136,14 @@ struct SdlSceneRenderer::Impl {
   void OpenFont() {
     std::lock_guard lock(TtfMutex());
     if (TTF_Init() != 0) {
-      Log::Error(std::string("text rendering unavailable: ") + TTF_GetError());
+      engine::Log::Error(std::string("text rendering unavailable: ") + TTF_GetError());
       return;
     }
     ttfStarted = true;
     font = TTF_OpenFont(options.fontFile.string().c_str(), 32);
     if (!font)
-      Log::Error("font '" + options.fontFile.string() + "' cannot be opened: " + TTF_GetError() +
-                 "; text is not drawn");
+      engine::Log::Error("font '" + options.fontFile.string() +
+                         "' cannot be opened: " + TTF_GetError() + "; text is not drawn");
     else
       TTF_SetFontWrappedAlign(font, TTF_WRAPPED_ALIGN_CENTER);
   }
@@ -153,9 +154,9 @@ struct SdlSceneRenderer::Impl {
     return font;
   }
 
-  void Render(Engine& engine) {
+  void Render(engine::Engine& engine) {
     drew = false;
-    const Display display = engine.display();
+    const engine::Display display = engine.display();
     if (display.width <= 0 || display.height <= 0) return;
     int lw = 0, lh = 0;
     SDL_RenderGetLogicalSize(renderer, &lw, &lh);
@@ -165,7 +166,7 @@ struct SdlSceneRenderer::Impl {
     SDL_RenderGetScale(renderer, &sx, &sy);
 
     view.outScale = sy > 0 ? sy : 1;
-    view.scene = SceneView::Of(engine);
+    view.scene = engine::SceneView::Of(engine);
     view.ppu = view.scene.ppu;
 
     const bool picturesArrived = pictures.Collect();
@@ -228,7 +229,7 @@ struct SdlSceneRenderer::Impl {
     }
   };
 
-  std::uint64_t Sign(Engine& engine) {
+  std::uint64_t Sign(engine::Engine& engine) {
     Signature s;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
@@ -249,12 +250,14 @@ struct SdlSceneRenderer::Impl {
   }
 
   // The same walk as DrawNode, folding in what DrawNode reads.
-  void SignNode(Signature& s, const Node& node, const NodePlacement* parent, float alpha) {
+  void SignNode(Signature& s, const engine::Node& node, const engine::NodePlacement* parent,
+                float alpha) {
     if (!node.activeSelf()) return;
-    const NodePlacement placement = NodePlacement::Of(node, parent);
+    const engine::NodePlacement placement = engine::NodePlacement::Of(node, parent);
     for (const auto& c : node.components())
       if (!c->destroyed())
-        if (const auto* group = dynamic_cast<const UIGroup*>(c.get())) alpha *= group->alpha;
+        if (const auto* group = dynamic_cast<const engine::UIGroup*>(c.get()))
+          alpha *= group->alpha;
     if (alpha < kMinAlpha) return;
     s.Add(&node);
     s.Add(placement.anchor);
@@ -265,25 +268,25 @@ struct SdlSceneRenderer::Impl {
     s.Add(alpha);
     for (const auto& c : node.components()) {
       if (c->destroyed()) continue;
-      const Component* component = c.get();
-      if (const auto* image = dynamic_cast<const Image*>(component)) {
+      const engine::Component* component = c.get();
+      if (const auto* image = dynamic_cast<const engine::Image*>(component)) {
         s.Add('I');
         s.Add(image->sprite.name);
         s.Add(image->sprite.width);
         s.Add(image->sprite.height);
         s.Add(image->color);
-      } else if (const auto* text = dynamic_cast<const Text*>(component)) {
+      } else if (const auto* text = dynamic_cast<const engine::Text*>(component)) {
         s.Add('T');
         s.Add(text->text);
         s.Add(text->fontSize);
         s.Add(text->color);
-      } else if (const auto* line = dynamic_cast<const Polyline*>(component)) {
+      } else if (const auto* line = dynamic_cast<const engine::Polyline*>(component)) {
         s.Add('L');
         s.Add(line->width);
         s.Add(line->color);
         s.Add(line->positions().size());
-        s.Bytes(line->positions().data(), line->positions().size() * sizeof(Vec3));
-      } else if (const auto* effect = dynamic_cast<const ParticleEffect*>(component)) {
+        s.Bytes(line->positions().data(), line->positions().size() * sizeof(engine::Vec3));
+      } else if (const auto* effect = dynamic_cast<const engine::ParticleEffect*>(component)) {
         s.Add('P');
         s.Add(effect->isPlaying());
         if (effect->isPlaying()) {
@@ -300,50 +303,54 @@ struct SdlSceneRenderer::Impl {
 
   struct Deferred {
     int order;
-    const Node* node;
-    NodePlacement parent;
+    const engine::Node* node;
+    engine::NodePlacement parent;
     bool hasParent;
     float alpha;
   };
 
-  void DrawNode(const Node& node, const NodePlacement* parent, float alpha, bool inOrder = false) {
+  void DrawNode(const engine::Node& node, const engine::NodePlacement* parent, float alpha,
+                bool inOrder = false) {
     if (!node.activeSelf()) return;
     if (!inOrder)
-      if (const auto* group = node.GetComponent<UIGroup>(); group && group->sortingOrder > 0) {
-        deferred.push_back({group->sortingOrder, &node, parent ? *parent : NodePlacement{},
+      if (const auto* group = node.GetComponent<engine::UIGroup>();
+          group && group->sortingOrder > 0) {
+        deferred.push_back({group->sortingOrder, &node, parent ? *parent : engine::NodePlacement{},
                             parent != nullptr, alpha});
         return;
       }
-    const NodePlacement placement = NodePlacement::Of(node, parent);
+    const engine::NodePlacement placement = engine::NodePlacement::Of(node, parent);
     for (const auto& c : node.components())
       if (!c->destroyed())
-        if (const auto* group = dynamic_cast<const UIGroup*>(c.get())) alpha *= group->alpha;
+        if (const auto* group = dynamic_cast<const engine::UIGroup*>(c.get()))
+          alpha *= group->alpha;
     if (alpha < kMinAlpha) return;  // nothing below it can show
     for (const auto& c : node.components()) {
       if (c->destroyed()) continue;
-      Component* component = c.get();
-      if (auto* image = dynamic_cast<Image*>(component)) {
+      engine::Component* component = c.get();
+      if (auto* image = dynamic_cast<engine::Image*>(component)) {
         DrawImage(*image, placement, alpha);
-      } else if (auto* text = dynamic_cast<Text*>(component)) {
+      } else if (auto* text = dynamic_cast<engine::Text*>(component)) {
         DrawText(text->text, placement.Rect(node, node.size()), text->fontSize * placement.scale,
                  text->color, alpha);
-      } else if (auto* line = dynamic_cast<Polyline*>(component)) {
+      } else if (auto* line = dynamic_cast<engine::Polyline*>(component)) {
         DrawPolyline(*line, alpha);
-      } else if (auto* effect = dynamic_cast<ParticleEffect*>(component)) {
+      } else if (auto* effect = dynamic_cast<engine::ParticleEffect*>(component)) {
         DrawConfetti(*effect, placement, alpha);
       }
     }
     for (const auto& child : node.children()) DrawNode(*child, &placement, alpha);
   }
 
-  void DrawImage(const Image& image, const NodePlacement& placement, float alpha) {
+  void DrawImage(const engine::Image& image, const engine::NodePlacement& placement, float alpha) {
     const float a = image.color.a * alpha;
     if (a < kMinAlpha) return;
-    const Node& node = image.node();
-    const Sprite& sprite = image.sprite;
-    const Vec2 extent =
-        sprite.width > 0 && sprite.height > 0 ? Vec2{sprite.width, sprite.height} : node.size();
-    const WorldRect rect = placement.Rect(node, extent);
+    const engine::Node& node = image.node();
+    const engine::Sprite& sprite = image.sprite;
+    const engine::Vec2 extent = sprite.width > 0 && sprite.height > 0
+                                    ? engine::Vec2{sprite.width, sprite.height}
+                                    : node.size();
+    const engine::WorldRect rect = placement.Rect(node, extent);
     const SDL_FRect dst = view.ToScreen(rect);
     if (sprite.empty()) {
       FillRect(dst, ToSdl(image.color, alpha));
@@ -369,7 +376,7 @@ struct SdlSceneRenderer::Impl {
     } else if (picture.failed) {
       DrawPlaceholder(dst, a);
       if (reported.insert(sprite.name).second)
-        Log::Warning("picture '" + sprite.name + "' not drawn: " + *picture.error);
+        engine::Log::Warning("picture '" + sprite.name + "' not drawn: " + *picture.error);
     }
     if (auto label = options.labels.find(sprite.name); label != options.labels.end())
       // A button's caption fills about half its height; on a large card (the editor's
@@ -413,8 +420,8 @@ struct SdlSceneRenderer::Impl {
   // long for it wraps at the box's width, and the size shrinks until the lines fit the box's
   // height (a box without a height takes what the lines need, within the display). Text that
   // still does not fit at the smallest size is cut at a character and ends with an ellipsis.
-  void DrawText(const std::string& text, const WorldRect& box, float worldSize, Color color,
-                float alpha) {
+  void DrawText(const std::string& text, const engine::WorldRect& box, float worldSize,
+                engine::Color color, float alpha) {
     const float a = color.a * alpha;
     if (text.empty() || a < kMinAlpha || !Font()) return;
     int px = std::min(static_cast<int>(std::lround(worldSize * view.ppu * view.outScale)),
@@ -525,7 +532,7 @@ struct SdlSceneRenderer::Impl {
       }
       if (!entry.texture) {
         if (reported.insert("text:" + shown).second)
-          Log::Warning("text '" + shown + "' not drawn: " + SDL_GetError());
+          engine::Log::Warning("text '" + shown + "' not drawn: " + SDL_GetError());
         return nullptr;
       }
       SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
@@ -556,7 +563,7 @@ struct SdlSceneRenderer::Impl {
   // The stroke is drawn anti-aliased alike on the accelerated and the software renderer: a
   // solid core and, around it, a feather about a pixel wide whose vertices fade to nothing,
   // so the edge pixels take colours between the line's and what lies under it.
-  void DrawPolyline(const Polyline& line, float alpha) {
+  void DrawPolyline(const engine::Polyline& line, float alpha) {
     const auto& positions = line.positions();
     const float width = line.width * view.ppu;
     if (positions.empty() || width <= 0) return;
@@ -568,7 +575,7 @@ struct SdlSceneRenderer::Impl {
     vertices.clear();
     indices.clear();
     points.clear();
-    for (const Vec3& p : positions) points.push_back(view.ToScreen(Vec2{p.x, p.y}));
+    for (const engine::Vec3& p : positions) points.push_back(view.ToScreen(engine::Vec2{p.x, p.y}));
     auto quad = [this](SDL_FPoint p0, SDL_FPoint p1, SDL_FPoint p2, SDL_FPoint p3, SDL_Color c01,
                        SDL_Color c23) {
       const int base = static_cast<int>(vertices.size());
@@ -612,22 +619,23 @@ struct SdlSceneRenderer::Impl {
 
   // A burst from the effect's rectangle: pieces thrown up and out, falling back, turning and
   // fluttering, fading over the last third of the effect's duration.
-  void DrawConfetti(const ParticleEffect& effect, const NodePlacement& placement, float alpha) {
+  void DrawConfetti(const engine::ParticleEffect& effect, const engine::NodePlacement& placement,
+                    float alpha) {
     if (!effect.isPlaying()) return;
     const float life = effect.duration > 0 ? effect.duration : 2;
     float t = effect.elapsed();
     if (effect.loop) t = std::fmod(t, life);
     const float fade = t < 0.67f * life ? 1 : std::max(0.0f, (life - t) / (0.33f * life));
     if (fade * alpha < kMinAlpha) return;
-    const Node& node = effect.node();
-    const WorldRect rect = placement.Rect(node, node.size());
+    const engine::Node& node = effect.node();
+    const engine::WorldRect rect = placement.Rect(node, node.size());
     const float s = placement.scale;
     const std::uint32_t seed = Fnv1a(node.name());
     vertices.clear();
     indices.clear();
     for (int i = 0; i < kConfettiPieces; ++i) {
       Random r{seed ^ (static_cast<std::uint32_t>(i) * 0x27D4EB2Du)};
-      const Color colour = kConfettiColours[static_cast<int>(r.Next() * 7) % 7];
+      const engine::Color colour = kConfettiColours[static_cast<int>(r.Next() * 7) % 7];
       const float x0 = rect.centre().x + r.Between(-0.25f, 0.25f) * rect.width();
       const float y0 = rect.centre().y + r.Between(-0.2f, 0.2f) * rect.height();
       const float vx = r.Between(-0.5f, 0.5f) * rect.width() * 1.1f;
@@ -639,7 +647,7 @@ struct SdlSceneRenderer::Impl {
       const float y = y0 + vy * t + 0.5f * gravity * t * t;
       const float size = r.Between(0.12f, 0.24f) * s * view.ppu;
       const float angle = r.Between(-8, 8) * t + 6.28f * r.Next();
-      const SDL_FPoint c = view.ToScreen(Vec2{x, y});
+      const SDL_FPoint c = view.ToScreen(engine::Vec2{x, y});
       const float ux = std::cos(angle) * size / 2, uy = std::sin(angle) * size / 2;
       const float vxp = -uy * 0.55f, vyp = ux * 0.55f;  // the short side
       const SDL_Color col = ToSdl(colour, alpha * fade);
@@ -704,7 +712,7 @@ SdlSceneRenderer::SdlSceneRenderer(SDL_Renderer* renderer, SdlRendererOptions op
 
 SdlSceneRenderer::~SdlSceneRenderer() = default;
 
-void SdlSceneRenderer::Render(Engine& engine) { impl_->Render(engine); }
+void SdlSceneRenderer::Render(engine::Engine& engine) { impl_->Render(engine); }
 void SdlSceneRenderer::WaitForPictures() { impl_->pictures.WaitIdle(); }
 std::size_t SdlSceneRenderer::pendingPictures() const { return impl_->pictures.pending(); }
 std::size_t SdlSceneRenderer::decodedBytes() const {
@@ -768,4 +776,4 @@ bool SdlSceneRenderer::drew() const { return impl_->drew; }
 void SdlSceneRenderer::Invalidate() { impl_->invalid = true; }
 SDL_Renderer* SdlSceneRenderer::sdlRenderer() const { return impl_->renderer; }
 
-}  // namespace engine
+}  // namespace backends::sdl

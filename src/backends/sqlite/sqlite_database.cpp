@@ -10,7 +10,7 @@
 
 #include "engine/os_error.h"
 
-namespace engine {
+namespace backends::sqlite {
 
 std::string SqliteQuoted(std::string_view text) {
   std::string out;
@@ -75,7 +75,7 @@ void SqliteDatabase::Open(Access access, int busyTimeoutMs) {
   std::error_code error;
   absolute_ = std::filesystem::absolute(file_, error);
   if (error) {
-    lastCause_ = OsErrorReason(error.value());
+    lastCause_ = engine::OsErrorReason(error.value());
     throw std::runtime_error(Subject() + " cannot be opened: " + lastCause_);
   }
   readOnly_ = access == Access::ReadOnly;
@@ -140,14 +140,14 @@ std::string SqliteDatabase::Cause(int code) const {
     if (fd >= 0) {
       ::close(fd);
     } else if (errno != ENOENT) {
-      return OsErrorReason(errno);
+      return engine::OsErrorReason(errno);
     }
     if (!readOnly_ && ::access(absolute_.parent_path().c_str(), W_OK | X_OK) != 0)
-      return OsErrorReason(errno);
+      return engine::OsErrorReason(errno);
   }
   if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) {
     const int last = LastErrno();
-    if (last != 0) return OsErrorReason(last);
+    if (last != 0) return engine::OsErrorReason(last);
   }
   return sqlite3_errstr(code);
 }
@@ -209,4 +209,4 @@ void SqliteDatabase::CheckIntegrity() {
   if (verdict != "ok") throw SqliteDamaged(Subject() + " is damaged: " + verdict);
 }
 
-}  // namespace engine
+}  // namespace backends::sqlite

@@ -20,7 +20,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace engine {
+namespace backends::sqlite {
 
 // The file is not a database, is damaged, or holds a table of another shape.
 struct SqliteDamaged : std::runtime_error {
@@ -116,4 +116,4 @@ class SqliteDatabase {
 
 std::string SqliteQuoted(std::string_view text);
 
-}  // namespace engine
+}  // namespace backends::sqlite

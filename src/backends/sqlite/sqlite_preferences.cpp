@@ -8,7 +8,7 @@
 
 #include "engine/log.h"
 
-namespace engine {
+namespace backends::sqlite {
 namespace {
 
 // Another program may hold the write lock for a moment while the store opens (on a worker
@@ -45,8 +45,8 @@ void SqlitePreferences::Open() {
     std::string journal = JournalModeWal();
     if (journal != "wal") {
       // Still durable: synchronous=FULL makes the rollback journal safe too, only slower.
-      Log::Warning(db_.Subject() + " runs in " + journal +
-                   " journal mode; WAL is not available here");
+      engine::Log::Warning(db_.Subject() + " runs in " + journal +
+                           " journal mode; WAL is not available here");
     }
     db_.Exec("PRAGMA synchronous=FULL", "cannot be written");
     if (!existing) {
@@ -72,9 +72,9 @@ void SqlitePreferences::Close() noexcept {
 }
 
 void SqlitePreferences::FailWrite(std::string_view what, int code) const {
-  throw PreferencesWriteError(db_.Describe(what, code), SqliteDatabase::IsDamage(code)
-                                                            ? "the file is damaged"
-                                                            : db_.Cause(code));
+  throw engine::PreferencesWriteError(db_.Describe(what, code), SqliteDatabase::IsDamage(code)
+                                                                    ? "the file is damaged"
+                                                                    : db_.Cause(code));
 }
 
 std::string SqlitePreferences::JournalModeWal() {
@@ -171,4 +171,4 @@ void SqlitePreferences::EraseKey(std::string_view key) {
 
 void SqlitePreferences::EraseAll() { RunWrite(deleteAll_, "delete all keys"); }
 
-}  // namespace engine
+}  // namespace backends::sqlite

@@ -32,7 +32,7 @@
 #include "backends/sqlite/sqlite_database.h"
 #include "engine/preferences.h"
 
-namespace engine {
+namespace backends::sqlite {
 
 // The store refused to open. what() is the full message; file() is the database; damaged()
 // tells a file that is not a valid store (damaged, another program's table, a value the game
@@ -56,7 +56,7 @@ class PreferencesOpenError : public std::runtime_error {
   bool damaged_ = false;
 };
 
-class SqlitePreferences final : public Preferences {
+class SqlitePreferences final : public engine::Preferences {
  public:
   // Opens or creates the database at `file` and loads every entry. Throws PreferencesOpenError
   // naming the file and the cause when it cannot be opened or written, or is not a valid
@@ -88,4 +88,4 @@ class SqlitePreferences final : public Preferences {
   SqliteStatement upsert_, delete_, deleteAll_;
 };
 
-}  // namespace engine
+}  // namespace backends::sqlite

@@ -11,12 +11,12 @@
 
 namespace {
 
-using engine::AdNetworkScript;
-using engine::SimulatedAdNetwork;
+using backends::adsim::AdNetworkScript;
+using backends::adsim::SimulatedAdNetwork;
 
 // Steps due in order of time, then of asking; a step asked for while stepping waits for the
 // next Advance, as a frame's would.
-struct StepClock : engine::AdNetworkClock {
+struct StepClock : backends::adsim::AdNetworkClock {
   double now = 0;
   std::multimap<double, std::function<void()>> due;
   double Now() const override { return now; }
@@ -69,7 +69,8 @@ struct Recorder : engine::InterstitialAdListener,
 struct Network : ::testing::Test {
   void Start(const std::vector<std::pair<std::string, nlohmann::json>>& settings = {}) {
     AdNetworkScript script;
-    for (const auto& [key, value] : settings) engine::ApplyAdNetworkSetting(script, key, value);
+    for (const auto& [key, value] : settings)
+      backends::adsim::ApplyAdNetworkSetting(script, key, value);
     network = std::make_unique<SimulatedAdNetwork>(clock, script);
     network->AddInterstitialListener(&recorder);
     network->AddRewardedListener(&recorder);
@@ -87,17 +88,17 @@ struct Network : ::testing::Test {
 
 TEST(AdNetworkScript, KeysAndValuesAsTheBotNamesThem) {
   AdNetworkScript s;
-  engine::ApplyAdNetworkSetting(s, "init", 2.5);
-  EXPECT_EQ(s.init, engine::AdInitMode::After);
+  backends::adsim::ApplyAdNetworkSetting(s, "init", 2.5);
+  EXPECT_EQ(s.init, backends::adsim::AdInitMode::After);
   EXPECT_EQ(s.initSeconds, 2.5);
-  engine::ApplyAdNetworkSetting(s, "init", "never");
-  EXPECT_EQ(s.init, engine::AdInitMode::Never);
-  engine::ApplyAdNetworkSetting(s, "rewardedShow", "late_reward");
-  EXPECT_EQ(s.rewardedShow, engine::RewardedShowMode::LateReward);
-  engine::ApplyAdNetworkSetting(s, "thread", "worker");
+  backends::adsim::ApplyAdNetworkSetting(s, "init", "never");
+  EXPECT_EQ(s.init, backends::adsim::AdInitMode::Never);
+  backends::adsim::ApplyAdNetworkSetting(s, "rewardedShow", "late_reward");
+  EXPECT_EQ(s.rewardedShow, backends::adsim::RewardedShowMode::LateReward);
+  backends::adsim::ApplyAdNetworkSetting(s, "thread", "worker");
   EXPECT_TRUE(s.worker);
-  EXPECT_EQ(engine::AdNetworkOptionValue("3"), nlohmann::json(3.0));
-  EXPECT_EQ(engine::AdNetworkOptionValue("now"), nlohmann::json("now"));
+  EXPECT_EQ(backends::adsim::AdNetworkOptionValue("3"), nlohmann::json(3.0));
+  EXPECT_EQ(backends::adsim::AdNetworkOptionValue("now"), nlohmann::json("now"));
 
   const std::pair<const char*, nlohmann::json> refused[] = {
       {"bogus", "fill"},
@@ -116,7 +117,7 @@ TEST(AdNetworkScript, KeysAndValuesAsTheBotNamesThem) {
     AdNetworkScript before;
     AdNetworkScript after = before;
     try {
-      engine::ApplyAdNetworkSetting(after, key, value);
+      backends::adsim::ApplyAdNetworkSetting(after, key, value);
       ADD_FAILURE() << "accepted";
     } catch (const std::invalid_argument& e) {
       const std::string what = e.what();
@@ -145,7 +146,7 @@ TEST_F(Network, EachRewardedModeReportsInItsOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     AdNetworkScript s = network->script();
-    engine::ApplyAdNetworkSetting(s, "rewardedShow", c.mode);
+    backends::adsim::ApplyAdNetworkSetting(s, "rewardedShow", c.mode);
     network->SetScript(s);
     ASSERT_TRUE(network->IsRewardedVideoAvailable());
     network->ShowRewardedVideo();
@@ -184,7 +185,7 @@ TEST_F(Network, InterstitialsLoadWhenAskedAndAScriptedShowFailureComesAtOnce) {
   network->ShowInterstitial();
   EXPECT_EQ(recorder.heard, (std::vector<std::string>{"i ready", "i show_failed"}));
   AdNetworkScript s = network->script();
-  engine::ApplyAdNetworkSetting(s, "interstitial", "no_fill");
+  backends::adsim::ApplyAdNetworkSetting(s, "interstitial", "no_fill");
   network->SetScript(s);
   network->LoadInterstitial();
   clock.Run(0.6);
@@ -221,7 +222,7 @@ TEST(AdNetworkStartUp, StartsOnceAfterItsDelayAndNeverWhenToldSo) {
   StepClock clock;
   SimulatedAdNetwork network(clock);
   AdNetworkScript s;
-  engine::ApplyAdNetworkSetting(s, "init", 2);
+  backends::adsim::ApplyAdNetworkSetting(s, "init", 2);
   network.SetScript(s);
   int complete = 0;
   network.AddInitializationListener([&] { ++complete; });

@@ -24,7 +24,7 @@ class DesktopCurlHttpTest : public ::testing::Test {
   }
 
   engine::Dispatcher dispatcher;
-  engine::CurlHttpClient client{dispatcher};
+  backends::desktop::CurlHttpClient client{dispatcher};
   testhttp::TestHttpServer server;
 };
 

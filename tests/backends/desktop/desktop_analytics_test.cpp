@@ -1,5 +1,3 @@
-#include "backends/desktop/desktop_analytics.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -8,27 +6,30 @@
 #include <thread>
 
 #include "backends/adsim/simulated_ad_network.h"
+#include "backends/desktop/desktop_analytics_platform.h"
+#include "backends/desktop/desktop_analytics_service.h"
+#include "backends/desktop/desktop_second_analytics.h"
 #include "backends/desktop/desktop_test_util.h"
-#include "backends/headless/scheduler.h"
+#include "backends/headless/headless_scheduler.h"
 #include "engine/log.h"
 
 namespace {
 
+using backends::desktop::EventParam;
 using engine::DependencyStatus;
-using engine::EventParam;
 
 class DesktopAnalyticsTest : public ::testing::Test {
  protected:
   desktoptest::TempDir dir;
-  engine::EventStore store{dir.path() / "events.db"};
+  backends::desktop::EventStore store{dir.path() / "events.db"};
   engine::Dispatcher dispatcher;
 };
 
 // The continuation of the check runs on a worker thread and uses the services from there
 // while the main thread keeps logging (run under ThreadSanitizer as well).
 TEST_F(DesktopAnalyticsTest, ThreadedDependencyCheckContinuesOnAWorkerThread) {
-  engine::DesktopAnalyticsService analytics(&store);
-  engine::DesktopAnalyticsPlatform platform(dispatcher);
+  backends::desktop::DesktopAnalyticsService analytics(&store);
+  backends::desktop::DesktopAnalyticsPlatform platform(dispatcher);
   std::promise<std::pair<std::thread::id, DependencyStatus>> continued;
   auto task = platform.CheckAndFixDependencies();
   task.ContinueWith([&](const engine::Task<DependencyStatus>& done) {
@@ -60,7 +61,7 @@ TEST_F(DesktopAnalyticsTest, ThreadedDependencyCheckContinuesOnAWorkerThread) {
 
 TEST_F(DesktopAnalyticsTest, ThreadedDependencyOutcomeIsConfigurableAndUnansweredChecksEnd) {
   for (auto outcome : {DependencyStatus::UnavailableMissing, DependencyStatus::UnavailableOther}) {
-    engine::DesktopAnalyticsPlatform platform(dispatcher, DependencyStatus::Available);
+    backends::desktop::DesktopAnalyticsPlatform platform(dispatcher, DependencyStatus::Available);
     platform.SetDependencyOutcome(outcome);
     auto task = platform.CheckAndFixDependencies();
     ASSERT_TRUE(desktoptest::DrainUntil(dispatcher, task));
@@ -68,7 +69,7 @@ TEST_F(DesktopAnalyticsTest, ThreadedDependencyOutcomeIsConfigurableAndUnanswere
   }
   std::atomic<bool> ran{false};
   {
-    engine::DesktopAnalyticsPlatform platform(dispatcher);
+    backends::desktop::DesktopAnalyticsPlatform platform(dispatcher);
     platform.CheckAndFixDependencies().ContinueWith(
         [&](const engine::Task<DependencyStatus>&) { ran = true; });
   }  // destroyed before the main thread drained: the check is abandoned, and joined
@@ -77,7 +78,7 @@ TEST_F(DesktopAnalyticsTest, ThreadedDependencyOutcomeIsConfigurableAndUnanswere
 }
 
 TEST_F(DesktopAnalyticsTest, FirstServiceKeepsEventsWithTheirKindsWhileCollecting) {
-  engine::DesktopAnalyticsService analytics(&store);
+  backends::desktop::DesktopAnalyticsService analytics(&store);
   analytics.LogEvent("before", {});
   EXPECT_EQ(store.Count(), 0);  // collection is off until the app enables it
   analytics.SetCollectionEnabled(true);
@@ -99,10 +100,10 @@ TEST_F(DesktopAnalyticsTest, FirstServiceKeepsEventsWithTheirKindsWhileCollectin
 }
 
 TEST_F(DesktopAnalyticsTest, SecondServiceWritesProgressionDesignAndRevenueRows) {
-  engine::SteppedAdClock clock;
-  engine::AdNetworkScript script;
-  engine::SimulatedAdNetwork ads(clock, script);
-  engine::DesktopSecondAnalytics second(&store, dispatcher, &ads);
+  backends::adsim::SteppedAdClock clock;
+  backends::adsim::AdNetworkScript script;
+  backends::adsim::SimulatedAdNetwork ads(clock, script);
+  backends::desktop::DesktopSecondAnalytics second(&store, dispatcher, &ads);
   second.Initialize();
   EXPECT_TRUE(second.Initialized());
   second.NewProgressionEvent(engine::ProgressionStatus::Start, "7");
@@ -117,10 +118,11 @@ TEST_F(DesktopAnalyticsTest, SecondServiceWritesProgressionDesignAndRevenueRows)
                         false);
   second.SubscribeAdImpressions();
   second.SubscribeAdImpressions();  // once only
-  ads.Raise(engine::AdReport::Impression, engine::AdUnit::RewardedVideo);
+  ads.Raise(backends::adsim::AdReport::Impression, engine::AdUnit::RewardedVideo);
   script.impressionData = false;
   ads.SetScript(script);
-  ads.Raise(engine::AdReport::Impression, engine::AdUnit::RewardedVideo);  // nothing to report
+  ads.Raise(backends::adsim::AdReport::Impression,
+            engine::AdUnit::RewardedVideo);  // nothing to report
 
   std::optional<engine::TrackingAuthorization> answer;
   second.RequestTrackingAuthorization([&](engine::TrackingAuthorization a) { answer = a; });
@@ -150,14 +152,16 @@ TEST_F(DesktopAnalyticsTest, SecondServiceWritesProgressionDesignAndRevenueRows)
 }
 
 TEST_F(DesktopAnalyticsTest, StoreFailureIsLoggedNotThrown) {
-  engine::EventStore readOnly(dir.path() / "events.db", engine::EventStore::Access::ReadOnly);
-  engine::DesktopAnalyticsService analytics(&readOnly);
+  backends::desktop::EventStore readOnly(dir.path() / "events.db",
+                                         backends::desktop::EventStore::Access::ReadOnly);
+  backends::desktop::DesktopAnalyticsService analytics(&readOnly);
   analytics.SetCollectionEnabled(true);
   engine::LogCapture log;
   EXPECT_NO_THROW(analytics.LogEvent("level_start", {}));
   readOnly.Flush();  // the store's writer thread meets the failure
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "level_start"));
-  engine::DesktopAnalyticsService without(nullptr);  // no store at all: events are dropped
+  backends::desktop::DesktopAnalyticsService without(
+      nullptr);  // no store at all: events are dropped
   without.SetCollectionEnabled(true);
   EXPECT_NO_THROW(without.LogEvent("level_start", {}));
 }

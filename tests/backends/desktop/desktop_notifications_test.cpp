@@ -18,11 +18,11 @@
 namespace {
 
 using namespace std::chrono;
+using backends::desktop::DesktopNotifications;
 using desktoptest::NotifyCall;
 using desktoptest::PrivateBus;
 using desktoptest::RecordingNotificationServer;
 using desktoptest::TempDir;
-using engine::DesktopNotifications;
 using engine::LocalNotification;
 using engine::NotificationStatus;
 
@@ -41,8 +41,9 @@ LocalNotification Reminder(std::string title, milliseconds in) {
 const engine::NotificationChannel kChannel{"channel_0", "Per 8 Hours", "Generic notifications",
                                            engine::NotificationImportance::High};
 
-engine::DesktopNotificationsOptions On(const PrivateBus& bus, std::filesystem::path icons = {}) {
-  engine::DesktopNotificationsOptions o;
+backends::desktop::DesktopNotificationsOptions On(const PrivateBus& bus,
+                                                  std::filesystem::path icons = {}) {
+  backends::desktop::DesktopNotificationsOptions o;
   o.busAddress = bus.address();
   o.iconDir = std::move(icons);
   return o;
@@ -102,7 +103,7 @@ TEST(DesktopNotificationsThreaded, WithoutABusOrAServiceItLogsOnceAndShowsNothin
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::unique_ptr<PrivateBus> bus;
-    engine::DesktopNotificationsOptions options;
+    backends::desktop::DesktopNotificationsOptions options;
     options.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
     if (c.daemon) {
       bus = std::make_unique<PrivateBus>(dir.path());
@@ -132,7 +133,7 @@ TEST(DesktopNotificationsThreaded, WithoutABusOrAServiceItLogsOnceAndShowsNothin
 TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBack) {
   TempDir dir;
   const auto file = dir.path() / "reminders.json";
-  engine::DesktopNotificationsOptions noBus;
+  backends::desktop::DesktopNotificationsOptions noBus;
   noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
   {
     DesktopNotifications first(file, noBus);
@@ -142,7 +143,7 @@ TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBa
     // The worker writes the file; once it has, a crash leaves it as written, read by someone
     // else.
     first.Flush();
-    const auto onDisk = engine::ReminderSchedule::Load(file);
+    const auto onDisk = backends::desktop::ReminderSchedule::Load(file);
     ASSERT_EQ(onDisk.reminders.size(), 2u);
     EXPECT_EQ(onDisk.reminders[1].title, "Next week");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "reminders.json.tmp"));
@@ -156,13 +157,13 @@ TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBa
   EXPECT_GT(next, back.reminders[1].id) << "identifiers are not reused";
   second.CancelAll();
   second.Flush();
-  EXPECT_TRUE(engine::ReminderSchedule::Load(file).reminders.empty());
+  EXPECT_TRUE(backends::desktop::ReminderSchedule::Load(file).reminders.empty());
   // The last change before a shutdown is written by it, and one after it by the caller.
   second.Send(Reminder("Quit", hours(2)), "channel_0");
   second.Shutdown();
-  EXPECT_EQ(engine::ReminderSchedule::Load(file).reminders.size(), 1u);
+  EXPECT_EQ(backends::desktop::ReminderSchedule::Load(file).reminders.size(), 1u);
   second.CancelAll();
-  EXPECT_TRUE(engine::ReminderSchedule::Load(file).reminders.empty());
+  EXPECT_TRUE(backends::desktop::ReminderSchedule::Load(file).reminders.empty());
 }
 
 // The game registers its channels and cancels at every start; when that changes nothing the
@@ -170,7 +171,7 @@ TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBa
 TEST(DesktopNotificationsThreaded, AStartThatChangesNothingWritesNothing) {
   TempDir dir;
   const auto file = dir.path() / "reminders.json";
-  engine::DesktopNotificationsOptions noBus;
+  backends::desktop::DesktopNotificationsOptions noBus;
   noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
   auto inode = [&] {
     struct stat st {};
@@ -199,7 +200,7 @@ TEST(DesktopNotificationsThreaded, AStartThatChangesNothingWritesNothing) {
   EXPECT_NE(inode(), renamedFile) << "a reminder is saved";
   second.CancelAll();
   second.Flush();
-  EXPECT_TRUE(engine::ReminderSchedule::Load(file).reminders.empty());
+  EXPECT_TRUE(backends::desktop::ReminderSchedule::Load(file).reminders.empty());
 }
 
 TEST(DesktopNotificationsThreaded, AnUnreadableScheduleIsSetAsideNamingTheFile) {
@@ -215,7 +216,7 @@ TEST(DesktopNotificationsThreaded, AnUnreadableScheduleIsSetAsideNamingTheFile) 
     const auto file = dir.path() / "reminders.json";
     std::ofstream(file) << text;
     engine::LogCapture log;
-    engine::DesktopNotificationsOptions noBus;
+    backends::desktop::DesktopNotificationsOptions noBus;
     noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
     DesktopNotifications notifications(file, noBus);
     EXPECT_TRUE(notifications.Snapshot().reminders.empty());
@@ -228,7 +229,7 @@ TEST(DesktopNotificationsThreaded, AnUnreadableScheduleIsSetAsideNamingTheFile) 
 
 TEST(DesktopNotificationsThreaded, SendingOnAnUnknownChannelIsRefused) {
   TempDir dir;
-  engine::DesktopNotificationsOptions noBus;
+  backends::desktop::DesktopNotificationsOptions noBus;
   noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
   DesktopNotifications notifications(dir.path() / "reminders.json", noBus);
   EXPECT_THROW(notifications.Send(Reminder("A", hours(1)), "channel_9"), std::invalid_argument);

@@ -35,26 +35,27 @@ void WriteFile(const std::filesystem::path& file, const std::string& text) {
 
 class DesktopRemoteConfigTest : public ::testing::Test {
  protected:
-  std::unique_ptr<engine::DesktopRemoteConfig> Make(std::string address,
-                                                    double timeoutSeconds = 5) {
-    engine::DesktopRemoteConfigOptions options;
+  std::unique_ptr<backends::desktop::DesktopRemoteConfig> Make(std::string address,
+                                                               double timeoutSeconds = 5) {
+    backends::desktop::DesktopRemoteConfigOptions options;
     options.address = std::move(address);
     options.embeddedFile = dir.path() / "remote_server.json";
     options.stateFile = dir.path() / "remote_config.json";
     options.timeoutSeconds = timeoutSeconds;
     options.clock = [this] { return now; };
-    return std::make_unique<engine::DesktopRemoteConfig>(dispatcher, &http, std::move(options));
+    return std::make_unique<backends::desktop::DesktopRemoteConfig>(dispatcher, &http,
+                                                                    std::move(options));
   }
 
   // Fetches and waits; returns the status the service reports afterwards.
-  FetchStatus FetchAndWait(engine::DesktopRemoteConfig& config, double cacheExpiry = 0) {
+  FetchStatus FetchAndWait(backends::desktop::DesktopRemoteConfig& config, double cacheExpiry = 0) {
     auto task = config.Fetch(cacheExpiry);
     EXPECT_TRUE(desktoptest::DrainUntil(dispatcher, task));
     EXPECT_EQ(task.IsFaulted(), config.LastFetchStatus() != FetchStatus::Success);
     return config.LastFetchStatus();
   }
 
-  bool ActivateAndWait(engine::DesktopRemoteConfig& config) {
+  bool ActivateAndWait(backends::desktop::DesktopRemoteConfig& config) {
     auto task = config.Activate();
     EXPECT_FALSE(task.IsCompleted());  // answered through the dispatcher
     EXPECT_TRUE(desktoptest::DrainUntil(dispatcher, task));
@@ -63,7 +64,7 @@ class DesktopRemoteConfigTest : public ::testing::Test {
 
   desktoptest::TempDir dir;
   engine::Dispatcher dispatcher;
-  engine::CurlHttpClient http{dispatcher};
+  backends::desktop::CurlHttpClient http{dispatcher};
   testhttp::TestHttpServer server;
   double now = 1000;
 };
@@ -92,7 +93,7 @@ TEST_F(DesktopRemoteConfigTest, FetchActivatePersistAndReadBackWithoutNetwork) {
   EXPECT_FALSE(ActivateAndWait(*config));  // nothing new
 
   config->Flush();
-  const Values persisted = engine::DesktopRemoteConfig::ParseDocument(
+  const Values persisted = backends::desktop::DesktopRemoteConfig::ParseDocument(
       ReadFile(dir.path() / "remote_config.json"), 1 << 20);
   EXPECT_EQ(persisted, (Values{{"ads_data", R"({"adsActive":true})"}, {"greeting", "hello"}}));
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
@@ -237,10 +238,10 @@ TEST_F(DesktopRemoteConfigTest, WithoutAnAddressTheEmbeddedServerAnswers) {
 
 TEST_F(DesktopRemoteConfigTest, ActivationThatCannotBeSavedStillTakesEffect) {
   server.Route("/config", testhttp::Ok(R"({"k": "v"})"));
-  engine::DesktopRemoteConfigOptions options;
+  backends::desktop::DesktopRemoteConfigOptions options;
   options.address = server.Url("/config");
   options.stateFile = dir.path() / "no such dir" / "remote_config.json";
-  engine::DesktopRemoteConfig config(dispatcher, &http, options);
+  backends::desktop::DesktopRemoteConfig config(dispatcher, &http, options);
   ASSERT_EQ(FetchAndWait(config), FetchStatus::Success);
   engine::LogCapture log;
   EXPECT_TRUE(ActivateAndWait(config));
@@ -259,7 +260,7 @@ TEST_F(DesktopRemoteConfigTest, ThreadedSavesRunOffTheCallingThreadAndFinishBefo
   bool held = true;  // the test lets the writer go on
   int saves = 0;
   std::set<std::thread::id> savers;
-  engine::DesktopRemoteConfigOptions options;
+  backends::desktop::DesktopRemoteConfigOptions options;
   options.address = server.Url("/config");
   options.stateFile = file;
   options.beforeSave = [&] {
@@ -269,7 +270,8 @@ TEST_F(DesktopRemoteConfigTest, ThreadedSavesRunOffTheCallingThreadAndFinishBefo
     changed.notify_all();
     changed.wait(lock, [&] { return !held; });
   };
-  auto config = std::make_unique<engine::DesktopRemoteConfig>(dispatcher, &http, options);
+  auto config =
+      std::make_unique<backends::desktop::DesktopRemoteConfig>(dispatcher, &http, options);
   ASSERT_EQ(FetchAndWait(*config), FetchStatus::Success);
   EXPECT_TRUE(ActivateAndWait(*config));  // completes while the save is held
   EXPECT_EQ(config->Value("k"), "first");
@@ -293,7 +295,7 @@ TEST_F(DesktopRemoteConfigTest, ThreadedSavesRunOffTheCallingThreadAndFinishBefo
   }
   changed.notify_all();
   config->Flush();
-  EXPECT_EQ(engine::DesktopRemoteConfig::ParseDocument(ReadFile(file), 1 << 20),
+  EXPECT_EQ(backends::desktop::DesktopRemoteConfig::ParseDocument(ReadFile(file), 1 << 20),
             (Values{{"k", "third"}}));
   {
     std::lock_guard lock(mutex);
@@ -307,7 +309,7 @@ TEST_F(DesktopRemoteConfigTest, ThreadedSavesRunOffTheCallingThreadAndFinishBefo
   ASSERT_EQ(FetchAndWait(*config), FetchStatus::Success);
   EXPECT_TRUE(ActivateAndWait(*config));
   config.reset();
-  EXPECT_EQ(engine::DesktopRemoteConfig::ParseDocument(ReadFile(file), 1 << 20),
+  EXPECT_EQ(backends::desktop::DesktopRemoteConfig::ParseDocument(ReadFile(file), 1 << 20),
             (Values{{"k", "last"}}));
   auto next = Make("");
   EXPECT_EQ(next->Value("k"), "last");
@@ -319,14 +321,15 @@ TEST(DesktopRemoteConfigAddressTest, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisM
                               "https://user:secret@example.com/config", "https:///config",
                               "http://127.0.0.1.evil.example/config", "config.json"}) {
     SCOPED_TRACE(refused);
-    engine::DesktopRemoteConfigOptions options;
+    backends::desktop::DesktopRemoteConfigOptions options;
     options.address = refused;
-    EXPECT_THROW(engine::DesktopRemoteConfig(dispatcher, nullptr, options), std::invalid_argument);
+    EXPECT_THROW(backends::desktop::DesktopRemoteConfig(dispatcher, nullptr, options),
+                 std::invalid_argument);
   }
   for (const char* accepted :
        {"https://config.example.com/v1?app=onestroke", "HTTPS://config.example.com",
         "http://127.0.0.1:8080/config", "http://localhost/config", "http://[::1]:9000/config"}) {
-    EXPECT_EQ(engine::CheckServiceAddress(accepted), "") << accepted;
+    EXPECT_EQ(backends::desktop::CheckServiceAddress(accepted), "") << accepted;
   }
 }
 
@@ -335,7 +338,7 @@ TEST(DesktopRemoteConfigAddressTest, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisM
 // (compact) as the key's text in assets/remote_server.json.
 TEST(DesktopRemoteConfigAssetsTest, EmbeddedServerDocumentMatchesTheBundledDefaults) {
   const std::filesystem::path assets = ONESTROKE_ASSETS_DIR;
-  const Values values = engine::DesktopRemoteConfig::ParseDocument(
+  const Values values = backends::desktop::DesktopRemoteConfig::ParseDocument(
       ReadFile(assets / "remote_server.json"), 256 * 1024);
   for (const char* key : {"ads_data", "local_notification", "cross_promo"}) {
     SCOPED_TRACE(key);

@@ -15,7 +15,7 @@
 
 namespace {
 
-using engine::DesktopServices;
+using backends::desktop::DesktopServices;
 
 TEST(DesktopServicesTest, RunsOfflineOutOfTheBoxOnTheBundledAssets) {
   desktoptest::TempDir dir;
@@ -70,7 +70,7 @@ TEST(DesktopServicesTest, ExportsToAConfiguredCollector) {
   testhttp::TestHttpServer collector;
   collector.Route("/collect", testhttp::Ok());
   engine::Dispatcher dispatcher;
-  engine::DesktopServicesOptions options;
+  backends::desktop::DesktopServicesOptions options;
   options.collectorAddress = collector.Url("/collect");
   options.exporter.pollSeconds = 0.02;
   DesktopServices desktop(dir.path(), ONESTROKE_ASSETS_DIR, dispatcher, options);
@@ -88,7 +88,7 @@ TEST(DesktopServicesTest, RefusesAddressesAndSetsADamagedEventStoreAside) {
   desktoptest::TempDir dir;
   engine::Dispatcher dispatcher;
   for (int which = 0; which < 2; ++which) {
-    engine::DesktopServicesOptions options;
+    backends::desktop::DesktopServicesOptions options;
     (which == 0 ? options.remoteAddress : options.collectorAddress) = "http://example.com/x";
     EXPECT_THROW(DesktopServices(dir.path(), ONESTROKE_ASSETS_DIR, dispatcher, options),
                  std::invalid_argument);
@@ -256,7 +256,8 @@ TEST(DesktopServicesTest, GoingToTheBackgroundWritesOutTheQueuedEvents) {
   desktop.analytics().SetCollectionEnabled(true);
   for (int i = 0; i < 30; ++i) desktop.analytics().LogEvent("level_start", {});
   desktop.SetAppPaused(true);
-  engine::EventStore reader(dir.path() / "events.db", engine::EventStore::Access::ReadOnly);
+  backends::desktop::EventStore reader(dir.path() / "events.db",
+                                       backends::desktop::EventStore::Access::ReadOnly);
   EXPECT_EQ(reader.Count(), 30);
 }
 
@@ -278,9 +279,9 @@ TEST(DesktopServicesTest, DefaultDataDirFollowsTheBaseDirectoryRules) {
     xdg.Set(c.xdg);
     home.Set(c.home);
     if (c.expected) {
-      EXPECT_EQ(engine::DefaultDataDir(), std::filesystem::path(c.expected));
+      EXPECT_EQ(backends::desktop::DefaultDataDir(), std::filesystem::path(c.expected));
     } else {
-      EXPECT_THROW(engine::DefaultDataDir(), std::runtime_error);
+      EXPECT_THROW(backends::desktop::DefaultDataDir(), std::runtime_error);
     }
   }
 }

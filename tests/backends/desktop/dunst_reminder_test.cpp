@@ -57,12 +57,12 @@ TEST(DesktopNotificationsDunst, AReminderWithoutItsOwnPictureCarriesTheGamesName
   }
   ASSERT_TRUE(up) << "dunst did not come up: " << dunst.err();
 
-  engine::DesktopNotificationsOptions options;
+  backends::desktop::DesktopNotificationsOptions options;
   options.busAddress = bus.address();
   options.iconDir = dir.path() / "ui";  // holds no "icon_0"
   options.appIcon = icon;
   options.desktopEntry = "com.example.onestroke";
-  engine::DesktopNotifications notifications(dir.path() / "reminders.json", options);
+  backends::desktop::DesktopNotifications notifications(dir.path() / "reminders.json", options);
   notifications.RegisterChannel(
       {"channel_0", "Per 8 Hours", "Generic notifications", engine::NotificationImportance::High});
   engine::LocalNotification reminder;

@@ -13,8 +13,8 @@
 
 namespace {
 
-using engine::EventParam;
-using engine::EventStore;
+using backends::desktop::EventParam;
+using backends::desktop::EventStore;
 
 TEST(EventStoreBounds, LongNamesTextsAndParameterListsAreCutAndLoggedOnce) {
   desktoptest::TempDir dir;

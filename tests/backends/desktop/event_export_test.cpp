@@ -31,8 +31,8 @@ std::vector<std::int64_t> Ids(const testhttp::Received& request) {
   return ids;
 }
 
-engine::EventExportOptions Fast(std::string address) {
-  engine::EventExportOptions options;
+backends::desktop::EventExportOptions Fast(std::string address) {
+  backends::desktop::EventExportOptions options;
   options.address = std::move(address);
   options.batchSize = 2;
   options.pollSeconds = 0.02;
@@ -54,10 +54,10 @@ class DesktopEventExportTest : public ::testing::Test {
 // The worker reads and marks rows while this thread keeps appending.
 TEST_F(DesktopEventExportTest, ThreadedExportSendsEveryRowOnceInBatches) {
   engine::LogCapture log;
-  engine::EventStore store(file);
+  backends::desktop::EventStore store(file);
   for (int i = 1; i <= 3; ++i)
     store.Append("first", "e" + std::to_string(i), {{"n", std::int64_t{i}}});
-  engine::EventExporter exporter(store, Fast(collector.Url("/collect")));
+  backends::desktop::EventExporter exporter(store, Fast(collector.Url("/collect")));
   for (int i = 4; i <= 7; ++i) {
     store.Append("second", "e" + std::to_string(i), {});
     exporter.Notify();
@@ -90,9 +90,9 @@ TEST_F(DesktopEventExportTest, FailingCollectorKeepsRowsQueuedAndIsRetriedWithBa
   collector.SetHandler([&](const testhttp::Received&) {
     return ++calls <= 2 ? testhttp::Status(503) : testhttp::Ok("{}");
   });
-  engine::EventStore store(file);
+  backends::desktop::EventStore store(file);
   store.Append("first", "only", {});
-  engine::EventExporter exporter(store, Fast(collector.Url("/flaky")));
+  backends::desktop::EventExporter exporter(store, Fast(collector.Url("/flaky")));
   ASSERT_TRUE(WaitFor([&] { return store.UnexportedCount() == 0; }));
   exporter.Shutdown();
   EXPECT_EQ(exporter.FailedAttempts(), 2);
@@ -106,26 +106,26 @@ TEST_F(DesktopEventExportTest, QueueSurvivesARunWithoutTheCollector) {
   const std::string unreachable = down.Url("/collect");
   down.Stop();
   {
-    engine::EventStore store(file);
-    engine::EventExporter exporter(store, Fast(unreachable));
+    backends::desktop::EventStore store(file);
+    backends::desktop::EventExporter exporter(store, Fast(unreachable));
     store.Append("first", "offline_1", {});
     store.Append("first", "offline_2", {});
     ASSERT_TRUE(WaitFor([&] { return exporter.FailedAttempts() >= 1; }));
   }
-  engine::EventStore store(file);
+  backends::desktop::EventStore store(file);
   EXPECT_EQ(store.UnexportedCount(), 2);
-  engine::EventExporter exporter(store, Fast(collector.Url("/collect")));
+  backends::desktop::EventExporter exporter(store, Fast(collector.Url("/collect")));
   ASSERT_TRUE(WaitFor([&] { return store.UnexportedCount() == 0; }));
   EXPECT_EQ(Ids(collector.Requests().at(0)), (std::vector<std::int64_t>{1, 2}));
 }
 
 TEST_F(DesktopEventExportTest, WithoutItsHttpModuleTheExportIsOffAndTheRowsWaitForALaterRun) {
   engine::LogCapture log;
-  engine::EventStore store(file);
+  backends::desktop::EventStore store(file);
   store.Append("first", "kept", {});
   auto options = Fast(collector.Url("/collect"));
   options.httpModule = dir.path() / "nowhere" / "libonestroke_http.so";
-  engine::EventExporter exporter(store, options);
+  backends::desktop::EventExporter exporter(store, options);
   ASSERT_TRUE(WaitFor([&] { return exporter.FailedAttempts() >= 1; }));
   exporter.Notify();
   std::this_thread::sleep_for(std::chrono::milliseconds(100));  // several polls' worth
@@ -139,11 +139,11 @@ TEST_F(DesktopEventExportTest, WithoutItsHttpModuleTheExportIsOffAndTheRowsWaitF
 
 TEST_F(DesktopEventExportTest, ShutdownAbortsATransferToAHangingCollector) {
   collector.Route("/collect", testhttp::Hang());
-  engine::EventStore store(file);
+  backends::desktop::EventStore store(file);
   store.Append("first", "e", {});
   auto options = Fast(collector.Url("/collect"));
   options.timeoutSeconds = 20;
-  engine::EventExporter exporter(store, options);
+  backends::desktop::EventExporter exporter(store, options);
   ASSERT_TRUE(WaitFor([&] { return collector.Count("/collect") == 1; }));
   const auto start = std::chrono::steady_clock::now();
   exporter.Shutdown();
@@ -152,8 +152,8 @@ TEST_F(DesktopEventExportTest, ShutdownAbortsATransferToAHangingCollector) {
 }
 
 TEST_F(DesktopEventExportTest, RefusesACollectorReachedInTheClear) {
-  engine::EventStore store(file);
-  EXPECT_THROW(engine::EventExporter(store, Fast("http://collector.example.com/c")),
+  backends::desktop::EventStore store(file);
+  EXPECT_THROW(backends::desktop::EventExporter(store, Fast("http://collector.example.com/c")),
                std::invalid_argument);
 }
 

@@ -16,8 +16,8 @@
 
 namespace {
 
-using engine::EventParam;
-using engine::EventStore;
+using backends::desktop::EventParam;
+using backends::desktop::EventStore;
 
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -91,7 +91,7 @@ TEST(DesktopEventStoreTest, LastGivesTheNewestEventsOldestFirst) {
   desktoptest::TempDir dir;
   EventStore store(dir.path() / "events.db");
   for (int i = 1; i <= 5; ++i) store.Append("first", "e" + std::to_string(i), {});
-  auto names = [](const std::vector<engine::StoredEvent>& events) {
+  auto names = [](const std::vector<backends::desktop::StoredEvent>& events) {
     std::string joined;
     for (const auto& e : events) joined += e.name + " ";
     return joined;
@@ -138,7 +138,7 @@ TEST(DesktopEventStoreTest, RefusesFilesThatAreNoEventStoreAndSetsThemAside) {
     try {
       EventStore store(file);
       ADD_FAILURE() << "opened";
-    } catch (const engine::EventStoreDamaged& e) {
+    } catch (const backends::desktop::EventStoreDamaged& e) {
       EXPECT_NE(std::string(e.what()).find(file.string()), std::string::npos) << e.what();
     }
     EXPECT_EQ(ReadFile(file), before);  // refused before anything was written
@@ -178,7 +178,7 @@ TEST(DesktopEventStoreTest, AnUnwritableFolderIsNotCalledDamagedAndNothingIsSetA
       try {
         auto store = EventStore::OpenOrSetAside(target);
         ADD_FAILURE() << "opened for writing in a read-only folder";
-      } catch (const engine::EventStoreDamaged& e) {
+      } catch (const backends::desktop::EventStoreDamaged& e) {
         ADD_FAILURE() << "called damaged: " << e.what();
       } catch (const std::runtime_error& e) {
         const std::string message = e.what();
@@ -230,7 +230,7 @@ TEST(DesktopEventStoreTest, DecodingRefusesParameterTextsItDidNotWrite) {
   };
   for (const char* text : bad) {
     SCOPED_TRACE(text);
-    EXPECT_THROW(engine::DecodeEventParams(text), std::runtime_error);
+    EXPECT_THROW(backends::desktop::DecodeEventParams(text), std::runtime_error);
   }
 }
 
@@ -326,12 +326,12 @@ TEST(EventStoreQueueThreaded, AStoreThatCannotOpenInTheBackgroundSaysSoOnceAndFa
     try {
       store->Count();
       ADD_FAILURE() << "read a store that did not open";
-    } catch (const engine::EventStoreUnavailable& e) {
+    } catch (const backends::desktop::EventStoreUnavailable& e) {
       const std::string message = e.what();
       EXPECT_NE(message.find(file.string()), std::string::npos) << message;
       EXPECT_NE(message.find("cannot be opened"), std::string::npos) << message;
     }
-    EXPECT_THROW(store->Append("first", "direct", {}), engine::EventStoreUnavailable);
+    EXPECT_THROW(store->Append("first", "direct", {}), backends::desktop::EventStoreUnavailable);
     store->Enqueue("first", "dropped", {});
   }
   int errors = 0;

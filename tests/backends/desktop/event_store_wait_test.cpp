@@ -15,7 +15,7 @@
 
 namespace {
 
-using engine::EventStore;
+using backends::desktop::EventStore;
 using Clock = std::chrono::steady_clock;
 
 // The sqlite3 shell holding the write lock of `file` until Release.
@@ -46,7 +46,7 @@ std::int64_t CountOnceReadable(EventStore& store) {
       store.Flush();
       const std::int64_t n = store.Count();
       if (n > 0) return n;
-    } catch (const engine::EventStoreUnavailable&) {
+    } catch (const backends::desktop::EventStoreUnavailable&) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
@@ -74,7 +74,7 @@ TEST(EventStoreWaitThreaded, EventsWaitForAStoreAnotherProgramLocksAtTheOpenAndG
   const int total = static_cast<int>(EventStore::kMaxWaiting) + extra;
   for (int i = 0; i < total; ++i) store->Enqueue("first", "level_start", {{"i", std::int32_t{i}}});
   store->Flush();  // returns while the events wait
-  EXPECT_THROW(store->Count(), engine::EventStoreUnavailable);
+  EXPECT_THROW(store->Count(), backends::desktop::EventStoreUnavailable);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a retry or two, still locked
   lock.Release();
 

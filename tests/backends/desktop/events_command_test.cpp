@@ -20,7 +20,7 @@ CommandRun Events(const std::filesystem::path& dataDir, std::vector<std::string>
 class DesktopEventsCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store = std::make_unique<engine::EventStore>(dir.path() / "events.db");
+    store = std::make_unique<backends::desktop::EventStore>(dir.path() / "events.db");
     store->AppendAt(1700000000.5, "first", "level_start",
                     {{"event_type", std::string("level")},
                      {"level", std::int64_t{7}},
@@ -33,7 +33,7 @@ class DesktopEventsCommandTest : public ::testing::Test {
   }
 
   desktoptest::TempDir dir;
-  std::unique_ptr<engine::EventStore> store;
+  std::unique_ptr<backends::desktop::EventStore> store;
 };
 
 TEST_F(DesktopEventsCommandTest, ListsTheLastEventsWithTheirParameterKinds) {

@@ -45,8 +45,8 @@ std::string Jpeg(std::uint16_t w, std::uint16_t h) {
 
 class IconCacheTest : public ::testing::Test {
  protected:
-  engine::IconCacheOptions Options() {
-    engine::IconCacheOptions o;
+  backends::desktop::IconCacheOptions Options() {
+    backends::desktop::IconCacheOptions o;
     o.dir = dir.path() / "icons";
     o.maxIconBytes = 4096;
     o.maxCacheBytes = 10000;
@@ -54,13 +54,14 @@ class IconCacheTest : public ::testing::Test {
     o.timeoutSeconds = 5;
     return o;
   }
-  engine::Task<engine::CachedPicture> Fetch(const std::string& path, bool useCache = true) {
+  engine::Task<backends::desktop::CachedPicture> Fetch(const std::string& path,
+                                                       bool useCache = true) {
     auto task = cache.Fetch(server.Url(path), useCache);
     EXPECT_TRUE(desktoptest::DrainUntil(dispatcher, task)) << path;
     cache.Flush();  // the picture is handed over before it is stored
     return task;
   }
-  static std::string ErrorOf(const engine::Task<engine::CachedPicture>& task) {
+  static std::string ErrorOf(const engine::Task<backends::desktop::CachedPicture>& task) {
     try {
       task.Result();
     } catch (const std::exception& e) {
@@ -80,9 +81,9 @@ class IconCacheTest : public ::testing::Test {
 
   desktoptest::TempDir dir;
   engine::Dispatcher dispatcher;
-  engine::CurlHttpClient http{dispatcher};
+  backends::desktop::CurlHttpClient http{dispatcher};
   testhttp::TestHttpServer server;
-  engine::IconCache cache{http, dispatcher, Options()};
+  backends::desktop::IconCache cache{http, dispatcher, Options()};
 };
 
 TEST_F(IconCacheTest, KeepsAPictureUnderTheHashOfItsAddressAndServesItAgainFromDisk) {
@@ -95,8 +96,9 @@ TEST_F(IconCacheTest, KeepsAPictureUnderTheHashOfItsAddressAndServesItAgainFromD
   const auto files = Files();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_TRUE(std::regex_match(files[0], std::regex("[0-9a-f]{16}")));
-  EXPECT_EQ(files[0], engine::IconCache::KeyFor(url));
-  EXPECT_NE(engine::IconCache::KeyFor(url), engine::IconCache::KeyFor(url + "x"));
+  EXPECT_EQ(files[0], backends::desktop::IconCache::KeyFor(url));
+  EXPECT_NE(backends::desktop::IconCache::KeyFor(url),
+            backends::desktop::IconCache::KeyFor(url + "x"));
 
   auto again = Fetch("/icons/Voz%20Orud.png?v=2");
   EXPECT_TRUE(again.Result().fromCache);
@@ -227,9 +229,9 @@ TEST_F(IconCacheTest, ThreadedDiskWorkKeepsItsOrderAndAnswersAfterTheCacheAreDro
 
   // The cache goes while its answer waits in the dispatcher: the task faults, nothing is
   // touched.
-  engine::Task<engine::CachedPicture> orphan;
+  engine::Task<backends::desktop::CachedPicture> orphan;
   {
-    engine::IconCache other{http, dispatcher, Options()};
+    backends::desktop::IconCache other{http, dispatcher, Options()};
     orphan = other.Fetch(server.Url("/a.png"), true);
     other.Flush();
   }
@@ -270,7 +272,7 @@ TEST(IconCacheDir, FollowsTheXdgRules) {
     else
       ::unsetenv("XDG_CACHE_HOME");
     ::setenv("HOME", c.home, 1);
-    EXPECT_EQ(engine::DefaultCacheDir(), c.expected);
+    EXPECT_EQ(backends::desktop::DefaultCacheDir(), c.expected);
   }
   if (savedXdg)
     ::setenv("XDG_CACHE_HOME", xdgCopy.c_str(), 1);

@@ -34,7 +34,7 @@ TEST(DesktopLazyHttp, TheFirstRequestsLoadTheModuleAndGetTheirAnswersInOrderOnTh
   server.Route("/b", testhttp::Status(404, "gone"));
   server.Route("/c", testhttp::Delayed(0.2, "third"));
   engine::Dispatcher dispatcher;
-  engine::LazyHttpClient client(dispatcher);
+  backends::desktop::LazyHttpClient client(dispatcher);
   EXPECT_FALSE(client.loaded());
 
   // Asked for together, before the module is there: each waits for it and goes out then.
@@ -73,7 +73,7 @@ TEST(DesktopLazyHttp, AMissingOrForeignModuleFailsEachRequestAndIsLoggedOnceByIt
     SCOPED_TRACE(module.string());
     engine::LogCapture log;
     engine::Dispatcher dispatcher;
-    engine::LazyHttpClient client(dispatcher, {}, module);
+    backends::desktop::LazyHttpClient client(dispatcher, {}, module);
     for (int i = 0; i < 2; ++i) {
       auto task = client.Get("http://127.0.0.1:1/", {});
       EXPECT_FALSE(task.IsCompleted());  // answered through the main thread, like a transfer
@@ -97,7 +97,7 @@ TEST(DesktopLazyHttp, ShutdownBeforeOrWhileTheModuleLoadsLeavesNothingRunning) {
     SCOPED_TRACE(drains);
     engine::Dispatcher dispatcher;
     {
-      engine::LazyHttpClient client(dispatcher);
+      backends::desktop::LazyHttpClient client(dispatcher);
       auto task = client.Get(server.Url("/"), {});
       for (int i = 0; i < drains; ++i) dispatcher.Drain();
       client.Shutdown();  // the request is dropped, or aborted if it already went out

@@ -43,8 +43,8 @@ struct ProbeRig {
       NetworkConnection::OnDebugEventLog,
       engine::Event<const std::string&, bool>::Listener::From(
           [this](const std::string& t, bool ok) { steps.emplace_back(t, ok); })};
-  engine::HeadlessHost host;
-  engine::CurlHttpClient http{host.engine.dispatcher()};
+  backends::headless::HeadlessHost host;
+  backends::desktop::CurlHttpClient http{host.engine.dispatcher()};
 };
 
 TEST(DesktopNetworkProbe, AHangingProbeEndsWithinItsTimeoutAndTheNextAddressAnswers) {

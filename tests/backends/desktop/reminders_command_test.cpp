@@ -22,8 +22,9 @@ CommandRun Reminders(const std::filesystem::path& dataDir, std::vector<std::stri
   return commandtest::RunCommand(app::RunRemindersCommand, dataDir, "reminders", args);
 }
 
-engine::ScheduledReminder Entry(int id, const char* title, const char* local, bool shown) {
-  engine::ScheduledReminder r;
+backends::desktop::ScheduledReminder Entry(int id, const char* title, const char* local,
+                                           bool shown) {
+  backends::desktop::ScheduledReminder r;
   r.id = id;
   r.channel = "channel_" + std::to_string(id - 1);
   r.title = title;
@@ -36,7 +37,7 @@ engine::ScheduledReminder Entry(int id, const char* title, const char* local, bo
 
 TEST(RemindersCommand, ListsWhatIsScheduledWithOutsideTextEscaped) {
   desktoptest::TempDir dir;
-  engine::ReminderSchedule schedule;
+  backends::desktop::ReminderSchedule schedule;
   schedule.nextId = 4;
   schedule.reminders = {Entry(1, "Shown already", "2024-03-09T20:30:00", true),
                         Entry(2, "Tomorrow", "2024-03-10T20:00:00", false),
@@ -77,7 +78,7 @@ TEST(RemindersCommand, ArgumentAndFileFaultsAreNamed) {
 }
 
 TEST(DesktopAppStore, AReviewLaunchThanksInTheWindowAndAnUpdateCheckIsNotSuccessful) {
-  engine::DesktopAppStore store;
+  backends::desktop::DesktopAppStore store;
   int thanks = 0;
   store.onReviewLaunched = [&] { ++thanks; };
   auto review = store.CreateReviewClient();

@@ -13,7 +13,7 @@ struct PointerProbe : Component {
 };
 
 TEST(HeadlessHost, PointerCommandsBecomeOneFrameOfInputEach) {
-  HeadlessHost host;
+  backends::headless::HeadlessHost host;
   host.engine.screens().Register("s", [](Screen& s) { s.CreateRoot("p").AddComponent<PointerProbe>(); });
   host.engine.screens().LoadNow("s");
   auto* probe = host.engine.FindNode("s/p")->GetComponent<PointerProbe>();
@@ -41,7 +41,7 @@ TEST(HeadlessHost, PointerCommandsBecomeOneFrameOfInputEach) {
 }
 
 TEST(HeadlessHost, CameraConvertsBetweenScreenAndWorld) {
-  HeadlessHost host;
+  backends::headless::HeadlessHost host;
   host.engine.display() = {540, 960};
   host.engine.screens().Register("s", [](Screen& s) {
     Node& n = s.CreateRoot("camera");
@@ -64,7 +64,7 @@ TEST(HeadlessHost, CameraConvertsBetweenScreenAndWorld) {
 }
 
 TEST(HeadlessHost, SecondsRunWholeFrames) {
-  HeadlessHost host;
+  backends::headless::HeadlessHost host;
   host.Seconds(0.5f);
   EXPECT_EQ(host.engine.frameCount(), 30u);
   EXPECT_NEAR(host.engine.realTime(), 0.5f, 1e-5);

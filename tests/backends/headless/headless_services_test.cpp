@@ -1,18 +1,18 @@
 // The headless back end is what every system test stands on, so these check the parts of
 // it that a scripted run relies on: time-driven audio, platform-dependent failures, the
 // worker-thread dependency check and the scripted network and remote-config answers.
+#include "backends/headless/headless_services.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
-
-#include "backends/headless/services.h"
 
 namespace engine {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-void Frames(HeadlessServices& s, int n) {
+void Frames(backends::headless::HeadlessServices& s, int n) {
   for (int i = 0; i < n; ++i) s.Advance(kFrame);
 }
 
@@ -33,7 +33,7 @@ TEST(HeadlessServicesAudio, ChannelPlaysForClipLengthAtItsPitch) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "loop " << c.loop << " pitch " << c.pitch << " pause " << c.pauseFrames);
-    HeadlessServices s;
+    backends::headless::HeadlessServices s;
     s.audio.SetClipLength("click", 1.0f);
     auto channel = s.audio.CreateChannel("AudioSource_0");
     channel->SetClip(s.audio.LoadClip("click"));
@@ -56,7 +56,7 @@ TEST(HeadlessServicesAudio, ChannelPlaysForClipLengthAtItsPitch) {
 }
 
 TEST(HeadlessServicesAudio, PausedChannelIsNotPlayingAndPlayRestartsIt) {
-  HeadlessServices s;
+  backends::headless::HeadlessServices s;
   auto channel = s.audio.CreateChannel("AudioSource_0");
   channel->SetClip(s.audio.LoadClip("music"));
   channel->SetLoop(true);
@@ -72,7 +72,7 @@ TEST(HeadlessServicesAudio, PausedChannelIsNotPlayingAndPlayRestartsIt) {
 }
 
 TEST(HeadlessServicesDevice, AndroidBridgeThrowsOffAndroid) {
-  HeadlessServices s;
+  backends::headless::HeadlessServices s;
   s.device.SetPlatform(RuntimePlatform::Linux);
   EXPECT_THROW(s.android.GetStaticIntField("android.os.Build$VERSION", "SDK_INT"),
                AndroidBridgeError);
@@ -88,8 +88,9 @@ TEST(HeadlessServicesDevice, AndroidBridgeThrowsOffAndroid) {
 TEST(HeadlessServicesAnalyticsThreaded, DependencyCheckContinuesOnAWorkerThread) {
   for (DependencyStatus outcome :
        {DependencyStatus::Available, DependencyStatus::UnavailableMissing}) {
-    HeadlessServices s;
-    s.analyticsPlatform.SetDependencyOutcome(outcome, HeadlessScheduler::kNever);
+    backends::headless::HeadlessServices s;
+    s.analyticsPlatform.SetDependencyOutcome(outcome,
+                                             backends::headless::HeadlessScheduler::kNever);
     std::thread::id continuedOn;
     DependencyStatus seen = DependencyStatus::UnavailableOther;
     auto task = s.analyticsPlatform.CheckAndFixDependencies();
@@ -109,7 +110,7 @@ TEST(HeadlessServicesAnalyticsThreaded, DependencyCheckContinuesOnAWorkerThread)
 }
 
 TEST(HeadlessServicesAnalyticsThreaded, DependencyCheckAnswersOnItsOwnWithinAFrame) {
-  HeadlessServices s;
+  backends::headless::HeadlessServices s;
   std::thread::id continuedOn;
   auto task = s.analyticsPlatform.CheckAndFixDependencies();
   task.ContinueWith(
@@ -122,9 +123,9 @@ TEST(HeadlessServicesAnalyticsThreaded, DependencyCheckAnswersOnItsOwnWithinAFra
 TEST(HeadlessServicesAnalyticsThreaded, UnansweredCheckIsAbandonedOnShutdown) {
   bool continued = false;
   {
-    HeadlessServices s;
+    backends::headless::HeadlessServices s;
     s.analyticsPlatform.SetDependencyOutcome(DependencyStatus::Available,
-                                             HeadlessScheduler::kNever);
+                                             backends::headless::HeadlessScheduler::kNever);
     s.analyticsPlatform.CheckAndFixDependencies().ContinueWith(
         [&](const Task<DependencyStatus>&) { continued = true; });
   }
@@ -143,7 +144,7 @@ TEST(HeadlessServicesRemoteConfig, FetchAndActivateFollowTheScript) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(FetchStatusName(c.outcome));
-    HeadlessServices s;
+    backends::headless::HeadlessServices s;
     s.remoteConfig.SetActiveValues({{"ads_data", "earlier run"}});
     s.remoteConfig.SetServerValues({{"ads_data", "server"}, {"cross_promo", "promo"}});
     s.remoteConfig.SetFetchOutcome(c.outcome, 0.5);
@@ -170,7 +171,7 @@ TEST(HeadlessServicesRemoteConfig, FetchAndActivateFollowTheScript) {
 }
 
 TEST(HeadlessServicesRemoteConfig, MainThreadContinuationRunsAtTheDrainAndCarriesItsError) {
-  HeadlessServices s;
+  backends::headless::HeadlessServices s;
   Dispatcher mainThread;
   s.remoteConfig.SetFetchOutcome(FetchStatus::Failure);
   bool ran = false;
@@ -187,10 +188,12 @@ TEST(HeadlessServicesRemoteConfig, MainThreadContinuationRunsAtTheDrainAndCarrie
 }
 
 TEST(HeadlessServicesNetwork, HttpAnswersAsScriptedAndNeverWithinTheCall) {
-  HeadlessServices s;
-  s.http.SetResponse("https://a.example/", HeadlessHttpClient::Ok("hi"));
-  s.http.SetResponse("https://b.example/", HeadlessHttpClient::Status(503), 2.0);
-  s.http.SetResponse("https://c.example/", HeadlessHttpClient::Ok(), HeadlessScheduler::kNever);
+  backends::headless::HeadlessServices s;
+  s.http.SetResponse("https://a.example/", backends::headless::HeadlessHttpClient::Ok("hi"));
+  s.http.SetResponse("https://b.example/", backends::headless::HeadlessHttpClient::Status(503),
+                     2.0);
+  s.http.SetResponse("https://c.example/", backends::headless::HeadlessHttpClient::Ok(),
+                     backends::headless::HeadlessScheduler::kNever);
 
   auto a = s.http.Get("https://a.example/", {});
   auto b = s.http.Get("https://b.example/", {.timeoutSeconds = 4});
@@ -213,7 +216,7 @@ TEST(HeadlessServicesNetwork, HttpAnswersAsScriptedAndNeverWithinTheCall) {
 
   Frames(s, 600);
   EXPECT_FALSE(c.IsCompleted()) << "a held request waits for Release";
-  EXPECT_EQ(s.http.Release("https://c.example/", HeadlessHttpClient::Ok()), 1u);
+  EXPECT_EQ(s.http.Release("https://c.example/", backends::headless::HeadlessHttpClient::Ok()), 1u);
   EXPECT_TRUE(c.IsCompleted());
 
   const auto requests = s.http.Requests();
@@ -241,13 +244,13 @@ struct AdReports : InterstitialAdListener, RewardedAdListener {
 // The set's ad network is the simulated one, on the set's scheduler: its delays fall due with
 // every other scripted answer.
 TEST(HeadlessServicesAds, FullScreenAdsOpenForTheScriptedTimeAndReportInOrder) {
-  HeadlessServices s;
+  backends::headless::HeadlessServices s;
   AdReports reports;
   s.ads.AddInterstitialListener(&reports);
   s.ads.AddRewardedListener(&reports);
   int started = 0;
   s.ads.AddInitializationListener([&] { ++started; });
-  AdNetworkScript script;
+  backends::adsim::AdNetworkScript script;
   script.openSeconds = 5;
   script.loadSeconds = 0;
   s.ads.SetScript(script);
@@ -281,7 +284,7 @@ TEST(HeadlessServicesAds, FullScreenAdsOpenForTheScriptedTimeAndReportInOrder) {
 }
 
 TEST(HeadlessServicesNotifications, ScheduledUntilTheLocalClockReachesTheFireTime) {
-  HeadlessServices s;
+  backends::headless::HeadlessServices s;
   s.notifications.RegisterChannel(
       {"channel_0", "Per 8 Hours", "Generic notifications", NotificationImportance::High});
   LocalNotification reminder{"Come back", "A puzzle waits", "icon_0", "",

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "backends/headless/audio.h"
+#include "backends/headless/headless_audio.h"
 
 namespace engine {
 namespace {
@@ -43,10 +43,12 @@ std::string Wav(std::uint32_t frames, std::string extra = {}) {
   return s;
 }
 
-WavHeader Parse(const std::string& bytes) { return ParseWavHeader(bytes, bytes.size(), "t.wav"); }
+backends::headless::WavHeader Parse(const std::string& bytes) {
+  return backends::headless::ParseWavHeader(bytes, bytes.size(), "t.wav");
+}
 
 TEST(PlatformWavHeader, ReadsTheLengthOfAPcmFile) {
-  const WavHeader h = Parse(Wav(22050 * 2));
+  const backends::headless::WavHeader h = Parse(Wav(22050 * 2));
   EXPECT_EQ(h.channels, 1);
   EXPECT_EQ(h.sampleRate, 22050u);
   EXPECT_EQ(h.bitsPerSample, 16);
@@ -104,9 +106,12 @@ TEST(PlatformWavHeader, RefusesMalformedHeadersNamingTheFile) {
   }
   // A header limited to the first bytes of a larger file: the data may lie beyond it.
   const std::string whole = Wav(10000);
-  EXPECT_DOUBLE_EQ(ParseWavHeader(whole.substr(0, kWavHeaderLimit), whole.size(), "t").seconds(),
+  EXPECT_DOUBLE_EQ(backends::headless::ParseWavHeader(
+                       whole.substr(0, backends::headless::kWavHeaderLimit), whole.size(), "t")
+                       .seconds(),
                    10000.0 / 22050);
-  EXPECT_THROW(ParseWavHeader(whole.substr(0, kWavHeaderLimit), whole.size() - 1, "t"),
+  EXPECT_THROW(backends::headless::ParseWavHeader(
+                   whole.substr(0, backends::headless::kWavHeaderLimit), whole.size() - 1, "t"),
                std::runtime_error);
 }
 
@@ -117,7 +122,7 @@ TEST(PlatformWavHeader, HeadlessAudioTakesTheLengthOfAWavFileOnDisk) {
   const auto bad = dir / "bad.wav";
   std::ofstream(good, std::ios::binary) << Wav(11025);
   std::ofstream(bad, std::ios::binary) << "not a wav";
-  HeadlessAudioSystem audio;
+  backends::headless::HeadlessAudioSystem audio;
   EXPECT_FLOAT_EQ(audio.LoadClip(good.string())->length, 0.5f);
   EXPECT_THROW(audio.LoadClip(bad.string()), std::runtime_error);
   audio.SetClipLength(bad.string(), 2.0f);  // a scripted length wins

@@ -42,8 +42,8 @@ std::string PngOf(int w, int h, const desktoptest::TempDir& dir) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::string ErrorOf(engine::DecoderProcess& decoder, const std::string& bytes,
-                    const engine::PictureLimits& limits, int w = 64, int h = 64) {
+std::string ErrorOf(backends::sdl::DecoderProcess& decoder, const std::string& bytes,
+                    const backends::sdl::PictureLimits& limits, int w = 64, int h = 64) {
   try {
     decoder.Decode(bytes, "hostile", w, h, limits);
   } catch (const std::runtime_error& e) {
@@ -65,7 +65,7 @@ TEST(PictureChecks, RefuseJpegsOfManyScansAndLargeSvgsBeforeDecoding) {
 
   const std::string circles = sdltest::ManyCirclesSvg(13060);
   EXPECT_GT(circles.size(), 900'000u);
-  const engine::PictureLimits limits;
+  const backends::sdl::PictureLimits limits;
   const struct {
     const char* what;
     std::string bytes;
@@ -95,7 +95,7 @@ TEST(PictureChecks, RefuseJpegsOfManyScansAndLargeSvgsBeforeDecoding) {
   for (const auto& c : cases) {
     const auto start = Clock::now();
     try {
-      engine::CheckPicture(c.bytes, "hostile.pic", 64, 64, limits);
+      backends::sdl::CheckPicture(c.bytes, "hostile.pic", 64, 64, limits);
       if (*c.error) ADD_FAILURE() << c.what << ": accepted";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos)
@@ -106,7 +106,7 @@ TEST(PictureChecks, RefuseJpegsOfManyScansAndLargeSvgsBeforeDecoding) {
   }
   std::string elements = "<svg>";
   for (int i = 0; i < 1001; ++i) elements += "<g/>";
-  EXPECT_THROW(engine::CheckPicture(elements + "</svg>", "g.svg", 64, 64, limits),
+  EXPECT_THROW(backends::sdl::CheckPicture(elements + "</svg>", "g.svg", 64, 64, limits),
                std::runtime_error);
   // Every picture the game ships passes.
   for (const char* folder : {"levels", "ui"})
@@ -115,12 +115,12 @@ TEST(PictureChecks, RefuseJpegsOfManyScansAndLargeSvgsBeforeDecoding) {
       if (entry.path().extension() == ".svg") {
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string svg{std::istreambuf_iterator<char>(in), {}};
-        EXPECT_NO_THROW(engine::CheckPicture(svg, entry.path().string(), 972, 972, limits))
+        EXPECT_NO_THROW(backends::sdl::CheckPicture(svg, entry.path().string(), 972, 972, limits))
             << entry.path();
       }
   // An ordinary progressive JPEG passes, and decodes.
-  engine::DecoderProcess decoder;
-  engine::SurfacePtr ordinary =
+  backends::sdl::DecoderProcess decoder;
+  backends::sdl::SurfacePtr ordinary =
       decoder.Decode(sdltest::ProgressiveJpeg(256, 8), "ordinary.jpg", 0, 0, limits);
   EXPECT_EQ(ordinary->w, 256);
 }
@@ -129,10 +129,10 @@ TEST(PictureChecks, RefuseJpegsOfManyScansAndLargeSvgsBeforeDecoding) {
 // fails naming itself, and the next picture gets a new decoder.
 TEST(DecoderProcess, APictureThatMissesItsDeadlineIsAbandonedAndTheNextOneDecodes) {
   desktoptest::TempDir dir;
-  engine::DecodeBudget budget;
+  backends::sdl::DecodeBudget budget;
   budget.seconds = 0.5;
-  engine::DecoderProcess decoder({}, budget);
-  engine::PictureLimits limits;
+  backends::sdl::DecoderProcess decoder({}, budget);
+  backends::sdl::PictureLimits limits;
   limits.maxJpegScans = 1'000'000;  // let the slow JPEG through, to the deadline
   const struct {
     const char* what;
@@ -149,7 +149,7 @@ TEST(DecoderProcess, APictureThatMissesItsDeadlineIsAbandonedAndTheNextOneDecode
         << c.what << ": " << error;
     EXPECT_LT(SecondsSince(start), 5.0) << c.what;
     EXPECT_EQ(decoder.pid(), 0) << "the stuck decoder is gone";
-    engine::SurfacePtr next = decoder.Decode(PngOf(30, 20, dir), "next.png", 0, 0, limits);
+    backends::sdl::SurfacePtr next = decoder.Decode(PngOf(30, 20, dir), "next.png", 0, 0, limits);
     EXPECT_EQ(next->w, 30);
     const auto* px = static_cast<const Uint8*>(next->pixels);
     EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}), (std::vector<int>{10, 200, 30, 255}));
@@ -159,9 +159,9 @@ TEST(DecoderProcess, APictureThatMissesItsDeadlineIsAbandonedAndTheNextOneDecode
 
 TEST(DecoderProcess, APictureOverTheMemoryBudgetFailsAndRefusalsNameThePicture) {
   desktoptest::TempDir dir;
-  engine::PictureLimits limits;
+  backends::sdl::PictureLimits limits;
   {
-    engine::DecoderProcess decoder;
+    backends::sdl::DecoderProcess decoder;
     const std::string error = ErrorOf(decoder, "just text", limits);
     EXPECT_NE(error.find("picture 'hostile': neither a PNG"), std::string::npos) << error;
     EXPECT_EQ(decoder.starts(), 0) << "refused here, before any decoder was started";
@@ -170,9 +170,9 @@ TEST(DecoderProcess, APictureOverTheMemoryBudgetFailsAndRefusalsNameThePicture) 
               std::string::npos);
   }
   if (kSanitized) GTEST_SKIP() << "no address-space limit under a sanitizer";
-  engine::DecodeBudget budget;
+  backends::sdl::DecodeBudget budget;
   budget.memoryBytes = 16u << 20;
-  engine::DecoderProcess decoder({}, budget);
+  backends::sdl::DecoderProcess decoder({}, budget);
   // 4096 x 4096 pixels are 64 MiB decoded, from a file of a few hundred kilobytes.
   const std::string error = ErrorOf(decoder, PngOf(4096, 4096, dir), limits);
   EXPECT_NE(error.find("picture 'hostile': cannot be decoded"), std::string::npos) << error;
@@ -180,7 +180,7 @@ TEST(DecoderProcess, APictureOverTheMemoryBudgetFailsAndRefusalsNameThePicture) 
 }
 
 TEST(DecoderProcess, AMissingDecoderFailsEachPictureNamingIt) {
-  engine::DecoderProcess decoder("/nonexistent/onestroke-picture-decoder");
+  backends::sdl::DecoderProcess decoder("/nonexistent/onestroke-picture-decoder");
   desktoptest::TempDir dir;
   const std::string error = ErrorOf(decoder, PngOf(4, 4, dir), {});
   EXPECT_NE(error.find("\"/nonexistent/onestroke-picture-decoder\" cannot be started"),
@@ -195,10 +195,10 @@ TEST(ThreadedPictureCache, GoesAtOnceWhileADecoderSpinsAndKeepsNoDecoderAlive) {
   const auto file = dir.path() / "question.svg";
   std::ofstream(file) << sdltest::LongDashedPathSvg(400);  // passes the checks
   sdltest::Canvas canvas(64, 64);
-  engine::DecodeBudget budget;
+  backends::sdl::DecodeBudget budget;
   budget.seconds = 600;  // the quit must not wait for it
-  const engine::PictureLimits limits;
-  std::optional<engine::PictureCache> cache;
+  const backends::sdl::PictureLimits limits;
+  std::optional<backends::sdl::PictureCache> cache;
   cache.emplace(canvas.renderer(), limits, true, std::filesystem::path{}, budget);
   EXPECT_FALSE(cache->Get(file, 512, 512).texture);
   std::vector<pid_t> decoders;

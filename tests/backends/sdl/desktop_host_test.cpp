@@ -62,13 +62,13 @@ class Trail : public engine::Component {
 
 class DesktopHostTest : public ::testing::Test {
  protected:
-  static engine::DesktopHostOptions Options() {
-    engine::DesktopHostOptions o;
+  static backends::sdl::DesktopHostOptions Options() {
+    backends::sdl::DesktopHostOptions o;
     o.assetsDir = sdltest::AssetsDir();
     o.decodeOnWorker = false;
     return o;
   }
-  explicit DesktopHostTest(engine::DesktopHostOptions options = Options()) : host(options) {
+  explicit DesktopHostTest(backends::sdl::DesktopHostOptions options = Options()) : host(options) {
     host.engine().screens().Register("Scene", [this](engine::Screen& s) {
       camera = &s.CreateRoot("Camera").AddComponent<engine::Camera>(8);
       auto& probe = s.CreateRoot("Probe").AddComponent<LifecycleProbe>();
@@ -111,7 +111,7 @@ class DesktopHostTest : public ::testing::Test {
   }
 
   sdltest::DummyVideo video;
-  engine::DesktopHost host;
+  backends::sdl::DesktopHost host;
   engine::Camera* camera = nullptr;
   LifecycleProbe* probe = nullptr;
   std::vector<std::string> notes;
@@ -169,8 +169,8 @@ TEST_F(DesktopHostTest, AStallDoesNotFastForwardTheGame) {
   host.engine().screens().Find("Scene")->Find("Quitter")->AddComponent<Quitter>();
   EXPECT_EQ(host.Run(), 0);
   ASSERT_GE(deltas.size(), 3u);
-  for (float d : deltas) EXPECT_LE(d, engine::DesktopHost::kMaxFrameDelta);
-  EXPECT_EQ(deltas[1], engine::DesktopHost::kMaxFrameDelta) << "the frame after the stall";
+  for (float d : deltas) EXPECT_LE(d, backends::sdl::DesktopHost::kMaxFrameDelta);
+  EXPECT_EQ(deltas[1], backends::sdl::DesktopHost::kMaxFrameDelta) << "the frame after the stall";
 }
 
 TEST_F(DesktopHostTest, TheNewestPointerPositionIsDrawnInTheFrameItArrived) {
@@ -224,9 +224,9 @@ TEST(DesktopHostStart, WithoutASoundCardTheHostOpensNoMixerAndSaysSo) {
   sdltest::DummyVideo video;
   ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
   engine::LogCapture log;
-  engine::DesktopHostOptions o;
+  backends::sdl::DesktopHostOptions o;
   o.assetsDir = sdltest::AssetsDir();
-  engine::DesktopHost host(o);
+  backends::sdl::DesktopHost host(o);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_FALSE(host.audioDevice());
   EXPECT_EQ(host.audio(), nullptr);
@@ -245,7 +245,7 @@ TEST(DesktopHostThreaded, TheWindowIsShownOnceTheStoreIsOpenAndNeverWhenItCannot
     return 0;
   };
   SDL_AddEventWatch(watch, nullptr);
-  engine::DesktopHostOptions o;
+  backends::sdl::DesktopHostOptions o;
   o.assetsDir = sdltest::AssetsDir();
   {
     std::promise<std::unique_ptr<engine::Preferences>> store;
@@ -257,7 +257,7 @@ TEST(DesktopHostThreaded, TheWindowIsShownOnceTheStoreIsOpenAndNeverWhenItCannot
       prefs->SetInt("game_level", 7);
       store.set_value(std::move(prefs));
     });
-    engine::DesktopHost host(o, store.get_future());
+    backends::sdl::DesktopHost host(o, store.get_future());
     opener.join();
     EXPECT_EQ(shownBeforeTheStore, 0) << "the window waited for the store";
     EXPECT_EQ(shown, 1);
@@ -271,7 +271,7 @@ TEST(DesktopHostThreaded, TheWindowIsShownOnceTheStoreIsOpenAndNeverWhenItCannot
         std::runtime_error("preferences file \"prefs.db\" cannot be opened: not a database")));
   });
   try {
-    engine::DesktopHost host(o, broken.get_future());
+    backends::sdl::DesktopHost host(o, broken.get_future());
     ADD_FAILURE() << "a host without its store";
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "preferences file \"prefs.db\" cannot be opened: not a database");
@@ -301,10 +301,10 @@ TEST(DesktopHostStart, EachFrameAdvancesTheBoundServiceSetFirst) {
   std::vector<std::string> order;
   CountingSet set;  // a borrowed set outlives the host
   set.order = &order;
-  engine::DesktopHostOptions o;
+  backends::sdl::DesktopHostOptions o;
   o.assetsDir = sdltest::AssetsDir();
   o.audio = false;
-  engine::DesktopHost host(o, std::make_unique<engine::MemoryPreferences>());
+  backends::sdl::DesktopHost host(o, std::make_unique<engine::MemoryPreferences>());
   host.core().Bind(set);
   host.engine().screens().Register("Scene", [&](engine::Screen& s) {
     s.CreateRoot("Probe").AddComponent<FrameProbe>().order = &order;
@@ -361,12 +361,12 @@ TEST_F(DesktopHostTest, AStillScreenSleepsUntilTheNextDueCallAndKeepsGameTime) {
 // once, drawn in that frame. Game time keeps up with real time throughout.
 TEST(DesktopHostAmbient, AnEndlessPulseAloneRunsAtTheAmbientRateAndInputAtOnce) {
   sdltest::DummyVideo video;
-  engine::DesktopHostOptions o;
+  backends::sdl::DesktopHostOptions o;
   o.assetsDir = sdltest::AssetsDir();
   o.decodeOnWorker = false;
   o.audio = false;
   o.ambientFrameRate = 2;
-  engine::DesktopHost host(o);
+  backends::sdl::DesktopHost host(o);
   struct Clicks : engine::Component {
     Clicks() { SetUpdateEveryFrame(false); }
     std::vector<double> seen;  // real seconds since the start, of frames that saw a press

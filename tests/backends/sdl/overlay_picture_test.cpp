@@ -61,8 +61,8 @@ class OverlayPictureTest : public ::testing::Test {
   sdltest::DummyVideo video;
   desktoptest::TempDir dir;
   sdltest::Canvas canvas;
-  engine::SdlSceneRenderer renderer;
-  engine::HeadlessHost host;
+  backends::sdl::SdlSceneRenderer renderer;
+  backends::headless::HeadlessHost host;
 };
 
 TEST_F(OverlayPictureTest, AnOverlayCoversLaterScreensAndTakesThePointerFirst) {
@@ -100,7 +100,7 @@ TEST_F(OverlayPictureTest, AnOverlayCoversLaterScreensAndTakesThePointerFirst) {
 TEST_F(OverlayPictureTest, PicturesGivenAsBytesDrawUnderTheirIdAndHugeOnesAreRefused) {
   for (const bool jpeg : {false, true}) {
     SCOPED_TRACE(jpeg ? "JPEG" : "PNG");
-    std::optional<engine::SdlSceneRenderer::AddedPicture> added;
+    std::optional<backends::sdl::SdlSceneRenderer::AddedPicture> added;
     renderer.AddPicture("icon_test", PictureBytes(dir.path(), jpeg, 32, 16), "test icon",
                         [&](const auto& a) { added = a; });
     EXPECT_FALSE(added) << "decoded off the calling thread";
@@ -135,7 +135,7 @@ TEST_F(OverlayPictureTest, PicturesGivenAsBytesDrawUnderTheirIdAndHugeOnesAreRef
 
   // Two tiles of one address add one id twice: each gets the picture. One removed before it
   // was decoded is reported as removed, not as broken.
-  std::vector<engine::SdlSceneRenderer::AddedPicture> answers;
+  std::vector<backends::sdl::SdlSceneRenderer::AddedPicture> answers;
   for (int i = 0; i < 2; ++i)
     renderer.AddPicture("icon_twice", PictureBytes(dir.path(), false, 8 + i, 8), "twice",
                         [&](const auto& a) { answers.push_back(a); });

@@ -38,7 +38,7 @@ const char* kWideSvg =
     "<rect width='200' height='100' fill='#ff0000'/></svg>";
 
 TEST(PictureDecoder, RefusalsComeBeforeDecodingAndSayWhy) {
-  engine::PictureLimits limits;
+  backends::sdl::PictureLimits limits;
   limits.maxFileBytes = 4096;
   limits.maxSide = 2048;
   const struct {
@@ -60,7 +60,7 @@ TEST(PictureDecoder, RefusalsComeBeforeDecodingAndSayWhy) {
   };
   for (const auto& c : cases) {
     try {
-      engine::DecodePicture(c.bytes, "art.png", c.width, c.height, limits);
+      backends::sdl::DecodePicture(c.bytes, "art.png", c.width, c.height, limits);
       ADD_FAILURE() << c.what << ": decoded";
     } catch (const std::runtime_error& e) {
       const std::string message = e.what();
@@ -78,33 +78,34 @@ TEST(PictureDecoder, PngKeepsItsSizeAndSvgFitsTheSizeAskedFor) {
   ASSERT_EQ(IMG_SavePNG(source, file.string().c_str()), 0);
   SDL_FreeSurface(source);
   int w = 0, h = 0;
-  ASSERT_TRUE(engine::ReadPngSize(ReadFile(file), w, h));
+  ASSERT_TRUE(backends::sdl::ReadPngSize(ReadFile(file), w, h));
   EXPECT_EQ(w, 30);
   EXPECT_EQ(h, 20);
 
-  const engine::PictureLimits limits;
-  engine::SurfacePtr png = engine::LoadPicture(file, 300, 300, limits);
+  const backends::sdl::PictureLimits limits;
+  backends::sdl::SurfacePtr png = backends::sdl::LoadPicture(file, 300, 300, limits);
   EXPECT_EQ(png->w, 30);
   EXPECT_EQ(png->h, 20);
   EXPECT_EQ(png->format->format, static_cast<Uint32>(SDL_PIXELFORMAT_RGBA32));
   const auto* px = static_cast<const Uint8*>(png->pixels);
   EXPECT_EQ((std::vector<int>{px[0], px[1], px[2], px[3]}), (std::vector<int>{10, 200, 30, 255}));
 
-  engine::SurfacePtr svg = engine::DecodePicture(kWideSvg, "wide.svg", 100, 100, limits);
+  backends::sdl::SurfacePtr svg =
+      backends::sdl::DecodePicture(kWideSvg, "wide.svg", 100, 100, limits);
   EXPECT_EQ(svg->w, 100);
   EXPECT_EQ(svg->h, 50) << "the aspect is kept";
 }
 
 TEST(PictureDecoder, FilesThatCannotBeReadOrAreTooLargeAreRefused) {
   desktoptest::TempDir dir;
-  engine::PictureLimits limits;
+  backends::sdl::PictureLimits limits;
   limits.maxFileBytes = 1000;
   std::ofstream(dir.path() / "big.svg") << std::string(1001, ' ');
   for (const auto& [file, error] : {std::pair{dir.path() / "gone.svg", "no such file"},
                                     std::pair{dir.path(), "not a regular file (a directory)"},
                                     std::pair{dir.path() / "big.svg", "larger than 1000 bytes"}}) {
     try {
-      engine::LoadPicture(file, 10, 10, limits);
+      backends::sdl::LoadPicture(file, 10, 10, limits);
       ADD_FAILURE() << file << " loaded";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(error), std::string::npos) << e.what();

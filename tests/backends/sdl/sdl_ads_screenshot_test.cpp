@@ -28,12 +28,12 @@ const Rgb kHintFace{244, 166, 42};  // the Hint button
 TEST(SdlAdsScreenshot, TheBannerStripAndTheRewardedPlaceholderOverTheGame) {
   sdltest::DummyVideo video;
   sdltest::Canvas canvas(540, 960);
-  engine::SdlRendererOptions o;
+  backends::sdl::SdlRendererOptions o;
   o.pictureDir = sdltest::AssetsDir() / "ui";
-  o.labels = engine::ReadPictureLabels(o.pictureDir / "labels.json");
+  o.labels = backends::sdl::ReadPictureLabels(o.pictureDir / "labels.json");
   o.decodeOnWorker = false;
-  engine::SdlSceneRenderer renderer(canvas.renderer(), o);
-  engine::HeadlessHost host;
+  backends::sdl::SdlSceneRenderer renderer(canvas.renderer(), o);
+  backends::headless::HeadlessHost host;
   app::AppOptions options;
   options.assetsDir = sdltest::AssetsDir();
   app::GameApp game(host, options);

@@ -27,7 +27,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using engine::MixVoice;
+using backends::sdl::MixVoice;
 
 std::string Asset(const char* name) { return (sdltest::AssetsDir() / "audio" / name).string(); }
 
@@ -84,7 +84,7 @@ TEST(MixVoices, AddsTheAudibleVoicesAtTheirGainAndClipsTheSum) {
   for (const Case& c : cases) {
     std::vector<MixVoice> voices = c.voices;
     std::vector<std::int16_t> out(c.frames * 2, 77);
-    engine::MixVoices(voices, out);
+    backends::sdl::MixVoices(voices, out);
     EXPECT_EQ(Left(out), c.left) << c.what;
     for (std::size_t i = 0; i < out.size(); i += 2) EXPECT_EQ(out[i], out[i + 1]) << c.what;
   }
@@ -95,12 +95,12 @@ TEST(MixVoices, VoicesKeepTheirPlaceAcrossCallsAndEndOnTheirLastFrame) {
   // The second voice is muted music: unheard, still moving on.
   std::vector<MixVoice> voices{Voice(ramp), Voice(ramp, 0), Voice(ramp, 1, true)};
   std::vector<std::int16_t> out(3 * 2);
-  engine::MixVoices(voices, out);
+  backends::sdl::MixVoices(voices, out);
   EXPECT_EQ(Left(out), (std::vector<int>{2, 4, 6}));
   EXPECT_EQ(voices[0].position, 3u);
   EXPECT_EQ(voices[1].position, 3u) << "a voice at volume 0 plays on";
   voices[0].paused = true;
-  engine::MixVoices(voices, out);
+  backends::sdl::MixVoices(voices, out);
   EXPECT_EQ(Left(out), (std::vector<int>{4, 5, 1}));
   EXPECT_EQ(voices[0].position, 3u) << "a paused voice holds its place";
   EXPECT_FALSE(voices[1].playing) << "ended on its last frame, not one call later";
@@ -110,7 +110,7 @@ TEST(MixVoices, VoicesKeepTheirPlaceAcrossCallsAndEndOnTheirLastFrame) {
 
   std::vector<MixVoice> odd{Voice(ramp)};
   std::vector<std::int16_t> three(3, 9);
-  engine::MixVoices(odd, three);
+  backends::sdl::MixVoices(odd, three);
   EXPECT_EQ(three[2], 0) << "a half frame at the end is silence";
 }
 
@@ -119,10 +119,10 @@ class SdlAudioTest : public ::testing::Test {
   void SetUp() override {
     ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string error;
-    audio = engine::SdlAudioSystem::Open(&error);
+    audio = backends::sdl::SdlAudioSystem::Open(&error);
     ASSERT_TRUE(audio) << error;
   }
-  std::unique_ptr<engine::SdlAudioSystem> audio;
+  std::unique_ptr<backends::sdl::SdlAudioSystem> audio;
 };
 
 // Waits up to `seconds` for `done`.
@@ -142,11 +142,13 @@ TEST_F(SdlAudioTest, TwentyMixerChannelsAndOnePerChannelObject) {
   for (int i = 0; i < 21; ++i) pool.push_back(audio->CreateChannel("c" + std::to_string(i)));
   EXPECT_EQ(audio->mixerChannels(), 21) << "a 21st channel object gets a mixer channel of its own";
   std::set<int> indices;
-  for (auto& c : pool) indices.insert(static_cast<engine::SdlAudioChannel&>(*c).mixerIndex());
+  for (auto& c : pool)
+    indices.insert(static_cast<backends::sdl::SdlAudioChannel&>(*c).mixerIndex());
   EXPECT_EQ(indices.size(), 21u);
   pool.erase(pool.begin() + 3);
   auto again = audio->CreateChannel("again");
-  EXPECT_EQ(static_cast<engine::SdlAudioChannel&>(*again).mixerIndex(), 3) << "freed channels are reused";
+  EXPECT_EQ(static_cast<backends::sdl::SdlAudioChannel&>(*again).mixerIndex(), 3)
+      << "freed channels are reused";
 }
 
 TEST_F(SdlAudioTest, AClipPlaysPausesResumesAndEnds) {
@@ -172,7 +174,8 @@ TEST_F(SdlAudioTest, AClipPlaysPausesResumesAndEnds) {
   channel->Play();
   EXPECT_TRUE(Within(2, [&] { return !channel->IsPlaying(); })) << "a short cue ends by itself";
   channel->SetPitch(1.5f);
-  EXPECT_EQ(static_cast<engine::SdlAudioChannel&>(*channel).pitch(), 1.5f) << "kept, not heard";
+  EXPECT_EQ(static_cast<backends::sdl::SdlAudioChannel&>(*channel).pitch(), 1.5f)
+      << "kept, not heard";
 }
 
 TEST_F(SdlAudioTest, ALoopKeepsPlayingAndTheAppPauseSilencesOnlyWhatPlayed) {
@@ -253,14 +256,14 @@ TEST(SdlAudioClip, ClipsInOtherFormatsAreConvertedToTheMixOnceAtLoad) {
   const std::uint32_t riff = static_cast<std::uint32_t>(wav.size() - 8);
   for (int i = 0; i < 4; ++i) wav[4 + static_cast<std::size_t>(i)] = static_cast<char>(riff >> (8 * i));
 
-  const engine::MixSamples mix = engine::DecodeWavClip(wav, "eight_bit.wav");
+  const backends::sdl::MixSamples mix = backends::sdl::DecodeWavClip(wav, "eight_bit.wav");
   EXPECT_NEAR(static_cast<double>(mix.frames()), 8.0, 1.0) << "4 frames at half the rate";
   const auto [low, high] = std::minmax_element(mix.samples.begin(), mix.samples.end());
   EXPECT_GT(*high, 8000) << "full-scale 8-bit samples become loud 16-bit ones";
   EXPECT_LT(*low, -8000);
 
   try {
-    engine::DecodeWavClip(wav, "eight_bit.wav", 16);
+    backends::sdl::DecodeWavClip(wav, "eight_bit.wav", 16);
     FAIL() << "decoded past the limit";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find("eight_bit.wav"), std::string::npos) << e.what();
@@ -273,7 +276,7 @@ TEST(SdlAudioDisk, TheMixHoldsTheCueAsTheFileHasItAtItsVolume) {
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   std::string error;
-  auto audio = engine::SdlAudioSystem::Open(&error);
+  auto audio = backends::sdl::SdlAudioSystem::Open(&error);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_TRUE(audio) << error;
   auto clip = audio->LoadClip(Asset("click.wav"));
@@ -326,13 +329,13 @@ TEST(SdlAudioDisk, TheMixHoldsTheCueAsTheFileHasItAtItsVolume) {
 TEST(SdlAudioThreaded, ChannelsChangeWhileTheAudioThreadMixes) {
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string error;
-  auto audio = engine::SdlAudioSystem::Open(&error);
+  auto audio = backends::sdl::SdlAudioSystem::Open(&error);
   ASSERT_TRUE(audio) << error;
   const std::vector<std::shared_ptr<const engine::AudioClip>> clips{
       audio->LoadClip(Asset("click.wav")), audio->LoadClip(Asset("miss.wav")),
       audio->LoadClip(Asset("play_click.wav"))};
   std::vector<std::unique_ptr<engine::AudioChannel>> channels;
-  for (int i = 0; i < engine::SdlAudioSystem::kChannels; ++i)
+  for (int i = 0; i < backends::sdl::SdlAudioSystem::kChannels; ++i)
     channels.push_back(audio->CreateChannel("c" + std::to_string(i)));
   std::mt19937 random(7);
   int played = 0;
@@ -368,7 +371,7 @@ TEST(SdlAudioThreaded, ChannelsChangeWhileTheAudioThreadMixes) {
     return std::none_of(channels.begin(), channels.end(), [](auto& c) { return c->IsPlaying(); });
   })) << "every cue ends";
   channels.clear();
-  EXPECT_EQ(audio->mixerChannels(), engine::SdlAudioSystem::kChannels)
+  EXPECT_EQ(audio->mixerChannels(), backends::sdl::SdlAudioSystem::kChannels)
       << "a channel made again takes the voice the old one freed";
 }
 
@@ -397,7 +400,7 @@ TEST(SdlAudioThreaded, LoadClipTakesTheClipsDecodedAheadAndWaitsForThem) {
   } direct;
   {
     std::string error;
-    auto audio = engine::SdlAudioSystem::Open(&error);
+    auto audio = backends::sdl::SdlAudioSystem::Open(&error);
     ASSERT_TRUE(audio) << error;
     const auto clip = audio->LoadClip(file("click.wav"));
     direct.click = clip->length;
@@ -416,11 +419,11 @@ TEST(SdlAudioThreaded, LoadClipTakesTheClipsDecodedAheadAndWaitsForThem) {
   }
 
   std::string error;
-  auto audio = engine::SdlAudioSystem::Open(&error);
+  auto audio = backends::sdl::SdlAudioSystem::Open(&error);
   ASSERT_TRUE(audio) << error;
   std::promise<void> listed;
   std::shared_future<void> release = listed.get_future().share();
-  audio->UseClipsDecodedAhead(std::make_unique<engine::ClipsDecodedAhead>([&, release] {
+  audio->UseClipsDecodedAhead(std::make_unique<backends::sdl::ClipsDecodedAhead>([&, release] {
     release.wait();  // the list comes once LoadClip is already waiting for it
     std::vector<std::string> names{file("miss.wav"), file("click.wav")};
     names.insert(names.end(), broken.begin(), broken.end());
@@ -460,10 +463,10 @@ TEST(SdlAudioThreaded, LoadClipTakesTheClipsDecodedAheadAndWaitsForThem) {
   EXPECT_TRUE(channel->IsPlaying());
 
   // A list that cannot be made lists nothing; one left untaken is given up at once.
-  audio->UseClipsDecodedAhead(std::make_unique<engine::ClipsDecodedAhead>(
+  audio->UseClipsDecodedAhead(std::make_unique<backends::sdl::ClipsDecodedAhead>(
       []() -> std::vector<std::string> { throw std::runtime_error("no cue list"); }));
   EXPECT_NE(audio->LoadClip(Asset("hint.wav")), nullptr);
-  engine::ClipsDecodedAhead untaken([] {
+  backends::sdl::ClipsDecodedAhead untaken([] {
     std::vector<std::string> names;
     for (const char* name : {"background.wav", "win.wav", "lose.wav", "hint.wav", "wrong.wav"})
       names.push_back(Asset(name));
@@ -475,7 +478,7 @@ TEST(SdlAudioThreaded, LoadClipTakesTheClipsDecodedAheadAndWaitsForThem) {
 TEST(SdlAudioOpen, WithoutAUsableDeviceOpenReportsWhy) {
   ::setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
   std::string error;
-  auto audio = engine::SdlAudioSystem::Open(&error);
+  auto audio = backends::sdl::SdlAudioSystem::Open(&error);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   EXPECT_FALSE(audio);
   EXPECT_FALSE(error.empty());

@@ -65,7 +65,7 @@ class SdlInputTest : public ::testing::Test {
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   engine::Display display;
-  engine::SdlInput input{display};
+  backends::sdl::SdlInput input{display};
 };
 
 TEST_F(SdlInputTest, MouseDragArrivesInDisplayPixelsFromTheBottomLeftPastTheBars) {

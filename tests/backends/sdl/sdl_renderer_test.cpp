@@ -25,7 +25,7 @@ using sdltest::Near;
 using sdltest::Rgb;
 using sdltest::ToRgb;
 
-const Color kBackground = engine::SdlRendererOptions{}.background;
+const Color kBackground = backends::sdl::SdlRendererOptions{}.background;
 const Rgb kBlue{32, 96, 192};
 
 // A square picture of one colour, full bleed.
@@ -48,10 +48,10 @@ class SdlRendererTest : public ::testing::Test {
     camera = host.engine.screens().Find("Test")->Find("Camera")->GetComponent<engine::Camera>();
   }
 
-  static engine::SdlRendererOptions Options(bool worker) {
-    engine::SdlRendererOptions o;
+  static backends::sdl::SdlRendererOptions Options(bool worker) {
+    backends::sdl::SdlRendererOptions o;
     o.pictureDir = sdltest::AssetsDir() / "ui";
-    o.labels = engine::ReadPictureLabels(sdltest::AssetsDir() / "ui" / "labels.json");
+    o.labels = backends::sdl::ReadPictureLabels(sdltest::AssetsDir() / "ui" / "labels.json");
     o.decodeOnWorker = worker;
     return o;
   }
@@ -80,8 +80,8 @@ class SdlRendererTest : public ::testing::Test {
   sdltest::DummyVideo video;
   desktoptest::TempDir dir;
   sdltest::Canvas canvas;
-  engine::SdlSceneRenderer renderer;
-  engine::HeadlessHost host;
+  backends::sdl::SdlSceneRenderer renderer;
+  backends::headless::HeadlessHost host;
   engine::Camera* camera = nullptr;
 };
 
@@ -265,9 +265,9 @@ TEST(SdlRendererThreaded, TheFirstTextWaitsForTheFontItsRendererOpensOnItsThread
   engine::LogCapture log;
   struct Window {
     explicit Window(std::filesystem::path font) : canvas(540, 960) {
-      engine::SdlRendererOptions options;
+      backends::sdl::SdlRendererOptions options;
       options.fontFile = std::move(font);
-      renderer = std::make_unique<engine::SdlSceneRenderer>(canvas.renderer(), options);
+      renderer = std::make_unique<backends::sdl::SdlSceneRenderer>(canvas.renderer(), options);
       host.engine.SetRenderer(renderer.get());
       host.engine.screens().Register("Test", [](engine::Screen& s) {
         s.CreateRoot("Camera").AddComponent<engine::Camera>(8);
@@ -281,11 +281,12 @@ TEST(SdlRendererThreaded, TheFirstTextWaitsForTheFontItsRendererOpensOnItsThread
     }
     int WhitePixels() const { return canvas.Count(120, 420, 420, 540, Rgb{255, 255, 255}, 40); }
     sdltest::Canvas canvas;
-    std::unique_ptr<engine::SdlSceneRenderer> renderer;
-    engine::HeadlessHost host;
+    std::unique_ptr<backends::sdl::SdlSceneRenderer> renderer;
+    backends::headless::HeadlessHost host;
   };
   const std::filesystem::path missing = "/nonexistent/onestroke-no-such-font.ttf";
-  Window first(engine::kDefaultFontFile), second(engine::kDefaultFontFile), none(missing);
+  Window first(backends::sdl::kDefaultFontFile), second(backends::sdl::kDefaultFontFile),
+      none(missing);
   for (Window* w : {&first, &second, &none}) w->host.Frame();
   EXPECT_GT(first.WhitePixels(), 300);
   EXPECT_GT(second.WhitePixels(), 300);
@@ -309,11 +310,11 @@ TEST(SdlRendererLabels, ALabelsFileMustBeAnObjectOfTexts) {
     const auto file = dir.path() / "labels.json";
     std::ofstream(file) << c.text;
     if (*c.error == 0) {
-      EXPECT_EQ(engine::ReadPictureLabels(file).at("button_next"), "Next");
+      EXPECT_EQ(backends::sdl::ReadPictureLabels(file).at("button_next"), "Next");
       continue;
     }
     try {
-      engine::ReadPictureLabels(file);
+      backends::sdl::ReadPictureLabels(file);
       ADD_FAILURE() << c.text << " was accepted";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();

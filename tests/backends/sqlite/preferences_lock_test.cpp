@@ -16,7 +16,7 @@ TEST(SqlitePreferencesLock, AWriteNeverWaitsForAnotherProcesssLock) {
   if (!sdltest::OnPath("sqlite3")) GTEST_SKIP() << "the sqlite3 shell is missing";
   desktoptest::TempDir dir;
   const auto file = dir.path() / "prefs.db";
-  engine::SqlitePreferences prefs(file);
+  backends::sqlite::SqlitePreferences prefs(file);
   prefs.SetInt("setting_data_sound", 1);
 
   sdltest::ChildProcess shell({"sqlite3", file.string()}, sdltest::EnvironmentWith({}), -1,
@@ -44,7 +44,7 @@ TEST(SqlitePreferencesLock, AWriteNeverWaitsForAnotherProcesssLock) {
   ASSERT_TRUE(shell.Wait(10));
   prefs.RetryUnsaved();
   EXPECT_FALSE(prefs.HasUnsavedChanges());
-  engine::SqlitePreferences reopened(file);
+  backends::sqlite::SqlitePreferences reopened(file);
   EXPECT_EQ(reopened.GetInt("setting_data_sound", 1), 0);
 }
 

@@ -30,9 +30,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+using backends::sqlite::SqlitePreferences;
 using engine::MemoryPreferences;
 using engine::Preferences;
-using engine::SqlitePreferences;
 
 class TempDir {
  public:

@@ -16,7 +16,7 @@
 
 #include "engine/url_policy.h"
 
-namespace engine {
+namespace backends::desktop {
 namespace {
 
 bool HasWebScheme(const std::string& url) {
@@ -43,8 +43,8 @@ std::string NoProxyList() {
   return list;
 }
 
-HttpResponse Failed(HttpResult result, std::string error, int status = 0) {
-  HttpResponse response;
+engine::HttpResponse Failed(engine::HttpResult result, std::string error, int status = 0) {
+  engine::HttpResponse response;
   response.result = result;
   response.status = status;
   response.error = std::move(error);
@@ -79,14 +79,14 @@ struct CurlHttpClient::Worker {
     bool truncateAtCap = false;
     std::chrono::steady_clock::time_point deadline;  // of the whole request, every hop
     long redirects = 0;
-    TaskSource<HttpResponse> source;
+    engine::TaskSource<engine::HttpResponse> source;
     CURL* easy = nullptr;
     std::string body;
     bool overflow = false;
     char errorText[CURL_ERROR_SIZE] = {};
   };
 
-  Worker(Dispatcher& dispatcher, const CurlHttpOptions& options)
+  Worker(engine::Dispatcher& dispatcher, const CurlHttpOptions& options)
       : dispatcher(dispatcher), options(options), noProxy(NoProxyList()) {
     multi = curl_multi_init();
     if (multi == nullptr) throw std::runtime_error("libcurl: cannot create a transfer set");
@@ -153,7 +153,8 @@ struct CurlHttpClient::Worker {
   void Start(std::unique_ptr<Request> request) {
     CURL* easy = curl_easy_init();
     if (easy == nullptr) {
-      Deliver(*request, Failed(HttpResult::ConnectionError, "libcurl: cannot create a request"));
+      Deliver(*request,
+              Failed(engine::HttpResult::ConnectionError, "libcurl: cannot create a request"));
       return;
     }
     request->easy = easy;
@@ -192,13 +193,14 @@ struct CurlHttpClient::Worker {
     set(CURLOPT_USERAGENT, options.userAgent.c_str());
     if (rc != CURLE_OK) {
       Deliver(*request,
-              Failed(HttpResult::ConnectionError,
+              Failed(engine::HttpResult::ConnectionError,
                      std::string("libcurl: cannot set up the request: ") + curl_easy_strerror(rc)));
       curl_easy_cleanup(easy);
       return;
     }
     if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
-      Deliver(*request, Failed(HttpResult::ConnectionError, "libcurl: cannot start the request"));
+      Deliver(*request,
+              Failed(engine::HttpResult::ConnectionError, "libcurl: cannot start the request"));
       curl_easy_cleanup(easy);
       return;
     }
@@ -223,18 +225,18 @@ struct CurlHttpClient::Worker {
     if (sent.starts_with("//")) sent = request->url.substr(0, request->url.find(':') + 1) + sent;
     auto fail = [&](std::string why) {
       curl_easy_cleanup(easy);
-      Deliver(*request, Failed(HttpResult::ConnectionError, std::move(why)));
+      Deliver(*request, Failed(engine::HttpResult::ConnectionError, std::move(why)));
       return true;
     };
     if (++request->redirects > options.maxRedirects)
       return fail("more than " + std::to_string(options.maxRedirects) + " redirects");
-    if (std::string why = RedirectRefusal(request->url, next); !why.empty())
+    if (std::string why = engine::RedirectRefusal(request->url, next); !why.empty())
       return fail(std::move(why));
     const auto colon = sent.find(':');
     const bool absolute =
         colon != std::string::npos && colon > 0 && sent.find_first_of("/?#") > colon;
     if (absolute) {
-      if (std::string why = RedirectRefusal(request->url, sent); !why.empty())
+      if (std::string why = engine::RedirectRefusal(request->url, sent); !why.empty())
         return fail(std::move(why));
     }
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -264,7 +266,7 @@ struct CurlHttpClient::Worker {
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (code == CURLE_OK && IsRedirect(status) && FollowRedirect(easy, request)) return;
-    HttpResponse response;
+    engine::HttpResponse response;
     response.status = static_cast<int>(status);
     std::string detail = request->errorText[0] != '\0' ? request->errorText : "";
     auto describe = [&] {
@@ -277,13 +279,13 @@ struct CurlHttpClient::Worker {
     if (code == CURLE_OK || truncated) {
       response.body = std::move(request->body);
       if (status >= 400) {
-        response.result = HttpResult::ProtocolError;
+        response.result = engine::HttpResult::ProtocolError;
         response.error = "HTTP status " + std::to_string(status);
       } else {
-        response.result = HttpResult::Success;
+        response.result = engine::HttpResult::Success;
       }
     } else if (request->overflow || code == CURLE_FILESIZE_EXCEEDED) {
-      response.result = HttpResult::DataProcessingError;
+      response.result = engine::HttpResult::DataProcessingError;
       response.error = "body exceeds " + std::to_string(request->maxBytes) + " bytes";
     } else if (code == CURLE_PARTIAL_FILE || code == CURLE_BAD_CONTENT_ENCODING ||
                code == CURLE_WEIRD_SERVER_REPLY || code == CURLE_WRITE_ERROR ||
@@ -292,23 +294,23 @@ struct CurlHttpClient::Worker {
       // The server answered, but what arrived is not a usable reply. (The address was checked
       // to be http or https, so an unsupported protocol without any status means the reply
       // was not HTTP; after a status it is a redirect to another scheme, a redirect failure.)
-      response.result = HttpResult::DataProcessingError;
+      response.result = engine::HttpResult::DataProcessingError;
       response.error = describe();
     } else {
-      response.result = HttpResult::ConnectionError;
+      response.result = engine::HttpResult::ConnectionError;
       response.error = describe();
     }
     curl_easy_cleanup(easy);
     Deliver(*request, std::move(response));
   }
 
-  void Deliver(Request& request, HttpResponse response) {
+  void Deliver(Request& request, engine::HttpResponse response) {
     dispatcher.Post([source = request.source, response = std::move(response)]() mutable {
       source.SetResult(std::move(response));
     });
   }
 
-  Dispatcher& dispatcher;
+  engine::Dispatcher& dispatcher;
   const CurlHttpOptions options;
   const std::string noProxy;
   CURLM* multi = nullptr;
@@ -319,7 +321,7 @@ struct CurlHttpClient::Worker {
   std::thread thread;
 };
 
-CurlHttpClient::CurlHttpClient(Dispatcher& dispatcher, CurlHttpOptions options)
+CurlHttpClient::CurlHttpClient(engine::Dispatcher& dispatcher, CurlHttpOptions options)
     : dispatcher_(dispatcher), options_(std::move(options)) {
   EnsureCurlInitialized();
   if (options_.maxConcurrent == 0) options_.maxConcurrent = 1;
@@ -331,17 +333,18 @@ CurlHttpClient::~CurlHttpClient() { Shutdown(); }
 
 void CurlHttpClient::Shutdown() { worker_.reset(); }
 
-Task<HttpResponse> CurlHttpClient::Get(const std::string& url, const HttpRequestOptions& options) {
+engine::Task<engine::HttpResponse> CurlHttpClient::Get(const std::string& url,
+                                                       const engine::HttpRequestOptions& options) {
   if (!worker_) {
-    return Task<HttpResponse>::FromResult(
-        Failed(HttpResult::ConnectionError, "the HTTP client has been shut down"));
+    return engine::Task<engine::HttpResponse>::FromResult(
+        Failed(engine::HttpResult::ConnectionError, "the HTTP client has been shut down"));
   }
   auto request = std::make_unique<Worker::Request>();
-  Task<HttpResponse> task = request->source.GetTask();
+  engine::Task<engine::HttpResponse> task = request->source.GetTask();
   if (!HasWebScheme(url)) {
     // Refused before libcurl sees it, and still answered through the main thread.
-    worker_->Deliver(
-        *request, Failed(HttpResult::ConnectionError, "only http and https addresses are fetched"));
+    worker_->Deliver(*request, Failed(engine::HttpResult::ConnectionError,
+                                      "only http and https addresses are fetched"));
     return task;
   }
   request->url = url;
@@ -353,10 +356,10 @@ Task<HttpResponse> CurlHttpClient::Get(const std::string& url, const HttpRequest
       options.maxBodyBytes > 0 ? options.maxBodyBytes : options_.defaultMaxBodyBytes;
   request->truncateAtCap = options.truncateAtCap;
   if (!worker_->Enqueue(std::move(request))) {
-    return Task<HttpResponse>::FromResult(
-        Failed(HttpResult::ConnectionError, "the HTTP client has been shut down"));
+    return engine::Task<engine::HttpResponse>::FromResult(
+        Failed(engine::HttpResult::ConnectionError, "the HTTP client has been shut down"));
   }
   return task;
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

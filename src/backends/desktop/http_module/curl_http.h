@@ -26,21 +26,22 @@
 #include "engine/dispatcher.h"
 #include "engine/services/http_service.h"
 
-namespace engine {
+namespace backends::desktop {
 
 // curl_global_init, once per process (it is not thread-safe in every libcurl build) and never
 // undone. Throws std::runtime_error when libcurl cannot start.
 void EnsureCurlInitialized();
 
-class CurlHttpClient : public HttpClient {
+class CurlHttpClient : public engine::HttpClient {
  public:
-  explicit CurlHttpClient(Dispatcher& dispatcher, CurlHttpOptions options = {});
+  explicit CurlHttpClient(engine::Dispatcher& dispatcher, CurlHttpOptions options = {});
   ~CurlHttpClient() override;
   CurlHttpClient(const CurlHttpClient&) = delete;
   CurlHttpClient& operator=(const CurlHttpClient&) = delete;
 
   // Any thread. The task completes on the main thread, in the dispatcher's drain.
-  Task<HttpResponse> Get(const std::string& url, const HttpRequestOptions& options) override;
+  engine::Task<engine::HttpResponse> Get(const std::string& url,
+                                         const engine::HttpRequestOptions& options) override;
 
   // Aborts the requests in flight and joins the worker; a Get after it returns a task that
   // has already ended as ConnectionError. Idempotent. Call it from the owning thread while
@@ -49,9 +50,9 @@ class CurlHttpClient : public HttpClient {
 
  private:
   struct Worker;
-  Dispatcher& dispatcher_;
+  engine::Dispatcher& dispatcher_;
   CurlHttpOptions options_;
   std::unique_ptr<Worker> worker_;
 };
 
-}  // namespace engine
+}  // namespace backends::desktop

@@ -8,7 +8,7 @@
 
 #include "backends/desktop/http_module/curl_http.h"
 
-namespace engine {
+namespace backends::desktop {
 namespace {
 
 constexpr std::size_t kMaxAnswerBytes = 64 * 1024;  // the collector's answer is not used
@@ -100,4 +100,4 @@ bool CurlPost(const CurlPostRequest& request, std::string& error) {
   return true;
 }
 
-}  // namespace engine
+}  // namespace backends::desktop

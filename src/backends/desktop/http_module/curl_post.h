@@ -10,9 +10,9 @@
 
 #include "backends/desktop/http_module_abi.h"
 
-namespace engine {
+namespace backends::desktop {
 
 // True once the server answered with a 2xx status; otherwise false and why in `error`.
 bool CurlPost(const CurlPostRequest& request, std::string& error);
 
-}  // namespace engine
+}  // namespace backends::desktop

@@ -6,11 +6,11 @@
 #include "backends/desktop/http_module/curl_http.h"
 #include "backends/desktop/http_module/curl_post.h"
 
-namespace engine {
+namespace backends::desktop {
 namespace {
 
-HttpClient* CreateClient(Dispatcher& dispatcher, const CurlHttpOptions& options,
-                         std::string& error) noexcept {
+engine::HttpClient* CreateClient(engine::Dispatcher& dispatcher, const CurlHttpOptions& options,
+                                 std::string& error) noexcept {
   try {
     return new CurlHttpClient(dispatcher, options);
   } catch (const std::exception& e) {
@@ -21,11 +21,13 @@ HttpClient* CreateClient(Dispatcher& dispatcher, const CurlHttpOptions& options,
   return nullptr;
 }
 
-void ShutdownClient(HttpClient& client) noexcept {
+void ShutdownClient(engine::HttpClient& client) noexcept {
   static_cast<CurlHttpClient&>(client).Shutdown();
 }
 
-void DestroyClient(HttpClient* client) noexcept { delete static_cast<CurlHttpClient*>(client); }
+void DestroyClient(engine::HttpClient* client) noexcept {
+  delete static_cast<CurlHttpClient*>(client);
+}
 
 bool Post(const CurlPostRequest& request, std::string& error) noexcept {
   try {
@@ -39,16 +41,16 @@ bool Post(const CurlPostRequest& request, std::string& error) noexcept {
 }
 
 }  // namespace
-}  // namespace engine
+}  // namespace backends::desktop
 
-extern "C" __attribute__((visibility("default"))) const engine::HttpModuleApi*
+extern "C" __attribute__((visibility("default"))) const backends::desktop::HttpModuleApi*
 onestroke_http_module_v1() {
-  static const engine::HttpModuleApi api = [] {
-    engine::HttpModuleApi table;
-    table.createClient = &engine::CreateClient;
-    table.shutdownClient = &engine::ShutdownClient;
-    table.destroyClient = &engine::DestroyClient;
-    table.post = &engine::Post;
+  static const backends::desktop::HttpModuleApi api = [] {
+    backends::desktop::HttpModuleApi table;
+    table.createClient = &backends::desktop::CreateClient;
+    table.shutdownClient = &backends::desktop::ShutdownClient;
+    table.destroyClient = &backends::desktop::DestroyClient;
+    table.post = &backends::desktop::Post;
     return table;
   }();
   return &api;

@@ -43,7 +43,7 @@ constexpr bool kLimitAddressSpace = true;
 
 namespace {
 
-constexpr int kFd = engine::kPictureDecoderFd;
+constexpr int kFd = backends::sdl::kPictureDecoderFd;
 
 bool ReadAll(void* to, std::size_t size) {
   auto* p = static_cast<char*>(to);
@@ -70,13 +70,13 @@ bool WriteAll(const void* from, std::size_t size) {
 }
 
 bool ReplyError(const std::string& error) {
-  engine::DecodeReply reply;
+  backends::sdl::DecodeReply reply;
   reply.errorBytes = static_cast<std::uint32_t>(error.size());
   return WriteAll(&reply, sizeof reply) && WriteAll(error.data(), error.size());
 }
 
 bool ReplyPixels(const SDL_Surface& surface) {
-  engine::DecodeReply reply;
+  backends::sdl::DecodeReply reply;
   reply.ok = 1;
   reply.width = surface.w;
   reply.height = surface.h;
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
   // The libraries first, so that the budget is what decoding may take on top of them.
   std::string unavailable;
   try {
-    engine::SdlImage();
+    backends::sdl::SdlImage();
   } catch (const std::exception& e) {
     unavailable = e.what();
   }
@@ -126,12 +126,12 @@ int main(int argc, char** argv) {
 
   std::vector<char> name, bytes;
   for (;;) {
-    engine::DecodeRequest request;
+    backends::sdl::DecodeRequest request;
     if (!ReadAll(&request, sizeof request)) return 0;
-    if (request.magic != engine::kDecodeMagic || request.nameBytes > 4096 ||
+    if (request.magic != backends::sdl::kDecodeMagic || request.nameBytes > 4096 ||
         request.pictureBytes > request.maxFileBytes || request.maxFileBytes > (256u << 20))
       return 2;
-    engine::PictureLimits limits;
+    backends::sdl::PictureLimits limits;
     limits.maxFileBytes = request.maxFileBytes;
     limits.maxSide = request.maxSide;
     limits.maxJpegScans = request.maxJpegScans;
@@ -147,9 +147,9 @@ int main(int argc, char** argv) {
       if (!unavailable.empty()) {
         error = "picture '" + std::string(pictureName) + "': cannot be decoded: " + unavailable;
       } else {
-        engine::SurfacePtr pixels =
-            engine::DecodePicture(std::string_view(bytes.data(), bytes.size()), pictureName,
-                                  request.width, request.height, limits);
+        backends::sdl::SurfacePtr pixels =
+            backends::sdl::DecodePicture(std::string_view(bytes.data(), bytes.size()), pictureName,
+                                         request.width, request.height, limits);
         if (!ReplyPixels(*pixels)) return 0;
         continue;
       }
