@@ -10,7 +10,6 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "backends/sdl/picture_cache.h"
@@ -19,6 +18,7 @@
 #include "engine/node.h"
 #include "engine/outside_data.h"
 #include "engine/scene_layout.h"
+#include "engine/scene_signature.h"
 #include "engine/screens.h"
 #include "engine/ui.h"
 
@@ -38,7 +38,7 @@ std::map<std::string, std::string, std::less<>> ReadPictureLabels(
 
 namespace {
 
-constexpr float kMinAlpha = 1.0f / 512;
+constexpr float kMinAlpha = engine::kMinDrawnAlpha;
 constexpr std::size_t kMaxTextBytes = 512;
 constexpr int kMaxFontPixels = 512;
 constexpr int kMinFitPixels = 9;
@@ -211,26 +211,8 @@ struct SdlSceneRenderer::Impl {
     if (frame % 60 == 0) TrimTexts();
   }
 
-  // FNV-1a over the bytes of what is drawn.
-  struct Signature {
-    std::uint64_t h = 14695981039346656037ull;
-    void Bytes(const void* data, std::size_t size) {
-      const auto* p = static_cast<const unsigned char*>(data);
-      for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    }
-    template <class T>
-    void Add(const T& value) {
-      static_assert(std::is_trivially_copyable_v<T>);
-      Bytes(&value, sizeof value);
-    }
-    void Add(const std::string& text) {
-      Add(text.size());
-      Bytes(text.data(), text.size());
-    }
-  };
-
   std::uint64_t Sign(engine::Engine& engine) {
-    Signature s;
+    engine::SceneSignature s;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
     s.Add(ow);
@@ -242,63 +224,8 @@ struct SdlSceneRenderer::Impl {
     s.Add(view.scene.camera);
     s.Add(view.scene.WorldToScreen({0, 0}));  // where the camera is and how far it sees
     s.Add(view.scene.WorldToScreen({1, 1}));
-    for (const auto& screen : engine.screens().loaded()) {
-      s.Add(screen.get());
-      for (const auto& root : screen->roots()) SignNode(s, *root, nullptr, 1);
-    }
-    return s.h;
-  }
-
-  // The same walk as DrawNode, folding in what DrawNode reads.
-  void SignNode(Signature& s, const engine::Node& node, const engine::NodePlacement* parent,
-                float alpha) {
-    if (!node.activeSelf()) return;
-    const engine::NodePlacement placement = engine::NodePlacement::Of(node, parent);
-    for (const auto& c : node.components())
-      if (!c->destroyed())
-        if (const auto* group = dynamic_cast<const engine::UIGroup*>(c.get()))
-          alpha *= group->alpha;
-    if (alpha < kMinAlpha) return;
-    s.Add(&node);
-    s.Add(placement.anchor);
-    s.Add(placement.scale);
-    s.Add(placement.rectCentre);
-    s.Add(node.size());
-    s.Add(node.pivot());
-    s.Add(alpha);
-    for (const auto& c : node.components()) {
-      if (c->destroyed()) continue;
-      const engine::Component* component = c.get();
-      if (const auto* image = dynamic_cast<const engine::Image*>(component)) {
-        s.Add('I');
-        s.Add(image->sprite.name);
-        s.Add(image->sprite.width);
-        s.Add(image->sprite.height);
-        s.Add(image->color);
-      } else if (const auto* text = dynamic_cast<const engine::Text*>(component)) {
-        s.Add('T');
-        s.Add(text->text);
-        s.Add(text->fontSize);
-        s.Add(text->color);
-      } else if (const auto* line = dynamic_cast<const engine::Polyline*>(component)) {
-        s.Add('L');
-        s.Add(line->width);
-        s.Add(line->color);
-        s.Add(line->positions().size());
-        s.Bytes(line->positions().data(), line->positions().size() * sizeof(engine::Vec3));
-      } else if (const auto* effect = dynamic_cast<const engine::ParticleEffect*>(component)) {
-        s.Add('P');
-        s.Add(effect->isPlaying());
-        if (effect->isPlaying()) {
-          s.Add(effect->elapsed());
-          s.Add(effect->duration);
-          s.Add(effect->loop);
-          s.Add(node.name());
-        }
-      }
-    }
-    for (const auto& child : node.children()) SignNode(s, *child, &placement, alpha);
-    s.Add('^');  // the end of a subtree: the same nodes in another nesting differ
+    engine::SignScene(s, engine);
+    return s.value();
   }
 
   struct Deferred {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 #include "backends/web/canvas_view.h"
@@ -14,6 +13,7 @@
 #include "engine/node.h"
 #include "engine/picture_header.h"
 #include "engine/scene_layout.h"
+#include "engine/scene_signature.h"
 #include "engine/screens.h"
 #include "engine/ui.h"
 
@@ -104,7 +104,7 @@ std::string CheckPictureBytes(std::string_view bytes, int maxSide) {
 
 namespace {
 
-constexpr float kMinAlpha = 1.0f / 512;
+constexpr float kMinAlpha = engine::kMinDrawnAlpha;
 constexpr std::size_t kMaxTextBytes = 512;
 constexpr float kLabelHeightCap = 1.6f;
 constexpr int kConfettiPieces = 60;
@@ -133,23 +133,6 @@ constexpr Color kConfettiColours[] = {{0.98f, 0.25f, 0.27f, 1}, {0.95f, 0.45f, 0
                                       {0.26f, 0.67f, 0.55f, 1}, {0.34f, 0.46f, 0.56f, 1},
                                       {0.95f, 0.36f, 0.71f, 1}};
 
-struct Signature {
-  std::uint64_t h = 14695981039346656037ull;
-  void Bytes(const void* data, std::size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
-  }
-  template <class T>
-  void Add(const T& value) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    Bytes(&value, sizeof value);
-  }
-  void Add(const std::string& text) {
-    Add(text.size());
-    Bytes(text.data(), text.size());
-  }
-};
-
 }  // namespace
 
 struct CanvasSceneRenderer::Impl {
@@ -165,7 +148,7 @@ struct CanvasSceneRenderer::Impl {
   }
 
   std::uint64_t Sign(engine::Engine& engine, int canvasWidth, int canvasHeight) {
-    Signature s;
+    engine::SceneSignature s;
     s.Add(canvasWidth);
     s.Add(canvasHeight);
     s.Add(scene.displayWidth);
@@ -174,61 +157,8 @@ struct CanvasSceneRenderer::Impl {
     s.Add(scene.camera);
     s.Add(scene.WorldToScreen({0, 0}));
     s.Add(scene.WorldToScreen({1, 1}));
-    for (const auto& screen : engine.screens().loaded()) {
-      s.Add(screen.get());
-      for (const auto& root : screen->roots()) SignNode(s, *root, nullptr, 1);
-    }
-    return s.h;
-  }
-
-  void SignNode(Signature& s, const Node& node, const NodePlacement* parent, float alpha) {
-    if (!node.activeSelf()) return;
-    const NodePlacement placement = NodePlacement::Of(node, parent);
-    for (const auto& c : node.components())
-      if (!c->destroyed())
-        if (const auto* group = dynamic_cast<const engine::UIGroup*>(c.get()))
-          alpha *= group->alpha;
-    if (alpha < kMinAlpha) return;
-    s.Add(&node);
-    s.Add(placement.anchor);
-    s.Add(placement.scale);
-    s.Add(placement.rectCentre);
-    s.Add(node.size());
-    s.Add(node.pivot());
-    s.Add(alpha);
-    for (const auto& c : node.components()) {
-      if (c->destroyed()) continue;
-      const engine::Component* component = c.get();
-      if (const auto* image = dynamic_cast<const engine::Image*>(component)) {
-        s.Add('I');
-        s.Add(image->sprite.name);
-        s.Add(image->sprite.width);
-        s.Add(image->sprite.height);
-        s.Add(image->color);
-      } else if (const auto* text = dynamic_cast<const engine::Text*>(component)) {
-        s.Add('T');
-        s.Add(text->text);
-        s.Add(text->fontSize);
-        s.Add(text->color);
-      } else if (const auto* line = dynamic_cast<const engine::Polyline*>(component)) {
-        s.Add('L');
-        s.Add(line->width);
-        s.Add(line->color);
-        s.Add(line->positions().size());
-        s.Bytes(line->positions().data(), line->positions().size() * sizeof(Vec3));
-      } else if (const auto* effect = dynamic_cast<const engine::ParticleEffect*>(component)) {
-        s.Add('P');
-        s.Add(effect->isPlaying());
-        if (effect->isPlaying()) {
-          s.Add(effect->elapsed());
-          s.Add(effect->duration);
-          s.Add(effect->loop);
-          s.Add(node.name());
-        }
-      }
-    }
-    for (const auto& child : node.children()) SignNode(s, *child, &placement, alpha);
-    s.Add('^');
+    engine::SignScene(s, engine);
+    return s.value();
   }
 
   struct Deferred {
