@@ -104,6 +104,9 @@ for package in libc6 libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libcurl
     fail "Depends lacks $package"
 done
 [[ "$depends" != *-dev* ]] || fail "Depends names a development package"
+# A refused start is told in a message window, which SDL draws with the X core fonts (or zenity).
+[[ "$(dpkg-deb -f "$deb" Recommends)" == *xfonts-base* ]] ||
+  fail "Recommends lacks the message window's fonts"
 
 step "one version: $version"
 [[ "$(dpkg-deb -f "$deb" Version)" == "$version" ]] || fail "the package's Version is not $version"
