@@ -1,15 +1,11 @@
 #include "backends/desktop/icon_cache.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -31,93 +27,12 @@ fs::path DefaultCacheDir() {
       "no cache directory: neither XDG_CACHE_HOME nor HOME is an absolute path; use --data-dir");
 }
 
-// The cache's disk jobs, run one after another in the order they came on a thread started by
-// the first one (a game that shows no icon starts none). Once closed, or when no thread can be
-// had, a job runs on the thread that asks for it.
-class IconCache::DiskThread {
- public:
-  using Job = std::function<void()>;
-
-  ~DiskThread() { Close(); }
-
-  void Run(Job job) {
-    {
-      std::lock_guard lock(mutex_);
-      if (!closed_ && StartLocked()) {
-        jobs_.push_back(std::move(job));
-        wake_.notify_one();
-        return;
-      }
-    }
-    job();
-  }
-
-  // True on the disk thread itself: what a job hands to the main thread is posted from there.
-  bool OnDiskThread() const { return std::this_thread::get_id() == id_; }
-
-  void Flush() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
-  }
-
-  void Close() {
-    {
-      std::lock_guard lock(mutex_);
-      closed_ = true;
-    }
-    wake_.notify_one();
-    if (thread_.joinable()) thread_.join();
-  }
-
- private:
-  bool StartLocked() {
-    if (thread_.joinable()) return true;
-    try {
-      thread_ = std::thread([this] { Work(); });
-      id_ = thread_.get_id();
-      return true;
-    } catch (const std::system_error& e) {
-      engine::Log::Warning(std::string("icon cache: no disk thread (") + e.what() +
-                           "); files are read and written on the main thread");
-      return false;
-    }
-  }
-
-  void Work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return closed_ || !jobs_.empty(); });
-      if (jobs_.empty()) return;  // closed, and every job asked for is done
-      Job job = std::move(jobs_.front());
-      jobs_.pop_front();
-      busy_ = true;
-      lock.unlock();
-      try {
-        job();
-      } catch (const std::exception& e) {
-        engine::Log::Error(std::string("icon cache: ") + e.what());
-      }
-      job = nullptr;  // what it held goes here, not under the lock
-      lock.lock();
-      busy_ = false;
-      if (jobs_.empty()) idle_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::deque<Job> jobs_;
-  bool busy_ = false, closed_ = false;
-  std::thread::id id_;
-  std::thread thread_;
-};
-
 IconCache::IconCache(engine::HttpClient& http, engine::Dispatcher& dispatcher,
                      IconCacheOptions options)
     : http_(http),
       dispatcher_(dispatcher),
       options_(std::move(options)),
-      disk_(std::make_unique<DiskThread>()) {
+      disk_(std::make_unique<engine::Worker>(dispatcher, "icon cache")) {
   std::error_code error;
   fs::create_directories(options_.dir, error);
   if (error)
@@ -221,7 +136,7 @@ engine::Task<CachedPicture> IconCache::Fetch(const std::string& url, bool useCac
         Download(url, cached.key, true, generation, std::move(source));
       }
     };
-    if (disk_->OnDiskThread())
+    if (disk_->OnWorkerThread())
       dispatcher_.Post(std::move(answer));
     else
       answer();

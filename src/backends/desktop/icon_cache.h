@@ -27,6 +27,7 @@
 #include "engine/picture_header.h"
 #include "engine/services/http_service.h"
 #include "engine/task.h"
+#include "engine/worker.h"
 
 namespace backends::desktop {
 
@@ -89,8 +90,6 @@ class IconCache {
   std::string Refusal(std::string_view bytes, engine::PictureHeader& header) const;
 
  private:
-  class DiskThread;
-
   bool ReadCached(const std::filesystem::path& file, const std::string& url,
                   CachedPicture& out) const;
   void Download(const std::string& url, const std::string& key, bool useCache,
@@ -105,7 +104,9 @@ class IconCache {
   std::uint64_t generation_ = 0;  // counts Clear calls; main thread only
   // False once the cache is gone: a download or a posted step that comes back later drops it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  std::unique_ptr<DiskThread> disk_;  // last: stopped before the rest goes
+  // The disk jobs, one after another in the order asked for, on a thread started by the first
+  // (a game that shows no icon starts none). Last: stopped before the rest goes.
+  std::unique_ptr<engine::Worker> disk_;
 };
 
 }  // namespace backends::desktop
