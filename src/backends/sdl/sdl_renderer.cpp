@@ -14,6 +14,7 @@
 
 #include "backends/sdl/picture_cache.h"
 #include "engine/camera.h"
+#include "engine/confetti.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/outside_data.h"
@@ -45,7 +46,6 @@ constexpr int kMinFitPixels = 9;
 constexpr float kFeatherPixels = 1.5f;   // output pixels over which a line's edge fades out
 constexpr float kLabelHeightCap = 1.6f;  // world units: labels of larger pictures stop growing  //
                                          // a text shrunk to fit its box stays readable
-constexpr int kConfettiPieces = 60;
 constexpr int kJointSegments = 12;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -54,29 +54,7 @@ SDL_Color ToSdl(engine::Color c, float alpha) {
   return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)};
 }
 
-std::uint32_t Fnv1a(std::string_view text) {
-  std::uint32_t h = 2166136261u;
-  for (unsigned char c : text) h = (h ^ c) * 16777619u;
-  return h;
-}
 
-// A small deterministic generator (splitmix32): confetti looks the same every run.
-struct Random {
-  std::uint32_t state;
-  float Next() {
-    std::uint32_t z = (state += 0x9E3779B9u);
-    z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
-    z = (z ^ (z >> 13)) * 0xC2B2AE35u;
-    z ^= z >> 16;
-    return static_cast<float>(z >> 8) / static_cast<float>(1u << 24);
-  }
-  float Between(float a, float b) { return a + (b - a) * Next(); }
-};
-
-constexpr engine::Color kConfettiColours[] = {{0.98f, 0.25f, 0.27f, 1}, {0.95f, 0.45f, 0.17f, 1},
-                                              {0.98f, 0.78f, 0.31f, 1}, {0.56f, 0.75f, 0.43f, 1},
-                                              {0.26f, 0.67f, 0.55f, 1}, {0.34f, 0.46f, 0.56f, 1},
-                                              {0.95f, 0.36f, 0.71f, 1}};
 
 }  // namespace
 
@@ -548,36 +526,16 @@ struct SdlSceneRenderer::Impl {
   // fluttering, fading over the last third of the effect's duration.
   void DrawConfetti(const engine::ParticleEffect& effect, const engine::NodePlacement& placement,
                     float alpha) {
-    if (!effect.isPlaying()) return;
-    const float life = effect.duration > 0 ? effect.duration : 2;
-    float t = effect.elapsed();
-    if (effect.loop) t = std::fmod(t, life);
-    const float fade = t < 0.67f * life ? 1 : std::max(0.0f, (life - t) / (0.33f * life));
-    if (fade * alpha < kMinAlpha) return;
-    const engine::Node& node = effect.node();
-    const engine::WorldRect rect = placement.Rect(node, node.size());
-    const float s = placement.scale;
-    const std::uint32_t seed = Fnv1a(node.name());
+    const float fade = engine::ConfettiAt(effect, placement, confetti);
+    if (confetti.empty() || fade * alpha < kMinAlpha) return;
     vertices.clear();
     indices.clear();
-    for (int i = 0; i < kConfettiPieces; ++i) {
-      Random r{seed ^ (static_cast<std::uint32_t>(i) * 0x27D4EB2Du)};
-      const engine::Color colour = kConfettiColours[static_cast<int>(r.Next() * 7) % 7];
-      const float x0 = rect.centre().x + r.Between(-0.25f, 0.25f) * rect.width();
-      const float y0 = rect.centre().y + r.Between(-0.2f, 0.2f) * rect.height();
-      const float vx = r.Between(-0.5f, 0.5f) * rect.width() * 1.1f;
-      const float vy = r.Between(0.4f, 1.6f) * rect.height() * 1.2f;
-      const float gravity = -2.2f * rect.height();
-      const float flutter =
-          r.Between(0.05f, 0.2f) * s * std::sin(r.Between(4, 9) * t + 6 * r.Next());
-      const float x = x0 + vx * t + flutter;
-      const float y = y0 + vy * t + 0.5f * gravity * t * t;
-      const float size = r.Between(0.12f, 0.24f) * s * view.ppu;
-      const float angle = r.Between(-8, 8) * t + 6.28f * r.Next();
-      const SDL_FPoint c = view.ToScreen(engine::Vec2{x, y});
-      const float ux = std::cos(angle) * size / 2, uy = std::sin(angle) * size / 2;
+    for (const engine::ConfettiPiece& piece : confetti) {
+      const SDL_FPoint c = view.ToScreen(piece.centre);
+      const float size = piece.length * view.ppu;
+      const float ux = std::cos(piece.angle) * size / 2, uy = std::sin(piece.angle) * size / 2;
       const float vxp = -uy * 0.55f, vyp = ux * 0.55f;  // the short side
-      const SDL_Color col = ToSdl(colour, alpha * fade);
+      const SDL_Color col = ToSdl(piece.colour, alpha * fade);
       const int base = static_cast<int>(vertices.size());
       AddVertex({c.x - ux - vxp, c.y - uy - vyp}, col);
       AddVertex({c.x + ux - vxp, c.y + uy - vyp}, col);
@@ -588,6 +546,7 @@ struct SdlSceneRenderer::Impl {
     SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
                        indices.data(), static_cast<int>(indices.size()));
   }
+  std::vector<engine::ConfettiPiece> confetti;  // reused: a frame of confetti allocates nothing
 
   // Pictures handed over in memory (downloaded icons), kept until removed.
   struct Registered {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backends/web/canvas_view.h"
+#include "engine/confetti.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/picture_header.h"
@@ -107,31 +108,8 @@ namespace {
 constexpr float kMinAlpha = engine::kMinDrawnAlpha;
 constexpr std::size_t kMaxTextBytes = 512;
 constexpr float kLabelHeightCap = 1.6f;
-constexpr int kConfettiPieces = 60;
 
-std::uint32_t Fnv1a(std::string_view text) {
-  std::uint32_t h = 2166136261u;
-  for (unsigned char c : text) h = (h ^ c) * 16777619u;
-  return h;
-}
 
-// The desktop's generator (splitmix32), so confetti falls alike on both.
-struct Random {
-  std::uint32_t state;
-  float Next() {
-    std::uint32_t z = (state += 0x9E3779B9u);
-    z = (z ^ (z >> 16)) * 0x85EBCA6Bu;
-    z = (z ^ (z >> 13)) * 0xC2B2AE35u;
-    z ^= z >> 16;
-    return static_cast<float>(z >> 8) / static_cast<float>(1u << 24);
-  }
-  float Between(float a, float b) { return a + (b - a) * Next(); }
-};
-
-constexpr Color kConfettiColours[] = {{0.98f, 0.25f, 0.27f, 1}, {0.95f, 0.45f, 0.17f, 1},
-                                      {0.98f, 0.78f, 0.31f, 1}, {0.56f, 0.75f, 0.43f, 1},
-                                      {0.26f, 0.67f, 0.55f, 1}, {0.34f, 0.46f, 0.56f, 1},
-                                      {0.95f, 0.36f, 0.71f, 1}};
 
 }  // namespace
 
@@ -304,41 +282,23 @@ struct CanvasSceneRenderer::Impl {
 
   void DrawConfetti(const engine::ParticleEffect& effect, const NodePlacement& placement,
                     float alpha) {
-    if (!effect.isPlaying()) return;
-    const float life = effect.duration > 0 ? effect.duration : 2;
-    float t = effect.elapsed();
-    if (effect.loop) t = std::fmod(t, life);
-    const float fade = t < 0.67f * life ? 1 : std::max(0.0f, (life - t) / (0.33f * life));
-    if (fade * alpha < kMinAlpha) return;
-    const Node& node = effect.node();
-    const WorldRect rect = placement.Rect(node, node.size());
-    const float s = placement.scale;
-    const std::uint32_t seed = Fnv1a(node.name());
+    const float fade = engine::ConfettiAt(effect, placement, confetti);
+    if (confetti.empty() || fade * alpha < kMinAlpha) return;
     floats.clear();
-    for (int i = 0; i < kConfettiPieces; ++i) {
-      Random r{seed ^ (static_cast<std::uint32_t>(i) * 0x27D4EB2Du)};
-      const Color colour = kConfettiColours[static_cast<int>(r.Next() * 7) % 7];
-      const float x0 = rect.centre().x + r.Between(-0.25f, 0.25f) * rect.width();
-      const float y0 = rect.centre().y + r.Between(-0.2f, 0.2f) * rect.height();
-      const float vx = r.Between(-0.5f, 0.5f) * rect.width() * 1.1f;
-      const float vy = r.Between(0.4f, 1.6f) * rect.height() * 1.2f;
-      const float gravity = -2.2f * rect.height();
-      const float flutter =
-          r.Between(0.05f, 0.2f) * s * std::sin(r.Between(4, 9) * t + 6 * r.Next());
-      const float x = x0 + vx * t + flutter;
-      const float y = y0 + vy * t + 0.5f * gravity * t * t;
-      const float size = r.Between(0.12f, 0.24f) * s * scene.ppu;
-      const float angle = r.Between(-8, 8) * t + 6.28f * r.Next();
-      const Point c = ToScreen(Vec2{x, y});
-      const float ux = std::cos(angle) * size / 2, uy = std::sin(angle) * size / 2;
+    for (const engine::ConfettiPiece& piece : confetti) {
+      const Point c = ToScreen(piece.centre);
+      const float size = piece.length * scene.ppu;
+      const float ux = std::cos(piece.angle) * size / 2, uy = std::sin(piece.angle) * size / 2;
       const float vxp = -uy * 0.55f, vyp = ux * 0.55f;
+      const Color& colour = piece.colour;
       for (float v : {c.x - ux - vxp, c.y - uy - vyp, c.x + ux - vxp, c.y + uy - vyp,
                       c.x + ux + vxp, c.y + uy + vyp, c.x - ux + vxp, c.y - uy + vyp, colour.r,
                       colour.g, colour.b, colour.a * alpha * fade})
         floats.push_back(v);
     }
-    os_canvas_quads(floats.data(), kConfettiPieces);
+    os_canvas_quads(floats.data(), static_cast<int>(confetti.size()));
   }
+  std::vector<engine::ConfettiPiece> confetti;
 
   CanvasRendererOptions options;
   SceneView scene;
