@@ -1,52 +1,19 @@
 #include "backends/web/local_storage_preferences.h"
 
-#include <emscripten.h>
-
-#include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 
+#include "backends/web/web_storage.h"
 #include "engine/log.h"
-
-// clang-format off
-// The item's text (malloc'd), or null when there is none or storage cannot be used.
-EM_JS(char*, os_storage_get, (const char* key), {
-  let text = null;
-  try { text = localStorage.getItem(UTF8ToString(key)); } catch (e) { text = null; }
-  if (text === null) return 0;
-  const size = lengthBytesUTF8(text) + 1;
-  const out = _malloc(size);
-  stringToUTF8(text, out, size);
-  return out;
-});
-// 0 stored; 1 the quota is full; 2 storage cannot be used.
-EM_JS(int, os_storage_set, (const char* key, const char* value), {
-  try {
-    localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
-    return 0;
-  } catch (e) {
-    return (e && (e.name === 'QuotaExceededError' || e.code === 22)) ? 1 : 2;
-  }
-});
-// clang-format on
 
 namespace backends::web {
 
-namespace {
-
-std::string Take(char* text) {
-  std::string out = text ? text : "";
-  std::free(text);
-  return out;
-}
-
-}  // namespace
-
 LocalStoragePreferences::LocalStoragePreferences(std::string key, std::string damagedKey)
     : key_(std::move(key)), damagedKey_(std::move(damagedKey)) {
-  char* raw = os_storage_get(key_.c_str());
-  if (!raw) return;
-  const std::string text = Take(raw);
+  const std::optional<std::string> stored = ReadStorageItem(key_);
+  if (!stored) return;
+  const std::string& text = *stored;
   std::map<std::string, int, std::less<>> values;
   std::string fault;
   try {
@@ -66,13 +33,13 @@ LocalStoragePreferences::LocalStoragePreferences(std::string key, std::string da
     fault = e.what();
   }
   if (!fault.empty()) {
-    const int kept = os_storage_set(damagedKey_.c_str(), text.c_str());
+    const bool kept = WriteStorageItem(damagedKey_, text) == StorageWrite::Stored;
     engine::Log::Error("preferences in localStorage \"" + key_ + "\" are damaged (" + fault +
                        "); " +
-                       (kept == 0 ? "kept aside under \"" + damagedKey_ + "\""
-                                  : std::string("they could not be kept aside and stay in place")) +
+                       (kept ? "kept aside under \"" + damagedKey_ + "\""
+                             : std::string("they could not be kept aside and stay in place")) +
                        ", starting with no saved progress");
-    if (kept != 0) throw std::runtime_error("preferences \"" + key_ + "\" are damaged: " + fault);
+    if (!kept) throw std::runtime_error("preferences \"" + key_ + "\" are damaged: " + fault);
     return;
   }
   for (const auto& [name, value] : values) Preload(name, value);
@@ -83,18 +50,19 @@ void LocalStoragePreferences::Write(const std::map<std::string, int, std::less<>
   nlohmann::json json = nlohmann::json::object();
   for (const auto& [name, value] : values) json[name] = value;
   const std::string text = json.dump();
-  switch (os_storage_set(key_.c_str(), text.c_str())) {
-    case 0:
+  switch (WriteStorageItem(key_, text)) {
+    case StorageWrite::Stored:
       return;
-    case 1:
+    case StorageWrite::Full:
       throw engine::PreferencesWriteError(
           "preferences in localStorage \"" + key_ + "\" cannot be written: the quota is full",
           "browser storage full");
-    default:
-      throw engine::PreferencesWriteError(
-          "preferences in localStorage \"" + key_ + "\" cannot be written: storage unavailable",
-          "browser storage unavailable");
+    case StorageWrite::Unavailable:
+      break;
   }
+  throw engine::PreferencesWriteError(
+      "preferences in localStorage \"" + key_ + "\" cannot be written: storage unavailable",
+      "browser storage unavailable");
 }
 
 void LocalStoragePreferences::StoreInts(std::span<const IntEntry> entries) {

@@ -1,42 +1,28 @@
 #include "backends/web/web_event_queue.h"
 
-#include <emscripten.h>
+#include <optional>
 
-#include <cstdlib>
-
+#include "backends/web/web_storage.h"
 #include "engine/log.h"
-
-// clang-format off
-EM_JS(char*, os_events_get, (const char* key), {
-  let text = null;
-  try { text = localStorage.getItem(UTF8ToString(key)); } catch (e) { text = null; }
-  if (text === null) return 0;
-  const size = lengthBytesUTF8(text) + 1;
-  const out = _malloc(size);
-  stringToUTF8(text, out, size);
-  return out;
-});
-EM_JS(int, os_events_set, (const char* key, const char* value), {
-  try { localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
-});
-// clang-format on
 
 namespace backends::web {
 
 WebEventQueue::WebEventQueue(WebEventQueueOptions options) : options_(std::move(options)) {
-  char* raw = os_events_get(options_.key.c_str());
-  if (!raw) return;
-  const std::string text = raw;
-  std::free(raw);
+  const std::optional<std::string> stored = ReadStorageItem(options_.key);
+  if (!stored) return;
+  const std::string& text = *stored;
   try {
     auto list = nlohmann::ordered_json::parse(text);
     if (!list.is_array()) throw std::runtime_error("not a JSON list");
     events_ = std::move(list);
   } catch (const std::exception& e) {
     const std::string aside = options_.key + ".damaged";
-    os_events_set(aside.c_str(), text.c_str());
+    const bool kept = WriteStorageItem(aside, text) == StorageWrite::Stored;
     engine::Log::Error("analytics events in localStorage \"" + options_.key + "\" are damaged (" +
-                       e.what() + "); kept aside under \"" + aside + "\", starting a new list");
+                       e.what() + "); " +
+                       (kept ? "kept aside under \"" + aside + "\""
+                             : std::string("they could not be kept aside")) +
+                       ", starting a new list");
   }
 }
 
@@ -64,7 +50,7 @@ void WebEventQueue::Advance(double realDelta) {
 void WebEventQueue::Flush() {
   if (!dirty_) return;
   lastWrite_ = now_;
-  if (os_events_set(options_.key.c_str(), events_.dump().c_str())) {
+  if (WriteStorageItem(options_.key, events_.dump()) == StorageWrite::Stored) {
     dirty_ = false;
     toldRefused_ = false;
     return;
