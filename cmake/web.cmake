@@ -76,6 +76,18 @@ add_custom_target(onestroke_web_bundle ALL
   COMMENT "bundling build/web/dist"
   VERBATIM)
 
+# The page benchmarks' peer (bench/web/): an emscripten page that draws one frame, in
+# build/web/bench-empty/.
+set(ONESTROKE_WEB_EMPTY ${CMAKE_BINARY_DIR}/bench-empty)
+add_executable(onestroke_empty_page bench/web/empty_page/main.cpp)
+set_target_properties(onestroke_empty_page PROPERTIES OUTPUT_NAME empty SUFFIX .js
+                      RUNTIME_OUTPUT_DIRECTORY ${ONESTROKE_WEB_EMPTY})
+target_link_options(onestroke_empty_page PRIVATE -sENVIRONMENT=web)
+add_custom_command(TARGET onestroke_empty_page POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/bench/web/empty_page/index.html
+          ${ONESTROKE_WEB_EMPTY}/index.html
+  VERBATIM)
+
 if(ONESTROKE_TESTS)
   enable_testing()
   # GoogleTest from Debian's source package, built for WebAssembly.

@@ -1,7 +1,9 @@
 #include "backends/web/web_host.h"
 
 #include <emscripten.h>
+#include <emscripten/heap.h>
 #include <emscripten/html5.h>
+#include <malloc.h>
 
 #include <cmath>
 
@@ -12,6 +14,9 @@
 EM_JS(int, os_host_fit_canvas, (), { return Module.os.canvas.fit() ? 1 : 0; });
 // Takes the page's wake flag (a picture or a sound arrived, a fetch answered).
 EM_JS(int, os_host_take_wake, (), { const w = Module.os.wake; Module.os.wake = false; return w ? 1 : 0; });
+// The moment the first frame was drawn with the input listening: what the page benchmarks time
+// the start to (bench/web/).
+EM_JS(void, os_host_mark_first_frame, (), { performance.mark('onestroke-first-frame'); });
 EM_JS(void, os_host_listen_pagehide, (), {
   addEventListener('pagehide', () => Module._os_web_host_pagehide());
 });
@@ -20,6 +25,7 @@ EM_JS(void, os_host_listen_pagehide, (), {
 namespace {
 
 backends::web::WebHost* gHost = nullptr;  // the one host of the page
+bool gFirstFrameMarked = false;
 
 void WakeHost() {
   if (gHost) gHost->Wake();
@@ -43,6 +49,15 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void os_web_host_pagehide() {
   if (gHost) gHost->Quit();
+}
+
+// The module's memory as the page benchmarks read it: the heap's size (it only grows) and the
+// bytes malloc has handed out and not had back.
+extern "C" EMSCRIPTEN_KEEPALIVE double os_web_heap_size() {
+  return static_cast<double>(emscripten_get_heap_size());
+}
+extern "C" EMSCRIPTEN_KEEPALIVE double os_web_heap_in_use() {
+  return static_cast<double>(mallinfo().uordblks);
 }
 
 namespace backends::web {
@@ -105,6 +120,10 @@ bool WebHost::Tick(double now) {
     core_->Frame(static_cast<float>(delta));
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("frame failed: ") + e.what());
+  }
+  if (!gFirstFrameMarked && renderer_->drew()) {
+    gFirstFrameMarked = true;
+    os_host_mark_first_frame();
   }
   if (engine().quitRequested()) {
     Quit();
