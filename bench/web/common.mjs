@@ -24,6 +24,13 @@ export async function start() {
       throw new Error(`${dir} is missing: build the target ${what} of build/web (scripts/bench.sh does)`);
   const game = await serve(dist, 0);
   const empty = await serve(emptyDist, 0);
+  // Both pages cross-origin isolated, so that performance.now() counts in 5 us steps rather
+  // than 100 us; the page's own server sends no such headers, so they are put in first here.
+  for (const { server } of [game, empty])
+    server.prependListener('request', (request, response) => {
+      response.setHeader('Cross-Origin-Opener-Policy', 'same-origin');
+      response.setHeader('Cross-Origin-Embedder-Policy', 'require-corp');
+    });
   const browser = await chromium.launch({ executablePath: chromiumPath });
   return {
     gameUrl: game.url,
