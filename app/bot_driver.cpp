@@ -298,8 +298,10 @@ Json BotDriver::Answer(const std::string& line, bool& quit) {
   }
 }
 
+Json BotDriver::Ready() { return Json{{"ok", true}, {"ready", true}, {"events", TakeEvents()}}; }
+
 int BotDriver::Serve() {
-  WriteLine(Json{{"ok", true}, {"ready", true}, {"events", TakeEvents()}});
+  WriteLine(Ready());
   // A line is read no further than the limit: an overlong one is skipped to its end
   // unstored, so however long it is it costs about the limit in memory. Standard input is
   // read through a buffer of the reader's own (std::cin reads a character at a time).

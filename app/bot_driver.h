@@ -64,6 +64,9 @@ class BotDriver {
   // Writes the ready line (with the events so far), then serves commands until quit
   // or end of input. Returns the exit status.
   int Serve();
+  // The ready line Serve writes first: {"ok":true,"ready":true,"events":[...]} with the events
+  // so far. For a host that reads its commands another way (the page's bot mode).
+  Json Ready();
 
   // The reply to one command line, as Serve writes it: {"ok":true,"events":[...],...} or
   // {"ok":false,"error":...}. `quit` is set by a quit command. (Serve reads the lines and
