@@ -110,6 +110,7 @@ BotDriver::BotDriver(backends::headless::HeadlessHost& host, std::istream& in, s
     Emit({{"kind", "prefs"}, {"key", std::string(key)}, {"value", value}});
   };
   logSink_ = engine::Log::AddSink([this](engine::LogLevel level, std::string_view text) {
+    if (logMuted_) return;
     Emit({{"kind", "log"}, {"level", engine::LogLevelName(level)}, {"text", std::string(text)}});
   });
   AddState("clock", [this] {

@@ -9,6 +9,7 @@
 // Emit into the reply of the command during which they happened.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -60,6 +61,9 @@ class BotDriver {
   void SetCamera(std::function<engine::Camera*()> find) { camera_ = std::move(find); }
   // Appends an event to the reply being built (or to the ready line).
   void Emit(Json event);
+  // While set, log lines stay out of the event stream: what a host writes for itself outside
+  // the game's frames (the page drawing its canvas), which the desktop never writes. Main thread.
+  void SetLogMuted(bool muted) { logMuted_ = muted; }
 
   // Writes the ready line (with the events so far), then serves commands until quit
   // or end of input. Returns the exit status.
@@ -106,6 +110,7 @@ class BotDriver {
   std::mutex eventsMutex_;
   Json events_ = Json::array();
   int logSink_ = 0;
+  std::atomic<bool> logMuted_ = false;
   // Listens to the hub for this driver (each driver its own: tests and fuzz targets may hold
   // more than one).
   std::unique_ptr<HubRecorder> recorder_;

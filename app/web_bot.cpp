@@ -2,7 +2,9 @@
 
 #include <emscripten.h>
 
+#include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -11,6 +13,7 @@
 #include "backends/web/canvas_renderer.h"
 #include "backends/web/local_storage_preferences.h"
 #include "bot_session.h"
+#include "engine/log.h"
 #include "engine/outside_data.h"
 #include "version.h"
 #include "web_game.h"
@@ -43,6 +46,13 @@ struct WebBot {
   std::unique_ptr<BotSession> session;
   std::unique_ptr<backends::web::CanvasSceneRenderer> renderer;
   bool quit = false;
+  bool drawing = false;
+  // The canvas's own lines, to the console (stderr of the module).
+  int consoleSink = engine::Log::AddSink([this](engine::LogLevel level, std::string_view text) {
+    if (drawing)
+      std::fprintf(stderr, "onestroke: %s: %.*s\n", engine::LogLevelName(level),
+                   static_cast<int>(text.size()), text.data());
+  });
 };
 
 WebBot& Bot() {
@@ -50,12 +60,18 @@ WebBot& Bot() {
   return bot;
 }
 
-// Draws the game as it stands, outside any frame.
+// Draws the game as it stands, outside any frame. What the canvas logs (a picture it cannot
+// draw) goes to the browser's console, not into the replies: the desktop bot draws nothing.
 void Draw() {
   WebBot& bot = Bot();
   if (!bot.session || !bot.renderer) return;
+  BotDriver& driver = bot.session->driver();
+  driver.SetLogMuted(true);
+  bot.drawing = true;
   if (os_bot_fit_canvas()) bot.renderer->Invalidate();
   bot.renderer->Render(bot.session->host().engine);
+  bot.drawing = false;
+  driver.SetLogMuted(false);
 }
 
 // Why a command is refused in the browser, or empty. Commands that do not parse are left to the
@@ -116,7 +132,9 @@ int StartWebBot(const AppOptions& options) {
   drawing.labels = WebPictureLabels(options.assetsDir / "ui");
   if (options.assetsDir != kWebAssetsDir) {
     // Another assets folder: web/bot.mjs serves its files under bot-files/assets/.
-    drawing.fileRoot = options.assetsDir.lexically_normal().string();
+    std::string root = (std::filesystem::path("/") / options.assetsDir).lexically_normal().string();
+    if (root.size() > 1 && root.back() == '/') root.pop_back();
+    drawing.fileRoot = root;
     drawing.urlRoot = "bot-files/assets";
     drawing.pictureDir = "bot-files/assets/ui";
   }
@@ -152,6 +170,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void onestroke_bot_end() {
   if (bot.session && !bot.quit) bot.session->host().engine.Quit();
   bot.quit = true;
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE int onestroke_bot_quitted() { return app::Bot().quit ? 1 : 0; }
 
 // Draws again (a picture the canvas was waiting for arrived); runs no frame.
 extern "C" EMSCRIPTEN_KEEPALIVE void onestroke_bot_redraw() { app::Draw(); }

@@ -109,6 +109,8 @@
         Module._free(ptr);
       }
     },
+    // True once a quit command ended the run.
+    quitted: () => !!Module._onestroke_bot_quitted(),
     // End of input: the run ends as a quit does.
     end: () => Module._onestroke_bot_end(),
   };
