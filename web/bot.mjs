@@ -296,6 +296,11 @@ const blank = (bytes) => bytes.every((b) => b === 32 || b === 9 || b === 13);
 const utf8 = new TextDecoder('utf-8', { fatal: true });
 
 async function main() {
+  // A reader that went away ends the run as the end of input does.
+  process.stdout.on('error', (e) => {
+    if (e.code !== 'EPIPE') throw e;
+    process.stdin.destroy();
+  });
   const options = parseArguments(process.argv.slice(2));
   if (options.help) {
     process.stdout.write(usage);
@@ -366,27 +371,31 @@ async function main() {
     }
     process.stdout.write(start.ready + '\n');
 
-    for await (const line of inputLines(process.stdin)) {
-      if (crashed) throw new Failure(`bot.mjs: ${crashed}\n${log.join('\n')}`);
-      if (line === null) {
-        process.stdout.write('{"ok":false,"error":"command longer than 64 KiB"}\n');
-        continue;
+    try {
+      for await (const line of inputLines(process.stdin)) {
+        if (crashed) throw new Failure(`bot.mjs: ${crashed}\n${log.join('\n')}`);
+        if (line === null) {
+          process.stdout.write('{"ok":false,"error":"command longer than 64 KiB"}\n');
+          continue;
+        }
+        if (blank(line)) continue;
+        let text = null;
+        try {
+          text = utf8.decode(line);
+        } catch (e) {
+          // not UTF-8: its bytes go as they are, for the game to refuse as the desktop does
+        }
+        const [reply, quit] = await page.evaluate(([t, b64]) => {
+          const line = t !== null ? t : Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+          return [window.onestroke.command(line), window.onestroke.quitted()];
+        }, [text, text === null ? line.toString('base64') : null]).catch((e) => {
+          throw new Failure(`bot.mjs: the page stopped answering: ${e.message.split('\n')[0]}\n${log.join('\n')}`);
+        });
+        process.stdout.write(reply + '\n');
+        if (quit) break;
       }
-      if (blank(line)) continue;
-      let text = null;
-      try {
-        text = utf8.decode(line);
-      } catch (e) {
-        // not UTF-8: its bytes go as they are, for the game to refuse as the desktop does
-      }
-      const [reply, quit] = await page.evaluate(([t, b64]) => {
-        const line = t !== null ? t : Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-        return [window.onestroke.command(line), window.onestroke.quitted()];
-      }, [text, text === null ? line.toString('base64') : null]).catch((e) => {
-        throw new Failure(`bot.mjs: the page stopped answering: ${e.message.split('\n')[0]}\n${log.join('\n')}`);
-      });
-      process.stdout.write(reply + '\n');
-      if (quit) break;
+    } catch (e) {
+      if (e.code !== 'ERR_STREAM_PREMATURE_CLOSE') throw e;  // the reader went away
     }
     if (!(await page.evaluate(() => window.onestroke.quitted()).catch(() => true)))
       await page.evaluate(() => window.onestroke.end()).catch(() => {});
@@ -412,5 +421,6 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
     status = e instanceof Failure ? e.status : 1;
   }
   // Everything written reaches the pipe before the process ends.
-  process.stdout.write('', () => process.exit(status));
+  if (process.stdout.writable) process.stdout.write('', () => process.exit(status));
+  else process.exit(status);
 }
