@@ -17,6 +17,7 @@
 #include "engine/outside_data.h"
 #include "version.h"
 #include "web_game.h"
+#include "web_probe.h"
 
 // clang-format off
 // The outcome of the start for the page's script: the ready line, or the exit status with what
@@ -139,6 +140,9 @@ int StartWebBot(const AppOptions& options) {
     drawing.pictureDir = "bot-files/assets/ui";
   }
   bot.renderer = std::make_unique<backends::web::CanvasSceneRenderer>(std::move(drawing));
+  // window.onestroke.state() reads the bot's game as it reads the page's (positions in page
+  // pixels, for a tool that looks at the canvas too).
+  InstallWebProbe(bot.session->game().context());
   Draw();
   os_bot_ready(BotDriver::LineOf(bot.session->driver().Ready()).c_str());
   return 0;
