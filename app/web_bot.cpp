@@ -69,8 +69,12 @@ void Draw() {
   BotDriver& driver = bot.session->driver();
   driver.SetLogMuted(true);
   bot.drawing = true;
-  if (os_bot_fit_canvas()) bot.renderer->Invalidate();
-  bot.renderer->Render(bot.session->host().engine);
+  try {
+    if (os_bot_fit_canvas()) bot.renderer->Invalidate();
+    bot.renderer->Render(bot.session->host().engine);
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("drawing failed: ") + e.what());
+  }
   bot.drawing = false;
   driver.SetLogMuted(false);
 }

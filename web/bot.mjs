@@ -108,7 +108,8 @@ function rawArguments(args) {
   return args.map((a) => Buffer.from(a));
 }
 
-// The command line → {query: [[name, value]...], files, dataDir, dist}; throws Failure.
+// The command line → {query: [[name, value or null for a flag]...], the named files, dataDir,
+// dist, help}; throws Failure.
 export function parseArguments(args) {
   const raw = rawArguments(args);
   const query = [];
@@ -122,7 +123,7 @@ export function parseArguments(args) {
     if (arg === '--headless') continue;  // the page always runs the bot
     if (!arg.startsWith('-')) throw new Failure(`onestroke: unexpected argument '${arg}' (see --help)`, 2);
     if (!withValue.has(arg) && arg !== '--dist') {
-      query.push([arg.slice(2), '']);  // a flag, or an option the game's parser refuses by name
+      query.push([arg.slice(2), null]);  // a flag, or an option the game's parser refuses by name
       continue;
     }
     if (i + 1 >= args.length) throw new Failure(`onestroke: ${arg}: needs a value`, 2);
@@ -136,10 +137,13 @@ export function parseArguments(args) {
       o.dist = value;
       continue;
     }
-    if (arg === '--levels') o.levels = value;
-    if (arg === '--assets') o.assets = value;
-    if (arg === '--remote') o.remote = value;
-    if (arg === '--data-dir') o.dataDir = value;
+    // An empty path names nothing (the game then takes its default), so nothing is served for it.
+    if (value !== '') {
+      if (arg === '--levels') o.levels = value;
+      if (arg === '--assets') o.assets = value;
+      if (arg === '--remote') o.remote = value;
+      if (arg === '--data-dir') o.dataDir = value;
+    }
     query.push([arg.slice(2), value]);
   }
   return o;
@@ -341,12 +345,15 @@ async function main() {
     }
     cleanups.unshift(() => context.close().then(() => context.browser() && context.browser().close()));
     const page = context.pages()[0] || (await context.newPage());
-    const log = [];
-    page.on('console', (m) => log.push(m.text()));
-    page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
+    const log = [];  // the page's last lines, for the message when it fails
+    const note = (text) => log.push(text) > 100 && log.shift();
+    page.on('console', (m) => note(m.text()));
+    page.on('pageerror', (e) => note('pageerror: ' + e.message));
     let crashed = null;
     page.on('crash', () => (crashed = 'the page crashed'));
-    const query = new URLSearchParams([['bot', ''], ...options.query]).toString().replace(/^bot=/, 'bot');
+    // ?bot&name=value&flag: a flag has no '=' (an empty value keeps it).
+    const query = ['bot', ...options.query.map(([name, value]) =>
+      encodeURIComponent(name) + (value === null ? '' : '=' + encodeURIComponent(value)))].join('&');
     const url = `http://${host}/?${query}`;
     let response;
     try {

@@ -17,20 +17,38 @@
 })();
 
 // The bot mode (index.html?bot&seed=7&...): the query is the command line of `onestroke
-// --headless` (each parameter an option, `--name value`, in order), and the game runs frames
-// only when a command asks for them (app/web_bot.h). window.onestroke.command(line) answers one
+// --headless` (each parameter an option, `name=value` for `--name value`, a bare `name` for the
+// flag `--name`, in order), and the game runs frames only when a command asks for them
+// (app/web_bot.h). window.onestroke.command(line) answers one
 // command line with its reply line; ready() is the ready line once the game is up, exit() the
 // status and texts of a start that ended instead. The files that --levels, --assets and
 // --remote name are copied into the module's file system, under the same paths, from the
 // server's bot-files/ (web/bot.mjs serves them there and lists them in bot-files/index.json).
 (function () {
-  const params = new URLSearchParams(location.search);
-  if (!params.has('bot')) return;
+  // name=value is an option with its value (which may be empty), a name alone a flag.
+  const decode = (text) => {
+    try {
+      return decodeURIComponent(text.replace(/\+/g, ' '));
+    } catch (e) {
+      return text;  // a stray '%' stands as it is
+    }
+  };
+  const pairs = location.search
+    .slice(1)
+    .split('&')
+    .filter(Boolean)
+    .map((part) => {
+      const eq = part.indexOf('=');
+      return eq < 0 ? [decode(part), null] : [decode(part.slice(0, eq)), decode(part.slice(eq + 1))];
+    });
+  if (!pairs.some(([name]) => name === 'bot')) return;
   const args = ['--headless'];
-  for (const [name, value] of params) {
+  const params = new Map();
+  for (const [name, value] of pairs) {
     if (name === 'bot') continue;
     args.push('--' + name);
-    if (value !== '') args.push(value);
+    if (value !== null) args.push(value);
+    params.set(name, value);
   }
   const Module = (window.Module = window.Module || {});
   Module.arguments = args;
@@ -58,7 +76,9 @@
       }
     }
   };
-  const named = { levels: params.get('levels'), assets: params.get('assets'), remote: params.get('remote') };
+  // The last of each, as the game's parser takes it; an empty path names nothing.
+  const path = (name) => (params.get(name) ? params.get(name) : null);
+  const named = { levels: path('levels'), assets: path('assets'), remote: path('remote') };
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     addRunDependency('onestroke-bot-files');

@@ -83,6 +83,11 @@ test('a level pack and a remote record given by option reach the game in the pag
   assert.equal(state.level.catalogueSize, 3);
   assert.deepEqual(state.remote.keys, ['level_hint_enabled']);
 
+  // An empty path names nothing, as on the desktop: the bundled pack, preferences in memory.
+  const defaults = await bot(['--levels', '', '--data-dir', ''], '{"cmd":"state"}\n');
+  assert.equal(defaults.status, 0, defaults.stderr);
+  assert.equal(lines(defaults.stdout)[1].level.catalogueSize, 120);
+
   // A broken pack stops the start as on the desktop: status 1, the file named on stderr.
   await writeFile(join(pack, 'catalogue.json'), '{"levels": [');
   const broken = await bot(['--levels', pack]);
