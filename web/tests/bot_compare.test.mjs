@@ -9,7 +9,7 @@
 // as skipped by that text).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { BotLines, repo, webBot } from './bot_lines.mjs';
 
@@ -49,7 +49,13 @@ const events = (lines) => lines.flatMap((l) => JSON.parse(l).events || []);
 test('level 1 and the Hint: the page answers every command as the desktop binary does', { skip }, async () => {
   const args = ['--seed', '7'];
   const onDesktop = await play(new BotLines([desktop, '--headless', ...args]));
-  const inPage = await play(webBot(args));
+  // The page as the session left it (level 2, its markers shown by the hint once the video
+  // rewarded), kept for people to see.
+  const shots = process.env.ONESTROKE_WEB_SHOTS || join(repo, 'build/web/screenshots');
+  mkdirSync(shots, { recursive: true });
+  const shot = join(shots, 'bot_hint_shown.png');
+  const inPage = await play(webBot(args, { ONESTROKE_BOT_SCREENSHOT: shot }));
+  assert.ok(statSync(shot).size > 10000, 'the screenshot shows the page');
 
   // The session did what it is said to do (else the comparison proves little).
   const seen = events(onDesktop);
