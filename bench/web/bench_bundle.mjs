@@ -25,7 +25,8 @@ function folderBytes(dir) {
 // first frame, and the number that ended after it.
 async function load(session, url) {
   // The browser keeps 250 resource timings by default; the game loads more files than that.
-  const { context, page } = await newPage(session, () => performance.setResourceTimingBufferSize(100000));
+  const { context, page } = await newPage(session, () =>
+    performance.setResourceTimingBufferSize(100000));
   // A file can be fetched twice (the data files before main, a picture again when drawn):
   // responses and timings are paired per address in their order.
   const bodies = [];
@@ -78,8 +79,13 @@ run('bench_bundle', async () => {
     }
     const fig = (loads, key, pick) => median(loads.map((l) => sum(l.parts, key, pick)));
     const files = (loads) => median(loads.map((l) => l.parts.length));
-    const g = { raw: fig(game, 'raw'), gzip: fig(game, 'gzip'), js: fig(game, 'raw', isJs),
-                jsGzip: fig(game, 'gzip', isJs), wasm: fig(game, 'raw', (p) => p.path.endsWith('.wasm')) };
+    const g = {
+      raw: fig(game, 'raw'),
+      gzip: fig(game, 'gzip'),
+      js: fig(game, 'raw', isJs),
+      jsGzip: fig(game, 'gzip', isJs),
+      wasm: fig(game, 'raw', (p) => p.path.endsWith('.wasm')),
+    };
     const e = { raw: fig(empty, 'raw'), gzip: fig(empty, 'gzip'), js: fig(empty, 'raw', isJs) };
     console.log(`page bundle before the first frame (medians of ${kRuns} loads, fresh contexts)`);
     console.log(`  game page   ${files(game)} responses  raw ${kib(g.raw)}  gzip ${kib(g.gzip)}` +
@@ -102,7 +108,8 @@ run('bench_bundle', async () => {
     }
     console.log('  biggest parts (raw, gzip):');
     for (const p of [...groups.values()].sort((a, b) => b.raw - a.raw).slice(0, 8))
-      console.log(`    ${p.path.padEnd(34)} ${kib(p.raw).padStart(11)} ${kib(p.gzip).padStart(11)}` +
+      console.log(`    ${p.path.padEnd(34)} ${kib(p.raw).padStart(11)}` +
+                  ` ${kib(p.gzip).padStart(11)}` +
                   (p.n > 1 ? `  (${p.n} files)` : ''));
     const goal = goals();
     goal.check('gzip in all <= 2 MB', g.gzip <= kGzipGoal, `${(g.gzip / 1e6).toFixed(2)} MB`);

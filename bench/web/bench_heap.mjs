@@ -23,7 +23,8 @@ async function closeAd(page) {
   for (let i = 0; i < 200; ++i) {
     const s = await state(page);
     if (!s.adShown) return;
-    if (s.buttons.ad_close?.shown) await page.mouse.click(s.buttons.ad_close.x, s.buttons.ad_close.y);
+    const close = s.buttons.ad_close;
+    if (close?.shown) await page.mouse.click(close.x, close.y);
     await page.waitForTimeout(100);
   }
   throw new Error('an interstitial stayed up');
@@ -41,7 +42,8 @@ async function play(page, n) {
     for (const p of m.slice(1)) await page.mouse.move(p.x, p.y, { steps: 4 });
     await page.mouse.up();
     try {
-      await until(page, (s) => s.picture === 'answer' && s.buttons.next?.shown, `${caption(n)} solved`, 5000);
+      await until(page, (s) => s.picture === 'answer' && s.buttons.next?.shown,
+                  `${caption(n)} solved`, 5000);
       break;
     } catch (e) {
       if (attempt >= 2) throw e;  // a stroke missed (an ad came up, the board moved): again
@@ -53,7 +55,8 @@ async function play(page, n) {
     await closeAd(page);
     await click(page, 'next');
     try {
-      await until(page, (s) => s.caption !== caption(n) || s.picture !== 'answer', 'the next level', 2000);
+      await until(page, (s) => s.caption !== caption(n) || s.picture !== 'answer',
+                  'the next level', 2000);
       return;
     } catch (e) {
       if (attempt >= 10) throw e;
@@ -72,8 +75,8 @@ run('bench_heap', async () => {
     for (let loop = 0; loop < kLoops; ++loop) {
       const t0 = Date.now();
       for (let i = 1; i <= kLevels; ++i) await play(page, loop * kLevels + i);
-      await until(page, (s) => s.caption === caption((loop + 1) * kLevels + 1) && s.markers.length > 0,
-                  'the level after the loop');
+      const after = caption((loop + 1) * kLevels + 1);
+      await until(page, (s) => s.caption === after && s.markers.length > 0, after);
       await page.waitForTimeout(1000);
       loops.push({ ...(await heap(page)), seconds: (Date.now() - t0) / 1000 });
     }
@@ -82,18 +85,21 @@ run('bench_heap', async () => {
     const [a, b] = loops;
     const signed = (n) => (n >= 0 ? '+' : '-') + kib(Math.abs(n));
     console.log(`module heap, levels played through with the mouse (the catalogue has more than` +
-                ` ${kLevels}: loops of ${kLevels} levels, 1-${kLevels}, ${kLevels + 1}-${2 * kLevels}, ...)`);
+                ` ${kLevels}: loops of ${kLevels} levels, 1-${kLevels},` +
+                ` ${kLevels + 1}-${2 * kLevels}, ...)`);
     console.log(`  at level 1      size ${mib(first.size)}  in use ${mib(first.used)}`);
     loops.forEach((l, i) =>
       console.log(`  after loop ${i + 1}    size ${mib(l.size)}  in use ${mib(l.used)}` +
                   (i ? `  (${signed(l.used - loops[i - 1].used)} on the loop before)` : '') +
                   `  (${l.seconds.toFixed(0)} s)`));
     console.log(`  second loop against the first: size ${signed(b.size - a.size)},` +
-                ` in use ${signed(b.used - a.used)} (${signed((b.used - a.used) / kLevels)} a level)`);
+                ` in use ${signed(b.used - a.used)}` +
+                ` (${signed((b.used - a.used) / kLevels)} a level)`);
     const last = loops[loops.length - 1];
     const goal = goals();
     goal.check('heap <= 32 MiB', last.size <= kHeapGoal, mib(last.size));
-    goal.check('not growing on the second loop', b.size <= a.size, `size ${mib(a.size)} -> ${mib(b.size)}`);
+    goal.check('not growing on the second loop', b.size <= a.size,
+               `size ${mib(a.size)} -> ${mib(b.size)}`);
     goal.report();
   } finally {
     await session.close();

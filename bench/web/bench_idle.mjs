@@ -67,18 +67,23 @@ run('bench_idle', async () => {
     const m = (list, key) => median(list.map((x) => x[key]));
     const line = (name, list, withGame) =>
       console.log(`  ${name.padEnd(12)} ${m(list, 'cpu').toFixed(2).padStart(6)} % of a core` +
-                  (withGame ? `   game callbacks ${m(list, 'own').toFixed(3)} % (${m(list, 'callbacks')} of` +
-                              ` them, ${m(list, 'drawn')} frames drawn)` : ''));
-    console.log(`main thread busy while still (${kWindowMs / 1000} s windows, medians of ${kRuns} runs)`);
+                  (withGame
+                     ? `   game callbacks ${m(list, 'own').toFixed(3)} %` +
+                       ` (${m(list, 'callbacks')} of them, ${m(list, 'drawn')} frames drawn)`
+                     : ''));
+    console.log(`main thread busy while still (${kWindowMs / 1000} s windows,` +
+                ` medians of ${kRuns} runs)`);
     line('lobby', lobby, true);
     line('still level', level, true);
     line('empty page', empty, false);
     const e = m(empty, 'cpu');
-    console.log(`  difference to the empty page: lobby ${(m(lobby, 'cpu') - e).toFixed(2)} points,` +
+    console.log(`  difference to the empty page:` +
+                ` lobby ${(m(lobby, 'cpu') - e).toFixed(2)} points,` +
                 ` still level ${(m(level, 'cpu') - e).toFixed(2)} points`);
     const goal = goals();
     goal.check('lobby <= 3 % of a core', m(lobby, 'cpu') <= 3, `${m(lobby, 'cpu').toFixed(2)} %`);
-    goal.check('still level <= 3 % of a core', m(level, 'cpu') <= 3, `${m(level, 'cpu').toFixed(2)} %`);
+    goal.check('still level <= 3 % of a core', m(level, 'cpu') <= 3,
+               `${m(level, 'cpu').toFixed(2)} %`);
     goal.check('nothing redrawn', m(lobby, 'drawn') === 0 && m(level, 'drawn') === 0,
                `${m(lobby, 'drawn')} and ${m(level, 'drawn')} frames drawn`);
     goal.report();

@@ -5,7 +5,8 @@
 // Printed beside it, from the same game loads: when the lobby's Play button was first reported
 // shown and interactable (checked at every animation frame through the page's probe).
 //
-// Goals: the game's first frame within 1.5x the empty page's and within 1 s.
+// Goals: the game's first frame within 1.5x the empty page's and within 1 s; the lobby's Play
+// within 1 s too.
 import { firstFrameMark, goals, median, newPage, ratio, run, start } from './common.mjs';
 
 const kRuns = 9;
@@ -23,7 +24,8 @@ const watchPlay = () => {
 
 async function load(session, url, watch) {
   const { context, page } = await newPage(session, {
-    content: 'performance.setResourceTimingBufferSize(100000);' + (watch ? `(${watchPlay})();` : ''),
+    content:
+      'performance.setResourceTimingBufferSize(100000);' + (watch ? `(${watchPlay})();` : ''),
   });
   await page.goto(url);
   const mark = await firstFrameMark(page);
@@ -60,19 +62,25 @@ run('bench_start', async () => {
     const e = median(empty.map((l) => l.mark));
     const play = median(game.map((l) => l.play));
     const list = (loads) => loads.map((l) => l.mark.toFixed(0)).join(' ');
-    console.log(`navigation -> first interactive frame (medians of ${kRuns} loads, fresh contexts)`);
+    console.log(`navigation -> first interactive frame (medians of ${kRuns} loads,` +
+                ` fresh contexts)`);
     console.log(`  game page   ${g.toFixed(1)} ms   (${list(game)})`);
     console.log(`  empty page  ${e.toFixed(1)} ms   (${list(empty)})`);
     console.log(`  ratio game/empty: ${ratio(g, e)}`);
-    console.log(`  game page: its module in at ${median(game.map((l) => l.wasm)).toFixed(0)} ms, its data` +
-                ` files in at ${median(game.map((l) => l.data)).toFixed(0)} ms`);
+    const wasm = median(game.map((l) => l.wasm));
+    const data = median(game.map((l) => l.data));
+    console.log(`  game page: its module in at ${wasm.toFixed(0)} ms,` +
+                ` its data files in at ${data.toFixed(0)} ms`);
     // The start screen loads 0.5 s after the screen controller starts and its loading display
     // counts 0 to 100 one step a frame at most, so the lobby comes well after the first frame.
-    console.log(`  the lobby's Play first reported shown and interactable at ${play.toFixed(0)} ms` +
-                ` (${ratio(play, e)} the empty page; the loading display's paced count lies between)`);
+    console.log(`  the lobby's Play first reported shown and interactable at` +
+                ` ${play.toFixed(0)} ms (${ratio(play, e)} the empty page;` +
+                ` the loading display's paced count lies between)`);
     const goal = goals();
-    goal.check('<= 1.5x the empty page', g <= 1.5 * e, `${ratio(g, e)} (${g.toFixed(0)} / ${e.toFixed(0)} ms)`);
+    goal.check('<= 1.5x the empty page', g <= 1.5 * e,
+               `${ratio(g, e)} (${g.toFixed(0)} / ${e.toFixed(0)} ms)`);
     goal.check('<= 1 s', g <= 1000, `${g.toFixed(0)} ms`);
+    goal.check('the lobby taking a press <= 1 s', play <= 1000, `${play.toFixed(0)} ms`);
     goal.report();
   } finally {
     await session.close();

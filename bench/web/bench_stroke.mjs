@@ -89,7 +89,8 @@ run('bench_stroke', async () => {
                   ticks: rec.ms.length, drawn: drawn.length });
     }
     const after = await until(page, () => true, 'the state');
-    if (after.picture === 'answer') throw new Error('the stroke solved the level: not steady frames');
+    if (after.picture === 'answer')
+      throw new Error('the stroke solved the level: not steady frames');
     const p50 = median(runs.map((r) => r.p50));
     const p99 = median(runs.map((r) => r.p99));
     const desktopMs = desktopNs / 1e6;
@@ -99,7 +100,8 @@ run('bench_stroke', async () => {
     console.log(`           p99 per run: ${runs.map((r) => r.p99.toFixed(2)).join(' ')} ms;` +
                 ` ${median(runs.map((r) => r.ticks))} game callbacks for ${kFrames} drawn frames;` +
                 ` timer steps ${isolated ? '5 us (cross-origin isolated)' : '100 us'}`);
-    console.log(`  desktop  ${desktopMs.toFixed(3)} ms a frame (bench_frame_game, headless, no drawing)`);
+    console.log(`  desktop  ${desktopMs.toFixed(3)} ms a frame` +
+                ` (bench_frame_game, headless, no drawing)`);
     console.log(`  ratio page/desktop: p50 ${ratio(p50, desktopMs)}, p99 ${ratio(p99, desktopMs)}`);
     const goal = goals();
     goal.check('p99 <= 2 ms', p99 <= 2, `${p99.toFixed(3)} ms`);

@@ -21,7 +21,8 @@ export const viewport = { width: 540, height: 960 };
 export async function start() {
   for (const [dir, what] of [[dist, 'onestroke_web_bundle'], [emptyDist, 'onestroke_empty_page']])
     if (!existsSync(join(dir, 'index.html')))
-      throw new Error(`${dir} is missing: build the target ${what} of build/web (scripts/bench.sh does)`);
+      throw new Error(`${dir} is missing: build the target ${what} of build/web` +
+                      ' (scripts/bench.sh does)');
   const game = await serve(dist, 0);
   const empty = await serve(emptyDist, 0);
   // Both pages cross-origin isolated, so that performance.now() counts in 5 us steps rather
@@ -80,7 +81,8 @@ export async function until(page, check, what, ms = 15000) {
 }
 
 export async function click(page, button) {
-  const s = await until(page, (s) => s.buttons[button]?.shown && s.buttons[button]?.interactable !== false, button);
+  const shown = (s) => s.buttons[button]?.shown && s.buttons[button]?.interactable !== false;
+  const s = await until(page, shown, button);
   await page.mouse.click(s.buttons[button].x, s.buttons[button].y);
 }
 
@@ -92,20 +94,12 @@ export async function openGame(session, init) {
   return opened;
 }
 
-// Resolves after the page's next animation frame (the callback is tagged so that the frame
-// timer below leaves it out).
-export const nextFrame = (page) =>
-  page.evaluate(() => new Promise((done) => {
-    const f = () => done();
-    f.benchOwn = true;
-    requestAnimationFrame(f);
-  }));
-
 // An init script that times every animation-frame callback of the page but the benchmark's
-// own: window.benchFrames.{on, ms[], drew[]} (drew: the game's canvas was drawn in it).
+// own (those tagged benchOwn): window.benchFrames.{on, ms[], drew[]} (drew: the game's canvas
+// was drawn in it).
 export const frameTimer = () => {
   const raf = window.requestAnimationFrame.bind(window);
-  const rec = (window.benchFrames = { on: false, ms: [], drew: [], ticks: 0 });
+  const rec = (window.benchFrames = { on: false, ms: [], drew: [] });
   window.requestAnimationFrame = (cb) =>
     raf((ts) => {
       if (cb.benchOwn || !rec.on) return cb(ts);
@@ -116,7 +110,6 @@ export const frameTimer = () => {
         return cb(ts);
       } finally {
         const dt = performance.now() - t0;
-        rec.ticks++;
         rec.ms.push(dt);
         rec.drew.push((os ? os.frames || 0 : 0) !== before);
       }
