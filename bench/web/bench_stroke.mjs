@@ -100,7 +100,7 @@ run('bench_stroke', async () => {
     console.log(`           p99 per run: ${runs.map((r) => r.p99.toFixed(2)).join(' ')} ms;` +
                 ` ${median(runs.map((r) => r.ticks))} game callbacks for ${kFrames} drawn frames;` +
                 ` timer steps ${isolated ? '5 us (cross-origin isolated)' : '100 us'}`);
-    console.log(`  desktop  ${desktopMs.toFixed(3)} ms a frame` +
+    console.log(`  desktop  ${desktopMs.toFixed(4)} ms (${desktopNs.toFixed(0)} ns) a frame` +
                 ` (bench_frame_game, headless, no drawing)`);
     console.log(`  ratio page/desktop: p50 ${ratio(p50, desktopMs)}, p99 ${ratio(p99, desktopMs)}`);
     const goal = goals();
