@@ -182,7 +182,8 @@ Module.os = (function () {
   // At most `cap` bytes of a file of the page's folder; a longer one is refused unread.
   async function fetchCapped(url, cap, init) {
     const response = await fetch(url, init);
-    if (!response.ok) throw new Error('HTTP ' + response.status + ' for ' + url);
+    if (!response.ok)
+      throw Object.assign(new Error('HTTP ' + response.status + ' for ' + url), { status: response.status });
     const declared = Number(response.headers.get('content-length'));
     if (declared > cap) throw new Error('over the limit of ' + cap + ' bytes');
     const reader = response.body.getReader();
@@ -546,8 +547,41 @@ Module.os = (function () {
         clearTimeout(timer);
       }
     }
+    // The event export's POST (src/backends/web/web_event_export.h): only the status counts, the
+    // answer's body is not read; no redirect is followed.
+    async function post(exporter, id, url, body, timeoutMs) {
+      if (!live.has(exporter)) live.set(exporter, new Map());
+      const abort = new AbortController();
+      live.get(exporter).set(id, abort);
+      const timer = setTimeout(() => abort.abort(), timeoutMs);
+      let status = 0;
+      let error = '';
+      try {
+        const response = await fetch(url, { method: 'POST', body, signal: abort.signal,
+                                            headers: { 'content-type': 'application/json' },
+                                            mode: 'cors', credentials: 'omit', redirect: 'error',
+                                            cache: 'no-store', keepalive: false });
+        status = response.status;
+        if (response.body) response.body.cancel().catch(() => {});
+        if (status < 200 || status > 299) error = 'HTTP status ' + status;
+      } catch (e) {
+        error = abort.signal.aborted ? 'timed out after ' + timeoutMs / 1000 + ' s'
+                                     : 'no answer the page may read (' + ((e && e.message) || e) + ')';
+      } finally {
+        clearTimeout(timer);
+      }
+      const requests = live.get(exporter);
+      if (!requests || !requests.delete(id)) return;
+      const size = lengthBytesUTF8(error) + 1;
+      const ptr = Module._malloc(size);
+      stringToUTF8(error, ptr, size);
+      Module._os_web_export_done(exporter, id, status, ptr);
+      Module._free(ptr);
+      os.wake = true;
+    }
     return {
       get,
+      post,
       cancelAll(client) {
         const requests = live.get(client);
         if (!requests) return;
@@ -587,7 +621,16 @@ Module.os = (function () {
         }
       }
     };
-    fetch('assets/manifest.json')
+    // The host's settings beside the page (src/backends/web/web_page_config.h): optional, so a
+    // missing file (404) is no fault; the module reads and checks what arrives.
+    const config = fetchCapped('onestroke.config.json', 64 << 10, { cache: 'no-store', redirect: 'error' })
+      .then((bytes) => FS.writeFile('/onestroke.config.json', bytes))
+      .catch((e) => {
+        if (e && e.status === 404) return;
+        console.error('onestroke: onestroke.config.json cannot be loaded: ' + e +
+                      '; the page runs without configured service addresses');
+      });
+    const assets = fetch('assets/manifest.json')
       .then((r) => {
         if (!r.ok) throw new Error('HTTP ' + r.status);
         return r.json();
@@ -601,7 +644,8 @@ Module.os = (function () {
                 FS.writeFile(root + '/' + path, bytes);
               },
               (e) => console.error('onestroke: assets/' + path + ' cannot be loaded: ' + e)))))
-      .catch((e) => console.error('onestroke: assets/manifest.json cannot be loaded: ' + e))
+      .catch((e) => console.error('onestroke: assets/manifest.json cannot be loaded: ' + e));
+    Promise.all([config, assets])
       .finally(() => {
         os.assetsLoaded = true;
         removeRunDependency('onestroke-assets');
