@@ -13,7 +13,8 @@
 // clang-format off
 EM_JS(void, os_export_post, (void* exporter, int id, const char* url, const char* body,
                              double timeoutMs), {
-  Module.os.http.post(exporter, id, UTF8ToString(url), UTF8ToString(body), timeoutMs);
+  // Without the page's glue (the tests under node) the POST never answers.
+  if (Module.os) Module.os.http.post(exporter, id, UTF8ToString(url), UTF8ToString(body), timeoutMs);
 });
 // Also where no page glue is loaded (the tests under node): nothing to cancel there.
 EM_JS(void, os_export_cancel, (void* exporter), {
@@ -38,8 +39,8 @@ namespace backends::web {
 WebEventExporter::WebEventExporter(WebEventQueue& queue, WebEventExportOptions options)
     : queue_(queue), options_(std::move(options)), backoff_(options_.initialBackoffSeconds) {
   if (const std::string why = engine::ServiceAddressRefusal(options_.address); !why.empty()) {
-    throw std::invalid_argument("collector address " + engine::PrintableUrl(options_.address) +
-                                " is refused: " + why);
+    throw std::invalid_argument("collector address \"" + engine::PrintableUrl(options_.address) +
+                                "\" is refused: " + why);
   }
   gExporter = this;
 }
@@ -74,9 +75,8 @@ void WebEventExporter::Post() {
   nlohmann::ordered_json batch = queue_.Oldest(std::max<std::size_t>(options_.batchSize, 1));
   inFlightCount_ = batch.size();
   inFlightLast_ = batch.back()["id"].get<std::int64_t>();
-  const std::string body =
-      nlohmann::ordered_json{{"events", std::move(batch)}}.dump(
-          -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  const std::string body = nlohmann::ordered_json{{"events", std::move(batch)}}.dump(
+      -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   inFlight_ = next_++;
   os_export_post(this, inFlight_, options_.address.c_str(), body.c_str(),
                  options_.timeoutSeconds * 1000);
@@ -93,10 +93,10 @@ void WebEventExporter::Complete(int id, int status, const std::string& error) {
     return;
   }
   ++failures_;
-  engine::Log::Warning("event export to " + engine::PrintableUrl(options_.address) + " failed (" +
-                       (error.empty() ? "HTTP status " + std::to_string(status) : error) +
-                       "); the events stay queued; trying again in " +
-                       engine::ShortestText(backoff_) + " s");
+  engine::Log::Warning(
+      "event export to \"" + engine::PrintableUrl(options_.address) + "\" failed (" +
+      (error.empty() ? "HTTP status " + std::to_string(status) : error) +
+      "); the events stay queued; trying again in " + engine::ShortestText(backoff_) + " s");
   // The wait protects a collector that is down; nothing cuts it short.
   due_ = now_ + backoff_;
   backoff_ = std::min(backoff_ * 2, options_.maxBackoffSeconds);

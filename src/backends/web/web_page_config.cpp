@@ -45,9 +45,9 @@ WebPageConfig DecodePageConfig(std::string_view text, std::string_view where) {
     }
     const std::string address = value.get<std::string>();
     if (const std::string why = engine::ServiceAddressRefusal(address); !why.empty()) {
-      engine::Log::Error(engine::JsonFault(
-          where, key, "the address " + engine::PrintableUrl(address) + " is refused: " + why +
-                          "; left out"));
+      engine::Log::Error(engine::JsonFault(where, key,
+                                           "the address \"" + engine::PrintableUrl(address) +
+                                               "\" is refused: " + why + "; left out"));
       continue;
     }
     *field = address;
@@ -68,11 +68,11 @@ WebPageConfig ReadPageConfig(const std::filesystem::path& file) {
   const std::string where = file.filename().string();
   WebPageConfig config = DecodePageConfig(text, where);
   if (!config.remoteUrl.empty())
-    engine::Log::Info(where + ": remote configuration from " +
-                      engine::PrintableUrl(config.remoteUrl));
+    engine::Log::Info(where + ": remote configuration from \"" +
+                      engine::PrintableUrl(config.remoteUrl) + "\"");
   if (!config.collectorUrl.empty())
-    engine::Log::Info(where + ": analytics events exported to " +
-                      engine::PrintableUrl(config.collectorUrl));
+    engine::Log::Info(where + ": analytics events exported to \"" +
+                      engine::PrintableUrl(config.collectorUrl) + "\"");
   return config;
 }
 

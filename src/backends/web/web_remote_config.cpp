@@ -30,7 +30,8 @@ WebRemoteConfig::WebRemoteConfig(engine::Dispatcher& dispatcher, engine::HttpCli
     : dispatcher_(dispatcher), http_(http), options_(std::move(options)) {
   if (!options_.address.empty()) {
     if (const std::string why = engine::ServiceAddressRefusal(options_.address); !why.empty()) {
-      throw std::invalid_argument("remote config address " + engine::PrintableUrl(options_.address) +
+      throw std::invalid_argument("remote config address " +
+                                  Quoted(engine::PrintableUrl(options_.address)) +
                                   " is refused: " + why);
     }
   }
@@ -43,7 +44,7 @@ double WebRemoteConfig::Now() const {
 
 std::string WebRemoteConfig::Source() const {
   return options_.address.empty() ? "embedded server " + Quoted(options_.embeddedFile.string())
-                                  : engine::PrintableUrl(options_.address);
+                                  : Quoted(engine::PrintableUrl(options_.address));
 }
 
 void WebRemoteConfig::LoadStored() {
@@ -55,11 +56,11 @@ void WebRemoteConfig::LoadStored() {
   } catch (const std::exception& e) {
     const std::string aside = options_.storageKey + ".damaged";
     const bool kept = WriteStorageItem(aside, *stored) == StorageWrite::Stored;
-    engine::Log::Warning("remote config: the values in localStorage " +
-                         Quoted(options_.storageKey) + " are unusable (" + e.what() + "); " +
-                         (kept ? "kept aside under " + Quoted(aside)
-                               : std::string("they could not be kept aside")) +
-                         "; starting from the defaults");
+    engine::Log::Warning(
+        "remote config: the values in localStorage " + Quoted(options_.storageKey) +
+        " are unusable (" + e.what() + "); " +
+        (kept ? "kept aside under " + Quoted(aside) : std::string("they could not be kept aside")) +
+        "; starting from the defaults");
     active_.clear();
   }
 }
@@ -99,9 +100,9 @@ void WebRemoteConfig::Finish(engine::FetchStatus outcome, std::optional<Values> 
   }
   if (outcome == engine::FetchStatus::Throttled) throttledUntil_ = Now() + options_.throttleSeconds;
   engine::Log::Warning("remote config: fetch from " + Source() + " " + fault);
-  source.SetException(RemoteFetchError("remote config fetch did not succeed: " +
-                                       std::string(engine::FetchStatusName(outcome)) + ": " +
-                                       fault));
+  source.SetException(RemoteFetchError(
+      "remote config fetch did not succeed: " + std::string(engine::FetchStatusName(outcome)) +
+      ": " + fault));
 }
 
 void WebRemoteConfig::FinishHttp(const engine::HttpResponse& response) {
@@ -184,7 +185,8 @@ engine::Task<engine::Unit> WebRemoteConfig::Fetch(double cacheExpirationSeconds)
           dispatcher_.Post([this, guard, faulted, response = std::move(response)] {
             if (!guard) return;
             if (faulted)
-              Finish(engine::FetchStatus::Failure, std::nullopt, "failed: the HTTP request faulted");
+              Finish(engine::FetchStatus::Failure, std::nullopt,
+                     "failed: the HTTP request faulted");
             else
               FinishHttp(response);
           });

@@ -39,8 +39,8 @@ struct RemoteFetchError : std::runtime_error {
 };
 
 struct WebRemoteConfigOptions {
-  std::string address;                 // empty: the embedded server file answers
-  std::filesystem::path embeddedFile;  // the embedded server: a JSON object of key -> text
+  std::string address;                          // empty: the embedded server file answers
+  std::filesystem::path embeddedFile;           // the embedded server: a JSON object of key -> text
   std::string storageKey = "onestroke.remote";  // empty: nothing is kept between visits
   double timeoutSeconds = 10;
   std::size_t maxDocumentBytes = 256 * 1024;

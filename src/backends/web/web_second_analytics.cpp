@@ -51,16 +51,16 @@ void WebSecondAnalytics::NewDesignEvent(const std::string& eventName,
 void WebSecondAnalytics::SubscribeAdImpressions() {
   if (ads_ == nullptr || subscribed_) return;
   subscribed_ = true;
-  ads_->AddImpressionListener([this, guard = lifetime_.Guard()](
-                                  const std::optional<engine::ImpressionData>& impression) {
-    if (!guard || !impression) return;
-    nlohmann::ordered_json params = {{"ad_network", impression->adNetwork},
-                                     {"ad_unit", impression->adUnit},
-                                     {"instance_name", impression->instanceName}};
-    if (impression->revenue) params["revenue"] = *impression->revenue;
-    if (impression->lifetimeRevenue) params["lifetime_revenue"] = *impression->lifetimeRevenue;
-    queue_.Add("second", "ad_revenue", std::move(params));
-  });
+  ads_->AddImpressionListener(
+      [this, guard = lifetime_.Guard()](const std::optional<engine::ImpressionData>& impression) {
+        if (!guard || !impression) return;
+        nlohmann::ordered_json params = {{"ad_network", impression->adNetwork},
+                                         {"ad_unit", impression->adUnit},
+                                         {"instance_name", impression->instanceName}};
+        if (impression->revenue) params["revenue"] = *impression->revenue;
+        if (impression->lifetimeRevenue) params["lifetime_revenue"] = *impression->lifetimeRevenue;
+        queue_.Add("second", "ad_revenue", std::move(params));
+      });
 }
 
 }  // namespace backends::web
