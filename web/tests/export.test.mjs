@@ -65,3 +65,50 @@ test('events arrive at the collector; a refused answer keeps them queued until i
   const ids = sent().flat().map((e) => e.id);
   assert.ok(ids.every((id) => Number.isInteger(id) && id > 0));
 });
+
+test('a queue stored by an earlier page is read on, and a damaged one is kept aside', async () => {
+  const cases = [
+    // `next`: the first id a new event gets.
+    { stored: JSON.stringify([{ service: 'first', name: 'old', time: 1, params: {} }]), ids: [1], next: 2 },
+    { stored: JSON.stringify({ nextId: 40, events: [{ id: 7, service: 'first', name: 'old', params: {} }] }),
+      ids: [7], next: 40 },
+    // Damaged: the ids given out are unknown, so new ones start from the clock's milliseconds.
+    { stored: '{"nextId": 3, "events": [{"id": 2}, {"id": 2}]}', damaged: true },
+    { stored: '{"events": 3}', damaged: true },
+    { stored: '[{"name": "cut', damaged: true },
+  ];
+  for (const c of cases) {
+    const context = await session.browser.newContext({ viewport: { width: 540, height: 960 } });
+    await context.addInitScript((stored) => {
+      if (!sessionStorage.getItem('seeded')) {
+        sessionStorage.setItem('seeded', '1');
+        localStorage.setItem('onestroke.events', stored);
+      }
+    }, c.stored);
+    const page = await open(session, { context });
+    await click(page, 'play');
+    await until(page, (s) => s.markers.length > 0, 'level 1');
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('onestroke.events')));
+    const aside = await page.evaluate(() => localStorage.getItem('onestroke.events.damaged'));
+    const ids = stored.events.map((e) => e.id);
+    if (c.damaged) {
+      assert.equal(aside, c.stored, `${c.stored}: kept aside as it was`);
+      assert.ok(page.log.some((l) => l.includes('"onestroke.events" are damaged')), page.log.join('\n'));
+    } else {
+      assert.equal(aside, null);
+      assert.deepEqual(ids.slice(0, c.ids.length), c.ids, `${c.stored}: the old events come first`);
+    }
+    // New events follow with rising ids, above any the list held or gave out before.
+    const fresh = ids.slice(c.damaged ? 0 : c.ids.length);
+    assert.ok(fresh.length > 0 && stored.events.some((e) => e.name === 'level_start'));
+    if (c.damaged) assert.ok(fresh[0] > 1.7e12 && fresh[0] <= Date.now(), `${c.stored}: ${fresh[0]}`);
+    else assert.equal(fresh[0], c.next, `${c.stored}: ${JSON.stringify(ids)}`);
+    assert.ok(fresh.every((id, i) => i === 0 || id > fresh[i - 1]));
+    assert.equal(stored.nextId, ids[ids.length - 1] + 1);
+    await context.close();
+  }
+});

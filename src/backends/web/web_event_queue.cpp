@@ -18,6 +18,9 @@ WebEventQueue::WebEventQueue(WebEventQueueOptions options) : options_(std::move(
     Load(*stored);
   } catch (const std::exception& e) {
     events_ = nlohmann::ordered_json::array();
+    // The ids the list gave out are lost with it: new ones start from the clock's milliseconds,
+    // above any given before (far fewer than one event a millisecond), so none is given twice.
+    nextId_ = static_cast<std::int64_t>(emscripten_date_now());
     const std::string aside = options_.key + ".damaged";
     const bool kept = WriteStorageItem(aside, *stored) == StorageWrite::Stored;
     engine::Log::Error("analytics events in localStorage \"" + options_.key + "\" are damaged (" +

@@ -11,7 +11,8 @@
 // batch, so a frame never writes the list for each event. A write the quota refuses is logged
 // once, the events stay queued in memory and the next write tries again. A stored value that
 // cannot be read (not JSON, not of this shape, over kMaxStoredBytes) is logged and kept aside
-// under "onestroke.events.damaged"; a plain list of events, as earlier pages stored it, is read.
+// under "onestroke.events.damaged" (ids then go on from the clock's milliseconds, since the ones
+// given out are unknown); a plain list of events, as earlier pages stored it, is read.
 #pragma once
 
 #include <cstddef>
