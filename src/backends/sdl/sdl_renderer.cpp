@@ -325,6 +325,14 @@ struct SdlSceneRenderer::Impl : engine::ScenePainter, engine::TextMeasurer {
 
   void AddVertex(SDL_FPoint p, SDL_Color c) { vertices.push_back({p, c, {0, 0}}); }
 
+  // Untextured triangles take the renderer's draw blend mode: without blending their alpha
+  // would be written into the target instead of fading the edges over what lies beneath.
+  void DrawGeometry() {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
+  }
+
   // The feathered stroke (engine/stroke_shape.h) as triangles whose vertex colours SDL
   // interpolates; a joint's ring is a polygon of kJointSegments sides.
   void Stroke(std::span<const engine::Vec2> points, float width, engine::Color color) override {
@@ -367,8 +375,7 @@ struct SdlSceneRenderer::Impl : engine::ScenePainter, engine::TextMeasurer {
         for (int v : {centre, in0, in1, in0, out0, out1, in0, out1, in1}) indices.push_back(v);
       }
     }
-    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
+    DrawGeometry();
   }
 
   void Confetti(std::span<const engine::ConfettiQuad> pieces) override {
@@ -380,8 +387,7 @@ struct SdlSceneRenderer::Impl : engine::ScenePainter, engine::TextMeasurer {
       for (const engine::Vec2& corner : piece.corners) AddVertex(ToSdl(corner), col);
       for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
     }
-    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
+    DrawGeometry();
   }
 
   // Pictures handed over in memory (downloaded icons), kept until removed.

@@ -109,53 +109,26 @@ engine::Vec2 WebInput::ToDisplay(double clientX, double clientY) const {
   return {static_cast<float>(x), static_cast<float>(display_.height - y)};
 }
 
+// Only what the latch takes wakes the host: a move of the mouse while a finger holds is no news.
 void WebInput::Press(Source source, double clientX, double clientY, long finger) {
-  if (owner_ != Source::None) return;
-  owner_ = source;
-  finger_ = finger;
-  down_ = holding_ = true;
-  mouseHovers_ = source == Source::Mouse;
-  position_ = ToDisplay(clientX, clientY);
-  if (onInput_) onInput_();
+  if (latch_.Press(source, ToDisplay(clientX, clientY), finger) && onInput_) onInput_();
 }
 
 void WebInput::Move(Source source, double clientX, double clientY, long finger) {
-  if (source == Source::Mouse && owner_ == Source::Touch) return;
-  if (source == Source::Touch && (owner_ != Source::Touch || finger != finger_)) return;
-  position_ = ToDisplay(clientX, clientY);
-  if (source == Source::Mouse) mouseHovers_ = true;
-  if (onInput_) onInput_();
+  if (latch_.Move(source, ToDisplay(clientX, clientY), finger) && onInput_) onInput_();
 }
 
 void WebInput::Lift(Source source, double clientX, double clientY, long finger) {
-  if (owner_ != source || (source == Source::Touch && finger != finger_)) return;
-  owner_ = Source::None;
-  up_ = true;
-  holding_ = false;
-  position_ = ToDisplay(clientX, clientY);
-  if (onInput_) onInput_();
+  if (latch_.Lift(source, ToDisplay(clientX, clientY), finger) && onInput_) onInput_();
 }
 
 void WebInput::Back() {
-  back_ = true;
+  latch_.Back();
   if (onInput_) onInput_();
 }
 
-void WebInput::Release() {
-  if (owner_ == Source::None) return;
-  owner_ = Source::None;
-  up_ = true;
-  holding_ = false;
-}
+void WebInput::Release() { latch_.Release(); }
 
-void WebInput::Poll(engine::Input& input) {
-  input.pointer.down = down_;
-  input.pointer.up = up_;
-  input.pointer.held = holding_;
-  input.pointer.position = position_;
-  input.pointer.hovers = mouseHovers_ && owner_ != Source::Touch;
-  input.back = back_;
-  down_ = up_ = back_ = false;
-}
+void WebInput::Poll(engine::Input& input) { latch_.Poll(input); }
 
 }  // namespace backends::web
