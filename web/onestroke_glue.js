@@ -16,6 +16,7 @@ Module.os = (function () {
   // ---- text: fitted to its box by the module (engine/text_fit.h), measured here ----
   const fontOf = (px) => px + 'px "' + fontFamily + '", sans-serif';
   const skips = new Map();  // font size in canvas pixels -> line skip
+  let drawnTexts = [];  // the texts of the frame on the canvas, as drawn (the page's tests read it)
 
   os.canvas = {
     element() {
@@ -40,6 +41,7 @@ Module.os = (function () {
       if (!ctx) ctx = c.getContext('2d', { alpha: false });
       const s = Math.min(c.width / dw, c.height / dh);
       view = { s, ox: (c.width - s * dw) / 2, oy: (c.height - s * dh) / 2 };
+      drawnTexts = [];
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.globalAlpha = 1;
       ctx.globalCompositeOperation = 'source-over';
@@ -96,6 +98,7 @@ Module.os = (function () {
     },
     // The fitted lines (one a line), centred on one another at cx, cy; px in canvas pixels.
     text(lines, cx, cy, px, r, g, b, a) {
+      drawnTexts.push(lines);
       const rows = lines.split('\n');
       ctx.globalAlpha = 1;
       ctx.font = fontOf(px / view.s);
@@ -164,6 +167,9 @@ Module.os = (function () {
     },
     view() {
       return view;
+    },
+    texts() {
+      return drawnTexts;
     },
   };
 
@@ -632,6 +638,10 @@ if (typeof window !== 'undefined') {
       state.markers = state.markers.map(toPage);
       state.frames = Module.os.frames || 0;
       return state;
+    },
+    // The texts on the canvas as they were drawn: fitted, lines broken by '\n'.
+    texts() {
+      return Module.os.canvas.texts();
     },
   };
 }
