@@ -8,30 +8,54 @@ namespace engine {
 
 namespace {
 
-// Greedy, between words (spaces); a word wider than the box takes a line of its own.
+std::size_t CharacterStart(std::string_view text, std::size_t n) {
+  while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return n;
+}
+
+// The longest start of `word` that is no wider than `maxWidth`, one character at least.
+std::size_t LongestStart(std::string_view word, int px, float maxWidth, TextMeasurer& measure) {
+  std::size_t first = 1;
+  while (first < word.size() && (static_cast<unsigned char>(word[first]) & 0xC0) == 0x80) ++first;
+  std::size_t lo = first, hi = word.size();  // lo fits or is the first character; hi does not
+  while (hi - lo > 1) {
+    const std::size_t mid = CharacterStart(word, lo + (hi - lo) / 2);
+    if (mid <= lo) break;
+    (measure.Width(word.substr(0, mid), px) <= maxWidth ? lo : hi) = mid;
+  }
+  return lo;
+}
+
+// Greedy, between words (spaces); a word wider than the box alone is broken between
+// characters, as a long path or address must be.
 void Wrap(std::string_view text, int px, float maxWidth, TextMeasurer& measure,
           std::vector<std::string>& lines) {
   lines.clear();
-  std::string line;
+  std::string line, next;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find(' ', start);
     if (end == std::string_view::npos) end = text.size();
-    const std::string_view word = text.substr(start, end - start);
+    std::string_view word = text.substr(start, end - start);
     start = end + 1;
-    if (line.empty()) {
-      line.assign(word);
+    next = line;
+    if (!line.empty()) next += ' ';
+    next += word;
+    if (line.empty() ? measure.Width(word, px) <= maxWidth : measure.Width(next, px) <= maxWidth) {
+      line.swap(next);
       continue;
     }
-    std::string next = line;
-    next += ' ';
-    next += word;
-    if (measure.Width(next, px) > maxWidth) {
+    if (!line.empty()) {
       lines.push_back(std::move(line));
-      line.assign(word);
-    } else {
-      line = std::move(next);
+      line.clear();
     }
+    while (word.size() > 1 && measure.Width(word, px) > maxWidth) {
+      const std::size_t n = LongestStart(word, px, maxWidth, measure);
+      if (n >= word.size()) break;
+      lines.emplace_back(word.substr(0, n));
+      word.remove_prefix(n);
+    }
+    line.assign(word);
   }
   if (!line.empty() || lines.empty()) lines.push_back(std::move(line));
 }
@@ -91,10 +115,7 @@ TextFit FitText(std::string_view text, int px, float maxWidth, float maxHeight,
     Wrap(candidate, fit.px, maxWidth, measure, lines);
     return Fits(lines, fit.px, maxWidth, maxLines, measure);
   };
-  auto boundary = [&](std::size_t n) {  // back to the start of a UTF-8 character
-    while (n > 0 && n < text.size() && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-    return n;
-  };
+  auto boundary = [&](std::size_t n) { return CharacterStart(text, n); };
   std::size_t lo = 0, hi = text.size();  // fits(lo) is taken as given; the answer is in [lo, hi)
   while (hi - lo > 1) {
     const std::size_t mid = boundary(lo + (hi - lo) / 2);

@@ -1,9 +1,10 @@
 // How a text fits its box, one algorithm for every renderer, each measuring with its own font
 // (TextMeasurer): on one line when it is narrow enough; else wrapped between words at the
-// box's width, the size shrinking by tenths until the lines fit the box's height, down to
-// kMinFitPixels (a text shrunk to fit stays readable); and if it still does not fit there, cut
-// between two characters and ended with an ellipsis, on as many lines as the box holds (one
-// at least). A single line is drawn even where the box is lower than the line.
+// box's width (a word wider than the box alone broken between characters), the size shrinking by
+// tenths until the lines fit the box's height, down to kMinFitPixels (a text shrunk to fit stays
+// readable); and if it still does not fit there, cut between two characters and ended with an
+// ellipsis, on as many lines as the box holds (one at least). A single line is drawn even where the
+// box is lower than the line.
 //
 // Sizes and widths are in output pixels: the sizes tried are whole pixels, so the same font
 // gives the same answer on every renderer.

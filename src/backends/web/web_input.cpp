@@ -71,31 +71,30 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* data) {
   return EM_TRUE;
 }
 
+// Sets every listener for `self`, or takes them all away for null.
+void Listen(WebInput* self) {
+  const auto mouse = self ? OnMouse : nullptr;
+  const auto touch = self ? OnTouch : nullptr;
+  emscripten_set_mousedown_callback(kCanvas, self, EM_FALSE, mouse);
+  // Moves and releases anywhere in the page: a drag that leaves the canvas still ends.
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, mouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, mouse);
+  emscripten_set_touchstart_callback(kCanvas, self, EM_FALSE, touch);
+  emscripten_set_touchmove_callback(kCanvas, self, EM_FALSE, touch);
+  emscripten_set_touchend_callback(kCanvas, self, EM_FALSE, touch);
+  emscripten_set_touchcancel_callback(kCanvas, self, EM_FALSE, touch);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE,
+                                  self ? OnKey : nullptr);
+}
+
 }  // namespace
 
 WebInput::WebInput(const engine::Display& display, std::function<void()> onInput)
     : display_(display), onInput_(std::move(onInput)) {
-  emscripten_set_mousedown_callback(kCanvas, this, EM_FALSE, OnMouse);
-  // Moves and releases anywhere in the page: a drag that leaves the canvas still ends.
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnMouse);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnMouse);
-  emscripten_set_touchstart_callback(kCanvas, this, EM_FALSE, OnTouch);
-  emscripten_set_touchmove_callback(kCanvas, this, EM_FALSE, OnTouch);
-  emscripten_set_touchend_callback(kCanvas, this, EM_FALSE, OnTouch);
-  emscripten_set_touchcancel_callback(kCanvas, this, EM_FALSE, OnTouch);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnKey);
+  Listen(this);
 }
 
-WebInput::~WebInput() {
-  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-}
+WebInput::~WebInput() { Listen(nullptr); }
 
 engine::Vec2 WebInput::ToDisplay(double clientX, double clientY) const {
   double box[6] = {};
