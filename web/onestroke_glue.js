@@ -15,7 +15,7 @@ Module.os = (function () {
 
   // ---- text: fitted to its box by the module (engine/text_fit.h), measured here ----
   const fontOf = (px) => px + 'px "' + fontFamily + '", sans-serif';
-  const skips = new Map();  // font size in canvas pixels -> line skip
+  const fontMetrics = new Map();  // font size in canvas pixels -> {ascent, descent, skip}; 'unit'
   let drawnTexts = [];  // the texts of the frame on the canvas, as drawn (the page's tests read it)
 
   os.canvas = {
@@ -85,31 +85,47 @@ Module.os = (function () {
       ctx.font = fontOf(px);
       return ctx.measureText(text).width;
     },
-    lineSkip(px) {
-      let skip = skips.get(px);
-      if (skip === undefined) {
-        ctx.font = fontOf(px);
-        const m = ctx.measureText('');
-        skip = m.fontBoundingBoxAscent + m.fontBoundingBoxDescent;
-        if (!(skip > 0)) skip = px * 1.17;
-        skips.set(px, skip);
+    // The font's ascent, descent and line skip at a size in canvas pixels, from its proportions
+    // measured at a large size (the browser rounds small sizes' metrics to whole pixels); DejaVu
+    // Sans's own where the browser does not say. The skip is rounded up to whole pixels as the
+    // desktop's font rasteriser rounds it, so both fit as many lines in a box.
+    metrics(px) {
+      let m = fontMetrics.get(px);
+      if (m === undefined) {
+        let unit = fontMetrics.get('unit');
+        if (unit === undefined) {
+          ctx.font = fontOf(1000);
+          const t = ctx.measureText('');
+          unit = { ascent: t.fontBoundingBoxAscent / 1000, descent: t.fontBoundingBoxDescent / 1000 };
+          if (!(unit.ascent > 0) || !(unit.descent >= 0)) unit = { ascent: 0.928, descent: 0.236 };
+          fontMetrics.set('unit', unit);
+        }
+        m = { ascent: px * unit.ascent, descent: px * unit.descent };
+        m.skip = Math.ceil(m.ascent + m.descent);
+        fontMetrics.set(px, m);
       }
-      return skip;
+      return m;
+    },
+    lineSkip(px) {
+      return this.metrics(px).skip;
     },
     // The fitted lines (one a line), centred on one another at cx, cy; px in canvas pixels.
+    // The block of lines is centred as the desktop centres its rasterised text: from the first
+    // line's ascent to the last one's descent.
     text(lines, cx, cy, px, r, g, b, a) {
       drawnTexts.push(lines);
       const rows = lines.split('\n');
+      const m = this.metrics(px);
       ctx.globalAlpha = 1;
       ctx.font = fontOf(px / view.s);
       ctx.textAlign = 'center';
-      ctx.textBaseline = 'middle';
+      ctx.textBaseline = 'alphabetic';
       ctx.fillStyle = rgba(r, g, b, a);
-      const skip = this.lineSkip(px) / view.s;
-      let y = cy - (skip * (rows.length - 1)) / 2;
+      const block = (rows.length - 1) * m.skip + m.ascent + m.descent;
+      let y = cy + (m.ascent - block / 2) / view.s;
       for (const row of rows) {
         ctx.fillText(row, cx, y);
-        y += skip;
+        y += m.skip / view.s;
       }
     },
     // The feathered stroke (engine/stroke_shape.h), as the desktop draws it with vertex colours:
@@ -571,7 +587,7 @@ Module.os = (function () {
     os.fontReady = face.load().then(
       (loaded) => {
         document.fonts.add(loaded);
-        skips.clear();
+        fontMetrics.clear();
         os.fontGeneration = (os.fontGeneration || 0) + 1;  // the module measures its texts again
         arrived();
       },
