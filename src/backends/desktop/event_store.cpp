@@ -381,21 +381,22 @@ void EventStore::Drain() {
     }
     const bool last = stopWriter_;
     if (open_ && queue_.empty()) break;
+    bool open = open_;
     batch.swap(queue_);
     writing_ = true;
     lock.unlock();
 
     std::string failure;
-    if (!open_) {
+    if (!open) {
       try {
         OpenSettingAside();
-        open_ = true;
+        open = true;
       } catch (const std::exception& e) {
         failure = e.what();
       }
     }
     std::size_t written = 0;
-    for (; open_ && written < batch.size(); ++written) {
+    for (; open && written < batch.size(); ++written) {
       const Queued& e = batch[written];
       try {
         AppendAt(e.time, e.service, e.name, e.params);
@@ -410,6 +411,7 @@ void EventStore::Drain() {
     }
 
     lock.lock();
+    open_ = open;
     // What was not written goes back in front of what was enqueued meanwhile, in order.
     for (std::size_t i = batch.size(); i > written; --i) queue_.push_front(std::move(batch[i - 1]));
     batch.clear();

@@ -175,7 +175,7 @@ class EventStore {
   mutable std::mutex queueMutex_;
   mutable std::condition_variable queueWake_, queueIdle_;
   std::deque<Queued> queue_;
-  bool open_ = true;         // false until a background open succeeds (the drain's)
+  bool open_ = true;         // false until a background open succeeds
   bool drainGiven_ = false;  // a drain is given to the writer and has not ended
   bool writing_ = false;     // the writer holds events taken from the queue
   bool stopWriter_ = false;
