@@ -110,6 +110,7 @@ BotDriver::BotDriver(backends::headless::HeadlessHost& host, std::istream& in, s
     Emit({{"kind", "prefs"}, {"key", std::string(key)}, {"value", value}});
   };
   logSink_ = engine::Log::AddSink([this](engine::LogLevel level, std::string_view text) {
+    if (logMuted_) return;
     Emit({{"kind", "log"}, {"level", engine::LogLevelName(level)}, {"text", std::string(text)}});
   });
   AddState("clock", [this] {
@@ -298,8 +299,10 @@ Json BotDriver::Answer(const std::string& line, bool& quit) {
   }
 }
 
+Json BotDriver::Ready() { return Json{{"ok", true}, {"ready", true}, {"events", TakeEvents()}}; }
+
 int BotDriver::Serve() {
-  WriteLine(Json{{"ok", true}, {"ready", true}, {"events", TakeEvents()}});
+  WriteLine(Ready());
   // A line is read no further than the limit: an overlong one is skipped to its end
   // unstored, so however long it is it costs about the limit in memory. Standard input is
   // read through a buffer of the reader's own (std::cin reads a character at a time).

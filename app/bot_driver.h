@@ -9,6 +9,7 @@
 // Emit into the reply of the command during which they happened.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -60,10 +61,16 @@ class BotDriver {
   void SetCamera(std::function<engine::Camera*()> find) { camera_ = std::move(find); }
   // Appends an event to the reply being built (or to the ready line).
   void Emit(Json event);
+  // While set, log lines stay out of the event stream: what a host writes for itself outside
+  // the game's frames (the page drawing its canvas), which the desktop never writes. Main thread.
+  void SetLogMuted(bool muted) { logMuted_ = muted; }
 
   // Writes the ready line (with the events so far), then serves commands until quit
   // or end of input. Returns the exit status.
   int Serve();
+  // The ready line Serve writes first: {"ok":true,"ready":true,"events":[...]} with the events
+  // so far. For a host that reads its commands another way (the page's bot mode).
+  Json Ready();
 
   // The reply to one command line, as Serve writes it: {"ok":true,"events":[...],...} or
   // {"ok":false,"error":...}. `quit` is set by a quit command. (Serve reads the lines and
@@ -103,6 +110,7 @@ class BotDriver {
   std::mutex eventsMutex_;
   Json events_ = Json::array();
   int logSink_ = 0;
+  std::atomic<bool> logMuted_ = false;
   // Listens to the hub for this driver (each driver its own: tests and fuzz targets may hold
   // more than one).
   std::unique_ptr<HubRecorder> recorder_;

@@ -75,7 +75,14 @@ class WebServiceSet : public engine::ServiceSet {
   backends::web::WebAnalyticsService analytics{events};
 };
 
-std::map<std::string, std::string, std::less<>> PictureLabels(const std::filesystem::path& dir) {
+struct WebGame {
+  std::unique_ptr<backends::web::WebHost> host;
+  std::unique_ptr<GameApp> game;
+};
+
+}  // namespace
+
+std::map<std::string, std::string, std::less<>> WebPictureLabels(const std::filesystem::path& dir) {
   const std::filesystem::path file = dir / "labels.json";
   constexpr engine::JsonLimits kLimits{64 * 1024, 2};
   try {
@@ -90,20 +97,13 @@ std::map<std::string, std::string, std::less<>> PictureLabels(const std::filesys
   }
 }
 
-struct WebGame {
-  std::unique_ptr<backends::web::WebHost> host;
-  std::unique_ptr<GameApp> game;
-};
-
-}  // namespace
-
 void StartWebGame(const AppOptions& options) {
   // The page lives until it is closed: the game is never torn down, except at pagehide.
   static engine::StderrLogSink log("onestroke");
   static WebGame web;
   backends::web::WebHostOptions host;
   host.drawing.pictureDir = "assets/ui";
-  host.drawing.labels = PictureLabels(options.assetsDir / "ui");
+  host.drawing.labels = WebPictureLabels(options.assetsDir / "ui");
   std::unique_ptr<engine::Preferences> prefs;
   try {
     prefs = std::make_unique<backends::web::LocalStoragePreferences>();

@@ -8,7 +8,11 @@
 // browser from the same folder.
 #pragma once
 
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "app_options.h"
 
@@ -21,5 +25,9 @@ inline constexpr const char* kWebReviewThanks = "Thank you for rating OneStroke!
 // Starts the game in the page and returns at once; the browser's animation frames run it from
 // then on. Throws std::runtime_error when the game cannot start (its data cannot be read).
 void StartWebGame(const AppOptions& options);
+
+// The texts drawn on the game's button pictures (<dir>/labels.json); a file that cannot be read
+// is logged and the buttons are drawn without them.
+std::map<std::string, std::string, std::less<>> WebPictureLabels(const std::filesystem::path& dir);
 
 }  // namespace app

@@ -105,4 +105,10 @@ if(ONESTROKE_TESTS)
     set_tests_properties(web_browser_${name} PROPERTIES TIMEOUT 300
       ENVIRONMENT "ONESTROKE_WEB_DIST=${ONESTROKE_WEB_DIST};ONESTROKE_WEB_SHOTS=${CMAKE_BINARY_DIR}/screenshots")
   endforeach()
+  # The bot comparison needs the desktop binary (build/debug/onestroke, which scripts/test.sh
+  # builds first); without it the test skips itself, saying so.
+  if(TEST web_browser_bot_compare)
+    set_tests_properties(web_browser_bot_compare PROPERTIES
+      SKIP_REGULAR_EXPRESSION "# SKIP no desktop binary")
+  endif()
 endif()

@@ -24,6 +24,7 @@ if [[ "${1:-}" == --web ]]; then
   done
   ensure_packages
   ensure_web_packages
+  ensure_web_node_modules  # playwright-core, for web/bot.mjs
   web_env
   log_step "configuring build/web"
   configure_preset web

@@ -47,6 +47,15 @@ total_passed=0
 total_skipped=0
 total_failed=0
 
+# The browser bot's comparison test (web/tests/bot_compare.test.mjs) plays the same session
+# against the desktop binary's bot mode: build/debug's onestroke, brought up to date here (a
+# no-op after the debug configuration ran).
+ensure_desktop_bot() {
+  log_step "[web] bringing build/debug's onestroke up to date for the bot comparison"
+  configure_preset debug >/dev/null && cmake --build "$ONESTROKE_ROOT/build/debug" --target onestroke ||
+    printf 'warning: build/debug/onestroke did not build; the bot comparison will skip\n' >&2
+}
+
 # run_config NAME: configure, build and test one configuration; records its result.
 run_config() {
   local name="$1" dir="$ONESTROKE_ROOT/build/$1" start=$SECONDS
@@ -61,6 +70,7 @@ run_config() {
       ensure_web_packages
       ensure_web_node_modules
       web_env
+      ensure_desktop_bot
       ;;
   esac
   passed[$name]=0

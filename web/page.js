@@ -15,3 +15,134 @@
     if (e.persisted) location.reload();
   });
 })();
+
+// The bot mode (index.html?bot&seed=7&...): the query is the command line of `onestroke
+// --headless` (each parameter an option, `name=value` for `--name value`, a bare `name` for the
+// flag `--name`, in order), and the game runs frames only when a command asks for them
+// (app/web_bot.h). window.onestroke.command(line) answers one
+// command line with its reply line; ready() is the ready line once the game is up, exit() the
+// status and texts of a start that ended instead. The files that --levels, --assets and
+// --remote name are copied into the module's file system, under the same paths, from the
+// server's bot-files/ (web/bot.mjs serves them there and lists them in bot-files/index.json).
+(function () {
+  // name=value is an option with its value (which may be empty), a name alone a flag.
+  const decode = (text) => {
+    try {
+      return decodeURIComponent(text.replace(/\+/g, ' '));
+    } catch (e) {
+      return text;  // a stray '%' stands as it is
+    }
+  };
+  const pairs = location.search
+    .slice(1)
+    .split('&')
+    .filter(Boolean)
+    .map((part) => {
+      const eq = part.indexOf('=');
+      return eq < 0 ? [decode(part), null] : [decode(part.slice(0, eq)), decode(part.slice(eq + 1))];
+    });
+  if (!pairs.some(([name]) => name === 'bot')) return;
+  const args = ['--headless'];
+  const params = new Map();
+  for (const [name, value] of pairs) {
+    if (name === 'bot') continue;
+    args.push('--' + name);
+    if (value !== null) args.push(value);
+    params.set(name, value);
+  }
+  const Module = (window.Module = window.Module || {});
+  Module.arguments = args;
+  Module.bot = Module.bot || {};
+
+  // A path of the module's file system, resolved from its root ('..' stops there).
+  const normal = (path) => {
+    const parts = [];
+    for (const part of path.split('/')) {
+      if (part === '' || part === '.') continue;
+      if (part === '..') parts.pop();
+      else parts.push(part);
+    }
+    return '/' + parts.join('/');
+  };
+  const mkdirs = (dir) => {
+    let at = '';
+    for (const part of dir.split('/')) {
+      if (!part) continue;
+      at += '/' + part;
+      try {
+        FS.mkdir(at);
+      } catch (e) {
+        // already there
+      }
+    }
+  };
+  // The last of each, as the game's parser takes it; an empty path names nothing.
+  const path = (name) => (params.get(name) ? params.get(name) : null);
+  const named = { levels: path('levels'), assets: path('assets'), remote: path('remote') };
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    addRunDependency('onestroke-bot-files');
+    const copy = async () => {
+      const response = await fetch('bot-files/index.json', { cache: 'no-store' });
+      if (!response.ok) return;  // a page served without web/bot.mjs: nothing to copy
+      const index = await response.json();
+      const jobs = [];
+      for (const option of ['levels', 'assets']) {
+        if (named[option] === null || !Array.isArray(index[option])) continue;
+        const root = normal(named[option]);
+        mkdirs(root);
+        for (const rel of index[option]) {
+          if (typeof rel !== 'string' || rel.split('/').some((p) => p === '..' || p === '')) continue;
+          jobs.push(Module.os.fetchCapped('bot-files/' + option + '/' + rel.split('/').map(encodeURIComponent).join('/'), 16 << 20)
+            .then((bytes) => {
+              const file = normal(root + '/' + rel);
+              mkdirs(file.slice(0, file.lastIndexOf('/')));
+              FS.writeFile(file, bytes);
+            }));
+        }
+      }
+      if (named.remote !== null && index.remote) {
+        jobs.push(Module.os.fetchCapped('bot-files/remote', 16 << 20).then((bytes) => {
+          const file = normal(named.remote);
+          mkdirs(file.slice(0, file.lastIndexOf('/')));
+          FS.writeFile(file, bytes);
+        }));
+      }
+      await Promise.all(jobs);
+    };
+    copy()
+      .catch((e) => console.error('onestroke: the bot files cannot be loaded: ' + e))
+      .finally(() => removeRunDependency('onestroke-bot-files'));
+  });
+
+  const api = {
+    ready: () => Module.bot.ready || null,
+    exit: () => Module.bot.exit || null,
+    // One command line (a string, or its bytes as read) → the reply line.
+    command(line) {
+      const bytes = typeof line === 'string' ? new TextEncoder().encode(line) : line;
+      const ptr = Module._malloc(bytes.length || 1);
+      HEAPU8.set(bytes, ptr);
+      try {
+        return UTF8ToString(Module._onestroke_bot_command(ptr, bytes.length));
+      } finally {
+        Module._free(ptr);
+      }
+    },
+    // True once a quit command ended the run.
+    quitted: () => !!Module._onestroke_bot_quitted(),
+    // End of input: the run ends as a quit does.
+    end: () => Module._onestroke_bot_end(),
+  };
+  // The module's script (loaded after this one) sets window.onestroke; the bot's calls join it.
+  addEventListener('DOMContentLoaded', () => {
+    window.onestroke = Object.assign(window.onestroke || {}, api);
+    // A picture the canvas waited for arrived: draw again (no frame runs).
+    setInterval(() => {
+      if (Module.bot.ready && Module.os && Module.os.wake) {
+        Module.os.wake = false;
+        Module._onestroke_bot_redraw();
+      }
+    }, 100);
+  });
+})();

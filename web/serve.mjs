@@ -20,18 +20,23 @@ const types = {
   '.ttf': 'font/ttf',
 };
 
-// Serves `dir`; resolves to {server, url} once listening.
-export function serve(dir, port = 0) {
+export const contentType = (file) => types[extname(file)] || 'application/octet-stream';
+
+// Serves `dir`; resolves to {server, url} once listening. `extra(path, response)`, when given,
+// sees each request's decoded path first and returns true when it answered it (web/bot.mjs
+// serves the files its options name so).
+export function serve(dir, port = 0, extra = null) {
   const root = resolve(dir);
   const server = createServer(async (request, response) => {
     try {
       const path = decodeURIComponent(new URL(request.url, 'http://x').pathname);
+      if (extra && (await extra(path, response))) return;
       let file = normalize(join(root, path));
       if (file !== root && !file.startsWith(root + sep)) throw Object.assign(new Error(), { code: 'ENOENT' });
       if ((await stat(file)).isDirectory()) file = join(file, 'index.html');
       const body = await readFile(file);
       response.writeHead(200, {
-        'content-type': types[extname(file)] || 'application/octet-stream',
+        'content-type': contentType(file),
         'cache-control': 'no-cache',
       });
       response.end(body);
