@@ -37,7 +37,7 @@ struct DesktopRemoteConfigOptions {
   double throttleSeconds = 60;
   std::function<double()> clock;     // real seconds, monotonic; empty: the steady clock
   std::function<void()> beforeSave;  // runs where the save runs, before each save (tests)
-  // Where saves run: the writer's own thread, or main-thread steps (None: what the browser does).
+  // Where saves run: the writer's own thread, or main-thread steps (None, as with no threads).
   engine::Worker::Threads writerThreads = engine::Worker::Threads::IfAvailable;
 };
 
