@@ -293,8 +293,8 @@ TEST(EventStoreQueueThreaded, AnAppendAndAFlushComeAfterWhatWasQueued) {
 
 // Without a writer thread (the browser's case) the store's writer runs as main-thread steps:
 // the background open and the appends happen when the dispatcher's steps run, never inside the
-// call that queued them; a read or a Flush writes what is queued first; the close writes what is
-// left.
+// call that queued them; a read or a Flush writes what is queued first; the quit path writes
+// what is left.
 TEST(EventStoreQueue, WithoutAWriterThreadTheWritesAreMainThreadSteps) {
   desktoptest::TempDir dir;
   const auto file = dir.path() / "events.db";
@@ -314,13 +314,17 @@ TEST(EventStoreQueue, WithoutAWriterThreadTheWritesAreMainThreadSteps) {
     store->Flush();
     EXPECT_EQ(count(), 5);
     store->Enqueue("first", "left", {});
+    store->Shutdown();  // the quit path
+    EXPECT_EQ(count(), 6);
+    store->Enqueue("first", "after", {});
+    EXPECT_EQ(count(), 7) << "once shut down, an event is written by the caller";
+    dispatcher.Drain();  // the steps left behind find nothing to do
+    EXPECT_TRUE(dispatcher.Empty());
   }
-  EXPECT_EQ(count(), 6);
-  dispatcher.Drain();  // the steps left behind find nothing to do
   const auto events = EventStore(file, EventStore::Access::ReadOnly).Last(10);
-  ASSERT_EQ(events.size(), 6u);
+  ASSERT_EQ(events.size(), 7u);
   EXPECT_EQ(events[2].name, "queued");
-  EXPECT_EQ(events.back().name, "left");
+  EXPECT_EQ(events.back().name, "after");
 }
 
 // A store that cannot take events has no thread to wait out the delay before it tries again
