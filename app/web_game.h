@@ -1,7 +1,8 @@
 // The browser game: the composed game (GameApp) on the web host, in the page's canvas. This is
 // where the browser is composed, as app/desktop_game.cpp composes the desktop: the localStorage
-// preferences store, the web host and the service set, with the web back end's services bound
-// in place of the stand-ins they replace. Everything runs on the page's one thread.
+// preferences store, the web host and the page's service set (backends/web/web_services.h), with
+// the remote configuration and collector addresses from the host's onestroke.config.json
+// (backends/web/web_page_config.h). Everything runs on the page's one thread.
 //
 // The bundle (build/web/dist/) puts the game's data files under assets/; the page's glue copies
 // them into the module's file system (/assets) before main runs, and pictures are fetched by the

@@ -56,7 +56,7 @@ target_compile_definitions(onestroke_web_app PUBLIC ONESTROKE_VERSION="${PROJECT
 
 # The web back end (src/backends/web/: the page's host, Canvas 2D, input, storage, sound, fetch)
 # and the game in the page: build/web/dist/ holds everything a static server serves.
-onestroke_backend(onestroke_web_backend web)
+onestroke_backend(onestroke_web_backend web onestroke_adsim)  # its service set owns one
 file(GLOB web_game_sources CONFIGURE_DEPENDS app/web_*.cpp)
 add_executable(onestroke_web ${web_game_sources})
 target_link_libraries(onestroke_web PRIVATE onestroke_web_app onestroke_web_backend)

@@ -1,5 +1,6 @@
 # cmake -DSOURCE=<repo> -DDIST=<dist> -P web_bundle.cmake: puts the page beside the module emcc
-# wrote into DIST: index.html, its style and script, assets/ (the game's data files, with
+# wrote into DIST: index.html, its style and script, the host's onestroke.config.json (empty:
+# nothing configured), assets/ (the game's data files, with
 # assets/manifest.json listing them for the page's glue) and fonts/DejaVuSans.ttf from Debian's
 # fonts-dejavu-core. The folder is then complete: any static server serves it as it is.
 set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
@@ -8,6 +9,7 @@ if(NOT EXISTS ${font})
 endif()
 file(MAKE_DIRECTORY ${DIST}/fonts)
 file(COPY ${SOURCE}/web/index.html ${SOURCE}/web/onestroke.css ${SOURCE}/web/page.js
+     ${SOURCE}/web/onestroke.config.json
      DESTINATION ${DIST})
 file(COPY ${font} DESTINATION ${DIST}/fonts)
 file(REMOVE_RECURSE ${DIST}/assets)

@@ -13,46 +13,10 @@ Module.os = (function () {
     'rgba(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255) + ',' +
     Math.max(0, Math.min(1, a)) + ')';
 
-  // ---- text: fitted to its box, measured once per text, size and box ----
-  const fits = new Map();
-  function wrap(text, maxWidth) {
-    const words = text.split(' ');
-    const lines = [];
-    let line = '';
-    for (const word of words) {
-      const next = line ? line + ' ' + word : word;
-      if (line && ctx.measureText(next).width > maxWidth) {
-        lines.push(line);
-        line = word;
-      } else {
-        line = next;
-      }
-    }
-    if (line) lines.push(line);
-    return lines;
-  }
-  function fit(text, maxWidth, maxHeight, px) {
-    const key = px + '|' + maxWidth + '|' + maxHeight + '|' + text;
-    let f = fits.get(key);
-    if (f) return f;
-    const minPx = 9 / view.s;  // a text shrunk to fit stays readable
-    let size = px;
-    let lines = [text];
-    for (;;) {
-      ctx.font = size + 'px "' + fontFamily + '", sans-serif';
-      if (ctx.measureText(text).width <= maxWidth) {
-        lines = [text];
-        break;
-      }
-      lines = wrap(text, maxWidth);
-      if (lines.length * size * 1.17 <= Math.max(maxHeight, size * 1.17) || size <= minPx) break;
-      size = Math.max(minPx, size * 0.9);
-    }
-    if (fits.size > 2000) fits.clear();
-    f = { size, lines };
-    fits.set(key, f);
-    return f;
-  }
+  // ---- text: fitted to its box by the module (engine/text_fit.h), measured here ----
+  const fontOf = (px) => px + 'px "' + fontFamily + '", sans-serif';
+  const fontMetrics = new Map();  // font size in canvas pixels -> {ascent, descent, skip}; 'unit'
+  let drawnTexts = [];  // the texts of the frame on the canvas, as drawn (the page's tests read it)
 
   os.canvas = {
     element() {
@@ -77,6 +41,7 @@ Module.os = (function () {
       if (!ctx) ctx = c.getContext('2d', { alpha: false });
       const s = Math.min(c.width / dw, c.height / dh);
       view = { s, ox: (c.width - s * dw) / 2, oy: (c.height - s * dh) / 2 };
+      drawnTexts = [];
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.globalAlpha = 1;
       ctx.globalCompositeOperation = 'source-over';
@@ -114,37 +79,93 @@ Module.os = (function () {
       ctx.lineTo(x, y + h);
       ctx.stroke();
     },
-    text(text, cx, cy, maxWidth, maxHeight, px, r, g, b, a) {
-      const f = fit(text, maxWidth, maxHeight, px);
+    // Widths and line skips in canvas pixels for a font size in canvas pixels (the transform
+    // does not change what measureText says).
+    measure(text, px) {
+      ctx.font = fontOf(px);
+      return ctx.measureText(text).width;
+    },
+    // The font's ascent, descent and line skip at a size in canvas pixels, from its proportions
+    // measured at a large size (the browser rounds small sizes' metrics to whole pixels); DejaVu
+    // Sans's own where the browser does not say. The skip is rounded up to whole pixels as the
+    // desktop's font rasteriser rounds it, so both fit as many lines in a box.
+    metrics(px) {
+      let m = fontMetrics.get(px);
+      if (m === undefined) {
+        let unit = fontMetrics.get('unit');
+        if (unit === undefined) {
+          ctx.font = fontOf(1000);
+          const t = ctx.measureText('');
+          unit = { ascent: t.fontBoundingBoxAscent / 1000, descent: t.fontBoundingBoxDescent / 1000 };
+          if (!(unit.ascent > 0) || !(unit.descent >= 0)) unit = { ascent: 0.928, descent: 0.236 };
+          fontMetrics.set('unit', unit);
+        }
+        m = { ascent: px * unit.ascent, descent: px * unit.descent };
+        m.skip = Math.ceil(m.ascent + m.descent);
+        fontMetrics.set(px, m);
+      }
+      return m;
+    },
+    lineSkip(px) {
+      return this.metrics(px).skip;
+    },
+    // The fitted lines (one a line), centred on one another at cx, cy; px in canvas pixels.
+    // The block of lines is centred as the desktop centres its rasterised text: from the first
+    // line's ascent to the last one's descent.
+    text(lines, cx, cy, px, r, g, b, a) {
+      drawnTexts.push(lines);
+      const rows = lines.split('\n');
+      const m = this.metrics(px);
       ctx.globalAlpha = 1;
-      ctx.font = f.size + 'px "' + fontFamily + '", sans-serif';
+      ctx.font = fontOf(px / view.s);
       ctx.textAlign = 'center';
-      ctx.textBaseline = 'middle';
+      ctx.textBaseline = 'alphabetic';
       ctx.fillStyle = rgba(r, g, b, a);
-      const skip = f.size * 1.17;
-      let y = cy - (skip * (f.lines.length - 1)) / 2;
-      for (const line of f.lines) {
-        ctx.fillText(line, cx, y);
-        y += skip;
+      const block = (rows.length - 1) * m.skip + m.ascent + m.descent;
+      let y = cy + (m.ascent - block / 2) / view.s;
+      for (const row of rows) {
+        ctx.fillText(row, cx, y);
+        y += m.skip / view.s;
       }
     },
-    // The stroke: round joints and ends; the canvas's anti-aliasing feathers its edge.
-    polyline(xy, width, r, g, b, a) {
+    // The feathered stroke (engine/stroke_shape.h), as the desktop draws it with vertex colours:
+    // per segment {ax, ay, bx, by, nx, ny} a band across which the colour runs clear, full,
+    // full, clear; per joint {x, y} a disc, full out to the core and clear at the outer edge.
+    stroke(segments, joints, core, outer, r, g, b, a) {
+      if (!(outer > 0)) return;
       ctx.globalAlpha = 1;
-      ctx.fillStyle = ctx.strokeStyle = rgba(r, g, b, a);
-      if (xy.length === 2) {
+      const full = rgba(r, g, b, a);
+      const clear = rgba(r, g, b, 0);
+      const edge = Math.max(0, Math.min(0.5, (outer - core) / (2 * outer)));
+      for (let i = 0; i < segments.length; i += 6) {
+        const ax = segments[i], ay = segments[i + 1], bx = segments[i + 2], by = segments[i + 3];
+        const nx = segments[i + 4] * outer, ny = segments[i + 5] * outer;
+        const band = ctx.createLinearGradient(ax - nx, ay - ny, ax + nx, ay + ny);
+        band.addColorStop(0, clear);
+        band.addColorStop(edge, full);
+        band.addColorStop(1 - edge, full);
+        band.addColorStop(1, clear);
+        ctx.fillStyle = band;
         ctx.beginPath();
-        ctx.arc(xy[0], xy[1], width / 2, 0, 2 * Math.PI);
+        ctx.moveTo(ax - nx, ay - ny);
+        ctx.lineTo(bx - nx, by - ny);
+        ctx.lineTo(bx + nx, by + ny);
+        ctx.lineTo(ax + nx, ay + ny);
+        ctx.closePath();
         ctx.fill();
-        return;
       }
-      ctx.lineWidth = width;
-      ctx.lineJoin = 'round';
-      ctx.lineCap = 'round';
-      ctx.beginPath();
-      ctx.moveTo(xy[0], xy[1]);
-      for (let i = 2; i < xy.length; i += 2) ctx.lineTo(xy[i], xy[i + 1]);
-      ctx.stroke();
+      const inner = Math.max(0, Math.min(1, core / outer));
+      for (let i = 0; i < joints.length; i += 2) {
+        const x = joints[i], y = joints[i + 1];
+        const disc = ctx.createRadialGradient(x, y, 0, x, y, outer);
+        disc.addColorStop(0, full);
+        disc.addColorStop(inner, full);
+        disc.addColorStop(1, clear);
+        ctx.fillStyle = disc;
+        ctx.beginPath();
+        ctx.arc(x, y, outer, 0, 2 * Math.PI);
+        ctx.fill();
+      }
     },
     // Confetti: per piece four corners, then its colour.
     quads(d) {
@@ -162,6 +183,9 @@ Module.os = (function () {
     },
     view() {
       return view;
+    },
+    texts() {
+      return drawnTexts;
     },
   };
 
@@ -182,7 +206,8 @@ Module.os = (function () {
   // At most `cap` bytes of a file of the page's folder; a longer one is refused unread.
   async function fetchCapped(url, cap, init) {
     const response = await fetch(url, init);
-    if (!response.ok) throw new Error('HTTP ' + response.status + ' for ' + url);
+    if (!response.ok)
+      throw Object.assign(new Error('HTTP ' + response.status + ' for ' + url), { status: response.status });
     const declared = Number(response.headers.get('content-length'));
     if (declared > cap) throw new Error('over the limit of ' + cap + ' bytes');
     const reader = response.body.getReader();
@@ -546,8 +571,41 @@ Module.os = (function () {
         clearTimeout(timer);
       }
     }
+    // The event export's POST (src/backends/web/web_event_export.h): only the status counts, the
+    // answer's body is not read; no redirect is followed.
+    async function post(exporter, id, url, body, timeoutMs) {
+      if (!live.has(exporter)) live.set(exporter, new Map());
+      const abort = new AbortController();
+      live.get(exporter).set(id, abort);
+      const timer = setTimeout(() => abort.abort(), timeoutMs);
+      let status = 0;
+      let error = '';
+      try {
+        const response = await fetch(url, { method: 'POST', body, signal: abort.signal,
+                                            headers: { 'content-type': 'application/json' },
+                                            mode: 'cors', credentials: 'omit', redirect: 'error',
+                                            cache: 'no-store', keepalive: false });
+        status = response.status;
+        if (response.body) response.body.cancel().catch(() => {});
+        if (status < 200 || status > 299) error = 'HTTP status ' + status;
+      } catch (e) {
+        error = abort.signal.aborted ? 'timed out after ' + timeoutMs / 1000 + ' s'
+                                     : 'no answer the page may read (' + ((e && e.message) || e) + ')';
+      } finally {
+        clearTimeout(timer);
+      }
+      const requests = live.get(exporter);
+      if (!requests || !requests.delete(id)) return;
+      const size = lengthBytesUTF8(error) + 1;
+      const ptr = Module._malloc(size);
+      stringToUTF8(error, ptr, size);
+      Module._os_web_export_done(exporter, id, status, ptr);
+      Module._free(ptr);
+      os.wake = true;
+    }
     return {
       get,
+      post,
       cancelAll(client) {
         const requests = live.get(client);
         if (!requests) return;
@@ -563,7 +621,8 @@ Module.os = (function () {
     os.fontReady = face.load().then(
       (loaded) => {
         document.fonts.add(loaded);
-        fits.clear();
+        fontMetrics.clear();
+        os.fontGeneration = (os.fontGeneration || 0) + 1;  // the module measures its texts again
         arrived();
       },
       (e) => console.error('onestroke: the font fonts/DejaVuSans.ttf cannot be loaded: ' + e));
@@ -587,7 +646,16 @@ Module.os = (function () {
         }
       }
     };
-    fetch('assets/manifest.json')
+    // The host's settings beside the page (src/backends/web/web_page_config.h): optional, so a
+    // missing file (404) is no fault; the module reads and checks what arrives.
+    const config = fetchCapped('onestroke.config.json', 64 << 10, { cache: 'no-store', redirect: 'error' })
+      .then((bytes) => FS.writeFile('/onestroke.config.json', bytes))
+      .catch((e) => {
+        if (e && e.status === 404) return;
+        console.error('onestroke: onestroke.config.json cannot be loaded: ' + e +
+                      '; the page runs without configured service addresses');
+      });
+    const assets = fetch('assets/manifest.json')
       .then((r) => {
         if (!r.ok) throw new Error('HTTP ' + r.status);
         return r.json();
@@ -601,7 +669,8 @@ Module.os = (function () {
                 FS.writeFile(root + '/' + path, bytes);
               },
               (e) => console.error('onestroke: assets/' + path + ' cannot be loaded: ' + e)))))
-      .catch((e) => console.error('onestroke: assets/manifest.json cannot be loaded: ' + e))
+      .catch((e) => console.error('onestroke: assets/manifest.json cannot be loaded: ' + e));
+    Promise.all([config, assets])
       .finally(() => {
         os.assetsLoaded = true;
         removeRunDependency('onestroke-assets');
@@ -629,6 +698,10 @@ if (typeof window !== 'undefined') {
       state.markers = state.markers.map(toPage);
       state.frames = Module.os.frames || 0;
       return state;
+    },
+    // The texts on the canvas as they were drawn: fitted, lines broken by '\n'.
+    texts() {
+      return Module.os.canvas.texts();
     },
   };
 }

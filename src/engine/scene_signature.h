@@ -1,17 +1,17 @@
-// The signature of what a renderer of the node tree would draw: 64 bits (FNV-1a) folded over
-// every loaded screen's shown nodes by the walk the renderers draw with — per node its
-// placement, alpha and the drawn state of each element (picture, colour, text, line points,
-// confetti time). A renderer adds its own view first; two equal signatures mean the same
-// picture, so an unchanged frame need not be drawn. The state is read, not tracked: a change
-// made by anything is seen.
+// The signature of what a renderer would draw: 64 bits (FNV-1a) folded over every primitive
+// that the renderers' walk (scene_draw.h) hands them, with its resolved positions, sizes,
+// colours, texts and points. A renderer adds its own view first; two equal signatures mean the
+// same picture, so an unchanged frame need not be drawn. The state is read, not tracked: a
+// change made by anything is seen, and whatever is drawn is signed, as it is one walk.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
-#include "engine/engine.h"
+#include "engine/scene_draw.h"
 
 namespace engine {
 
@@ -23,21 +23,19 @@ class SceneSignature {
     static_assert(std::is_trivially_copyable_v<T>);
     Bytes(&value, sizeof value);
   }
-  void Add(const std::string& text) {
+  void Add(std::string_view text) {
     Add(text.size());
     Bytes(text.data(), text.size());
   }
+  void Add(const std::string& text) { Add(std::string_view(text)); }
   std::uint64_t value() const { return h_; }
 
  private:
   std::uint64_t h_ = 14695981039346656037ull;
 };
 
-// Nodes whose alpha, with every UI group's above them, is below this are not drawn.
-inline constexpr float kMinDrawnAlpha = 1.0f / 512;
-
-// Folds every loaded screen, in load order, into `s`: hidden subtrees and nodes below
-// kMinDrawnAlpha are left out, as the renderers leave them out.
-void SignScene(SceneSignature& s, Engine& engine);
+// Folds what `walk` would draw of the scene through `view` at `outScale` into `s`.
+void SignScene(SceneSignature& s, SceneWalk& walk, Engine& engine, const SceneView& view,
+               float outScale);
 
 }  // namespace engine

@@ -145,6 +145,13 @@ void Worker::Close() {
 
 bool Worker::OnWorkerThread() const { return std::this_thread::get_id() == state_->id; }
 
+bool Worker::Threaded() const {
+  State& s = *state_;
+  std::lock_guard lock(s.mutex);
+  if (s.closed) return false;
+  return s.thread.joinable() || (!s.threadless && ThreadsAvailable());
+}
+
 bool Worker::ThreadsAvailable() {
   static const bool available = [] {
     try {

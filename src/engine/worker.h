@@ -33,6 +33,11 @@ class Worker {
   void Close();
   // True on the worker's own thread.
   bool OnWorkerThread() const;
+  // Whether jobs run on the worker's own thread: false once it is closed, or when they run as
+  // main-thread steps. Before the first job, whether they would. A job that waits (a retry
+  // after a delay) may wait only where this is true; a caller that must see the jobs done
+  // waits for them where it is true and runs them with Flush where it is not.
+  bool Threaded() const;
 
   // Whether this process can start threads; found out once, by starting one.
   static bool ThreadsAvailable();

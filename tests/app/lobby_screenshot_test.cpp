@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <stdexcept>
 #include <utility>
+
+#include <unistd.h>
 
 #include "app_options.h"
 #include "editor_screen.h"
@@ -174,8 +177,10 @@ TEST(SdlEditorScreenshot, TheMarkersAreDrawnWhereTheFileAndTheDragPutThem) {
   const LevelPack pack = LoadLevelPack(options.levels());
   LevelData level = pack.levels.front();
   level.positions = {{-2, 2}, {2, -2}};
-  // The level file and copies of its pictures in a folder of the test's own.
-  const auto dir = std::filesystem::temp_directory_path() / "onestroke_sdl_editor_test";
+  // The level file and copies of its pictures in a folder of this run's own (two builds' tests
+  // may run at once on one machine).
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("onestroke_sdl_editor_test-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   for (engine::Sprite* sprite : {&level.questionSprite, &level.answerSprite}) {

@@ -73,6 +73,19 @@ TEST(Worker, WithoutAThreadEachJobIsAMainThreadStepOfTheDispatcher) {
   EXPECT_FALSE(worker.OnWorkerThread());
 }
 
+// Threaded tells a caller whether it may wait for a job to be done elsewhere, or must run it.
+TEST(Worker, ThreadedSaysWhereTheJobsRunAndIsFalseOnceClosed) {
+  engine::Dispatcher dispatcher;
+  Worker steps(dispatcher, "steps", Worker::Threads::None);
+  EXPECT_FALSE(steps.Threaded());
+  Worker worker(dispatcher, "w");
+  EXPECT_EQ(worker.Threaded(), Worker::ThreadsAvailable()) << "before the first job";
+  worker.Run([] {});
+  EXPECT_EQ(worker.Threaded(), Worker::ThreadsAvailable());
+  worker.Close();
+  EXPECT_FALSE(worker.Threaded()) << "a job given now runs on the caller's thread";
+}
+
 TEST(WorkerThreaded, AJobRunsOffTheCallersThreadAndKnowsIt) {
   if (!Worker::ThreadsAvailable()) GTEST_SKIP() << "no threads in this build";
   engine::Dispatcher dispatcher;

@@ -3,8 +3,8 @@
 #   src/engine/            includes only the engine
 #   src/backends/<name>/   includes the engine, its own back end, and only the other back ends
 #                          that `uses` below names for it (desktop -> sqlite: the event store
-#                          stands on the SQLite layer; headless and desktop -> adsim: the
-#                          simulated ad network); any other back end is refused, and
+#                          stands on the SQLite layer; headless, desktop and web -> adsim:
+#                          the simulated ad network); any other back end is refused, and
 #                          <sqlite3.h> only in sqlite/ and the back ends that use it
 #   src/<subsystem>/       the system: includes the engine and the system, never a back end;
 #                          gameplay includes no widget (ui/)
@@ -19,6 +19,7 @@ cd "$root/src"
 uses=(
   "headless=adsim"
   "desktop=sqlite adsim"
+  "web=adsim"
 )
 allowed_backends() {  # NAME: the back ends NAME may include, space-separated
   local entry

@@ -45,7 +45,7 @@ test('a hidden tab stops the music and the game clock and writes the events; sho
   sound = await audio(page);
   assert.equal(sound.context, 'suspended', 'the music is paused');
   assert.ok(sound.appPaused);
-  const events = await page.evaluate(() => JSON.parse(localStorage.getItem('onestroke.events')));
+  const events = await page.evaluate(() => JSON.parse(localStorage.getItem('onestroke.events')).events);
   assert.ok(events.some((e) => e.name === 'level_start' && e.params.level === 1),
             JSON.stringify(events));
 

@@ -30,10 +30,17 @@ test('More games shows the downloaded icon, and a tap on the tile opens the game
     versionCode: 1,
     crossGameData: [{ gameName: 'Other', gameUrl: 'https://example.com/other', gameIconUrl: iconUrl }],
   };
+  // The record active both as the bundled default (what the lobby starts with) and as the
+  // remote configuration answers it (no address is configured: the bundle's embedded server).
+  const server = await (await fetch(session.url + 'assets/remote_server.json')).json();
+  server.cross_promo = JSON.stringify(record);
+  const answer = (body) => (route) =>
+    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(body) });
   const page = await open(session, {
-    route: (page) =>
-      page.route('**/assets/remote/cross_promo.json', (route) =>
-        route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(record) })),
+    route: async (page) => {
+      await page.route('**/assets/remote/cross_promo.json', answer(record));
+      await page.route('**/assets/remote_server.json', answer(server));
+    },
   });
   await page.waitForTimeout(1000);  // the lobby settles, as a player looks before tapping
   await click(page, 'more_games');

@@ -72,7 +72,7 @@ test('pagehide is the quit path: the queued events are written', async () => {
   await page.goto('about:blank');  // pagehide
   const reader = await context.newPage();
   await reader.goto(session.url + 'assets/manifest.json');  // the same origin, without the game
-  const events = await reader.evaluate(() => JSON.parse(localStorage.getItem('onestroke.events')));
+  const events = await reader.evaluate(() => JSON.parse(localStorage.getItem('onestroke.events')).events);
   assert.ok(events.some((e) => e.name === 'level_start'), JSON.stringify(events));
   await context.close();
 });

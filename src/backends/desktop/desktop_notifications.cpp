@@ -50,9 +50,12 @@ std::uint8_t Urgency(const std::vector<engine::NotificationChannel>& channels,
 
 }  // namespace
 
-DesktopNotifications::DesktopNotifications(std::filesystem::path scheduleFile,
+DesktopNotifications::DesktopNotifications(engine::Dispatcher& dispatcher,
+                                           std::filesystem::path scheduleFile,
                                            DesktopNotificationsOptions options)
-    : file_(std::move(scheduleFile)), options_(std::move(options)) {
+    : file_(std::move(scheduleFile)),
+      options_(std::move(options)),
+      writer_(dispatcher, "reminders", options_.writerThreads) {
   try {
     if (!file_.empty()) schedule_ = ReminderSchedule::Load(file_);
   } catch (const std::exception& e) {
@@ -66,7 +69,13 @@ DesktopNotifications::DesktopNotifications(std::filesystem::path scheduleFile,
                        "; starting with no reminders");
     schedule_ = {};
   }
-  worker_ = std::thread([this] { Run(); });
+  try {
+    watcher_ = std::thread([this] { Run(); });
+  } catch (const std::system_error& e) {
+    // The schedule is kept all the same, and shown by the next run that has a thread.
+    engine::Log::Warning(std::string("reminders: no thread to wait for them (") + e.what() +
+                         "); reminders are not shown in this run");
+  }
 }
 
 DesktopNotifications::~DesktopNotifications() { Shutdown(); }
@@ -77,24 +86,22 @@ void DesktopNotifications::Shutdown() {
     stop_ = true;
   }
   wake_.notify_all();
-  if (worker_.joinable()) worker_.join();
-  std::lock_guard lock(mutex_);
-  joined_ = true;
+  if (watcher_.joinable()) watcher_.join();
+  writer_.Close();  // what changed last is written; a later change is written by the caller
 }
 
-void DesktopNotifications::Flush() {
-  std::unique_lock lock(mutex_);
-  written_.wait(lock, [this] { return !dirty_ && !writing_; });
-}
+void DesktopNotifications::Flush() { writer_.Flush(); }
 
-void DesktopNotifications::SaveLocked() {
-  if (file_.empty()) return;
-  if (joined_) {
-    WroteLocked(Write(schedule_));  // no worker any more: written here
-    return;
-  }
+bool DesktopNotifications::ChangedLocked() {
+  if (file_.empty()) return false;
   dirty_ = true;
-  wake_.notify_all();
+  if (writeGiven_) return false;  // the write given already takes the schedule as it is then
+  writeGiven_ = true;
+  return true;
+}
+
+void DesktopNotifications::GiveWrite() {
+  writer_.Run([this] { WriteOut(); });
 }
 
 std::string DesktopNotifications::Write(const ReminderSchedule& schedule) const {
@@ -118,16 +125,16 @@ void DesktopNotifications::WroteLocked(const std::string& error) {
   }
 }
 
-void DesktopNotifications::WriteOut(std::unique_lock<std::mutex>& lock) {
+void DesktopNotifications::WriteOut() {
+  std::unique_lock lock(mutex_);
+  writeGiven_ = false;  // a change from now on gives another write, run after this one
+  if (!dirty_) return;
   const ReminderSchedule snapshot = schedule_;
   dirty_ = false;
-  writing_ = true;
   lock.unlock();
   const std::string error = Write(snapshot);
   lock.lock();
-  writing_ = false;
   WroteLocked(error);
-  written_.notify_all();
 }
 
 void DesktopNotifications::CloseLocked(int id) {
@@ -138,6 +145,7 @@ void DesktopNotifications::CloseLocked(int id) {
 }
 
 void DesktopNotifications::CancelAll() {
+  bool give = false;
   {
     std::lock_guard lock(mutex_);
     // The game cancels at every start and return: with nothing scheduled the file already says
@@ -145,13 +153,14 @@ void DesktopNotifications::CancelAll() {
     if (schedule_.reminders.empty() && !unsaved_) return;
     for (const auto& r : schedule_.reminders) CloseLocked(r.id);
     schedule_.reminders.clear();
-    SaveLocked();
+    give = ChangedLocked();
   }
   wake_.notify_all();
+  if (give) GiveWrite();
 }
 
 void DesktopNotifications::RegisterChannel(const engine::NotificationChannel& channel) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   auto it = std::find_if(schedule_.channels.begin(), schedule_.channels.end(),
                          [&](const engine::NotificationChannel& c) { return c.id == channel.id; });
   if (it != schedule_.channels.end()) {
@@ -165,12 +174,15 @@ void DesktopNotifications::RegisterChannel(const engine::NotificationChannel& ch
       throw std::length_error("reminders: too many notification channels");
     schedule_.channels.push_back(channel);
   }
-  SaveLocked();
+  const bool give = ChangedLocked();
+  lock.unlock();
+  if (give) GiveWrite();
 }
 
 int DesktopNotifications::Send(const engine::LocalNotification& notification,
                                const std::string& channelId) {
   int id = 0;
+  bool give = false;
   {
     std::lock_guard lock(mutex_);
     const bool known =
@@ -189,9 +201,10 @@ int DesktopNotifications::Send(const engine::LocalNotification& notification,
     r.fireInstant = notification.fireInstant;
     r.fireTime = notification.fireTime;
     schedule_.reminders.push_back(std::move(r));
-    SaveLocked();
+    give = ChangedLocked();
   }
   wake_.notify_all();
+  if (give) GiveWrite();
   return id;
 }
 
@@ -206,13 +219,15 @@ engine::NotificationStatus DesktopNotifications::Status(int id) const {
 }
 
 void DesktopNotifications::Cancel(int id) {
+  bool give = false;
   {
     std::lock_guard lock(mutex_);
     CloseLocked(id);
     std::erase_if(schedule_.reminders, [&](const ScheduledReminder& r) { return r.id == id; });
-    SaveLocked();
+    give = ChangedLocked();
   }
   wake_.notify_all();
+  if (give) GiveWrite();
 }
 
 ReminderSchedule DesktopNotifications::Snapshot() const {
@@ -225,10 +240,6 @@ void DesktopNotifications::Run() {
   bool unreachableLogged = false;
   std::unique_lock lock(mutex_);
   while (!stop_) {
-    if (dirty_) {
-      WriteOut(lock);
-      continue;
-    }
     // Closing what was cancelled comes first, outside the lock.
     if (!toClose_.empty()) {
       std::vector<std::uint32_t> closing = std::exchange(toClose_, {});
@@ -269,8 +280,9 @@ void DesktopNotifications::Run() {
     n.urgency = Urgency(schedule_.channels, due->channel);
     for (auto& r : schedule_.reminders)
       if (r.id == id) r.shown = true;
-    SaveLocked();
+    const bool give = ChangedLocked();
     lock.unlock();
+    if (give) GiveWrite();
     std::string error;
     const auto serverId = bus.Notify(n, &error);
     if (!serverId && !unreachableLogged) {
@@ -288,7 +300,6 @@ void DesktopNotifications::Run() {
       }
     }
   }
-  if (dirty_) WriteOut(lock);  // stopping: what changed last is written all the same
 }
 
 }  // namespace backends::desktop

@@ -1,13 +1,10 @@
 #include "backends/desktop/desktop_remote_config.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
-#include <system_error>
-#include <thread>
 
 #include "backends/desktop/lazy_http.h"
 #include "engine/log.h"
@@ -148,67 +145,43 @@ struct DesktopRemoteConfig::State {
   engine::TaskSource<engine::Unit> inFlightSource;
 };
 
-// Saves of the state file, on a thread of its own, started with the first save. Only the
-// newest queued text is written: an older one would be replaced at once.
+// Saves of the state file, as jobs of a worker: on a thread of its own where there are threads,
+// main-thread steps where there are none. Only the newest queued text is written: an older one
+// would be replaced at once.
 class DesktopRemoteConfig::Writer {
  public:
-  Writer(std::filesystem::path file, std::function<void()> beforeSave)
-      : file_(std::move(file)), beforeSave_(std::move(beforeSave)) {}
+  Writer(engine::Dispatcher& dispatcher, std::filesystem::path file,
+         std::function<void()> beforeSave, engine::Worker::Threads threads)
+      : file_(std::move(file)),
+        beforeSave_(std::move(beforeSave)),
+        worker_(dispatcher, "remote config", threads) {}
 
-  // Writes out what is queued, then joins the thread.
-  ~Writer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
-  }
+  ~Writer() { worker_.Close(); }  // writes out what is queued
 
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
 
   void Queue(Values values) {
+    bool give = false;
     {
       std::lock_guard lock(mutex_);
+      give = !pending_;  // else the job given for the older text is still to take it
       pending_ = std::move(values);
-      if (!thread_.joinable()) {
-        try {
-          thread_ = std::thread([this] { Run(); });
-        } catch (const std::system_error& e) {
-          // No thread to be had: saved here rather than lost.
-          engine::Log::Warning(std::string("remote config: no writer thread (") + e.what() +
-                               "); saving on the calling thread");
-          const Values now = std::move(*pending_);
-          pending_.reset();
-          Save(now);
-          return;
-        }
-      }
     }
-    wake_.notify_all();
+    if (give) worker_.Run([this] { SaveNewest(); });
   }
 
-  void Flush() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return !pending_ && !busy_; });
-  }
+  void Flush() { worker_.Flush(); }
+  void Close() { worker_.Close(); }
 
  private:
-  void Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || pending_.has_value(); });
-      if (!pending_) return;  // stopping, and everything is written
-      const Values values = std::move(*pending_);
-      pending_.reset();
-      busy_ = true;
-      lock.unlock();
-      Save(values);
-      lock.lock();
-      busy_ = false;
-      idle_.notify_all();
+  void SaveNewest() {
+    std::optional<Values> values;
+    {
+      std::lock_guard lock(mutex_);
+      values.swap(pending_);
     }
+    if (values) Save(*values);
   }
 
   void Save(const Values& values) const {
@@ -225,10 +198,8 @@ class DesktopRemoteConfig::Writer {
   const std::filesystem::path file_;
   const std::function<void()> beforeSave_;
   std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::optional<Values> pending_;
-  bool busy_ = false, stopping_ = false;
-  std::thread thread_;  // last: started after the rest is built, joined before it goes
+  std::optional<Values> pending_;  // the newest text, until its job takes it
+  engine::Worker worker_;          // last: closed before the rest goes
 };
 
 DesktopRemoteConfig::DesktopRemoteConfig(engine::Dispatcher& dispatcher, engine::HttpClient* http,
@@ -242,13 +213,18 @@ DesktopRemoteConfig::DesktopRemoteConfig(engine::Dispatcher& dispatcher, engine:
   state_ = std::make_shared<State>(dispatcher, http, std::move(options));
   state_->LoadState();
   if (!state_->options.stateFile.empty())
-    writer_ = std::make_unique<Writer>(state_->options.stateFile, state_->options.beforeSave);
+    writer_ = std::make_unique<Writer>(dispatcher, state_->options.stateFile,
+                                       state_->options.beforeSave, state_->options.writerThreads);
 }
 
 DesktopRemoteConfig::~DesktopRemoteConfig() = default;  // the writer saves what is queued
 
 void DesktopRemoteConfig::Flush() {
   if (writer_) writer_->Flush();
+}
+
+void DesktopRemoteConfig::Shutdown() {
+  if (writer_) writer_->Close();
 }
 
 std::string DesktopRemoteConfig::Source() const { return state_->Source(); }

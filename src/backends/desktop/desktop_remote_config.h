@@ -1,10 +1,10 @@
 // Remote configuration on the desktop: one JSON document of texts fetched from the
 // configured address (or, without one, answered from assets/remote_server.json), fetch
 // statuses Pending, Success, Throttled (after a 429, for 60 s) and Failure, and the activated
-// values saved atomically on a writer thread to remote_config.json in the data directory and
-// read back at the next start. A fetch that did not succeed changes no values. SetDefaults
-// from any thread, everything else on the main thread; tasks complete through the dispatcher.
-// The statuses, the cache expiry and the state file in full: docs/engine.md, "Remote
+// values saved atomically off the frame (engine::Worker) to remote_config.json in the data
+// directory and read back at the next start. A fetch that did not succeed changes no values.
+// SetDefaults from any thread, everything else on the main thread; tasks complete through the
+// dispatcher. The statuses, the cache expiry and the state file in full: docs/engine.md, "Remote
 // configuration on the desktop".
 #pragma once
 
@@ -20,6 +20,7 @@
 #include "engine/dispatcher.h"
 #include "engine/services/http_service.h"
 #include "engine/services/remote_config_service.h"
+#include "engine/worker.h"
 
 namespace backends::desktop {
 
@@ -34,8 +35,10 @@ struct DesktopRemoteConfigOptions {
   double timeoutSeconds = 10;
   std::size_t maxDocumentBytes = 256 * 1024;
   double throttleSeconds = 60;
-  std::function<double()> clock;  // real seconds, monotonic; empty: the steady clock
-  std::function<void()> beforeSave;  // runs on the writer thread before each save (tests)
+  std::function<double()> clock;     // real seconds, monotonic; empty: the steady clock
+  std::function<void()> beforeSave;  // runs where the save runs, before each save (tests)
+  // Where saves run: the writer's own thread, or main-thread steps (None, as with no threads).
+  engine::Worker::Threads writerThreads = engine::Worker::Threads::IfAvailable;
 };
 
 class DesktopRemoteConfig : public engine::RemoteConfigService {
@@ -55,8 +58,12 @@ class DesktopRemoteConfig : public engine::RemoteConfigService {
   std::map<std::string, std::string> AllValues() const override;
   std::string Value(const std::string& key) const override;
 
-  // Waits until every activation so far is saved (or its failure logged). Main thread.
+  // Waits until every activation so far is saved (or its failure logged); without a writer
+  // thread, saves it now. Main thread.
   void Flush();
+  // Flush, and from then on an activation is saved on the calling thread at once: nothing is
+  // posted to the dispatcher any more. The destructor does it too.
+  void Shutdown();
 
   // Where fetches go, for log lines: the address, or the embedded file.
   std::string Source() const;

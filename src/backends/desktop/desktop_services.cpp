@@ -33,8 +33,8 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem:
   http_ = std::make_unique<LazyHttpClient>(dispatcher, options.http);
   if (!dataDir_.empty()) {
     try {
-      // Opened by the store's own thread: the first frame does not wait on SQLite.
-      store_ = EventStore::OpenInBackground(dataDir_ / "events.db");
+      // Opened by the store's writer: the first frame does not wait on SQLite.
+      store_ = EventStore::OpenInBackground(dataDir_ / "events.db", &dispatcher);
     } catch (const std::exception& e) {
       engine::Log::Error(std::string(e.what()) + "; analytics events are not kept in this run");
     }
@@ -53,7 +53,7 @@ DesktopServices::DesktopServices(std::filesystem::path dataDir, std::filesystem:
   if (options.notifications.iconDir.empty()) options.notifications.iconDir = assetsDir / "ui";
   if (options.notifications.appIcon.empty()) options.notifications.appIcon = engine::AppIconFile();
   notifications_ = std::make_unique<DesktopNotifications>(
-      dataDir_.empty() ? std::filesystem::path() : dataDir_ / "reminders.json",
+      dispatcher, dataDir_.empty() ? std::filesystem::path() : dataDir_ / "reminders.json",
       std::move(options.notifications));
 
   if (!options.collectorAddress.empty()) {
@@ -76,7 +76,8 @@ void DesktopServices::Shutdown() {
   platform_->Shutdown();  // joins the dependency check, whose continuation uses the services
   http_->Shutdown();
   notifications_->Shutdown();
-  remote_->Flush();  // the last activated values are on disk (the writer stays for later ones)
+  remote_->Shutdown();  // the last activated values are on disk; later ones are saved at once
+  if (store_) store_->Shutdown();  // the queued events are written; later ones at once
 }
 
 void DesktopServices::SetAppPaused(bool paused) {

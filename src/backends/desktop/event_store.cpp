@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/log.h"
 #include "engine/outside_data.h"
@@ -152,15 +153,21 @@ std::vector<EventParam> DecodeEventParams(std::string_view text) {
   }
 }
 
-EventStore::EventStore(std::filesystem::path file, Access access)
-    : db_("event store", std::move(file)) {
+EventStore::EventStore(std::filesystem::path file, Access access, engine::Dispatcher* dispatcher,
+                       engine::Worker::Threads threads)
+    : db_("event store", std::move(file)),
+      writer_(dispatcher ? *dispatcher : ownSteps_, "analytics", threads) {
   Open(access);
 }
 
-EventStore::EventStore(std::filesystem::path file, Background)
-    : db_("event store", std::move(file)) {
+EventStore::EventStore(std::filesystem::path file, Background, engine::Dispatcher* dispatcher,
+                       engine::Worker::Threads threads)
+    : db_("event store", std::move(file)),
+      writer_(dispatcher ? *dispatcher : ownSteps_, "analytics", threads) {
+  open_ = false;
   writing_ = true;  // the open counts as a write in progress: Flush and every read wait for it
-  writer_ = std::thread([this] { WriterLoop(/*openFirst=*/true); });
+  drainGiven_ = true;
+  GiveDrain();
 }
 
 void EventStore::OpenSettingAside() {
@@ -172,8 +179,10 @@ void EventStore::OpenSettingAside() {
   }
 }
 
-std::unique_ptr<EventStore> EventStore::OpenInBackground(const std::filesystem::path& file) {
-  return std::unique_ptr<EventStore>(new EventStore(file, Background{}));
+std::unique_ptr<EventStore> EventStore::OpenInBackground(const std::filesystem::path& file,
+                                                         engine::Dispatcher* dispatcher,
+                                                         engine::Worker::Threads threads) {
+  return std::unique_ptr<EventStore>(new EventStore(file, Background{}, dispatcher, threads));
 }
 
 void EventStore::Open(Access access) {
@@ -227,13 +236,33 @@ void EventStore::Open(Access access) {
 }
 
 EventStore::~EventStore() {
+  Shutdown();
+  Close();
+}
+
+void EventStore::Shutdown() {
+  bool give = false;
   {
     std::lock_guard lock(queueMutex_);
     stopWriter_ = true;
+    give = GiveLocked();
   }
-  queueWake_.notify_all();
-  if (writer_.joinable()) writer_.join();  // it writes out the queue first
-  Close();
+  queueWake_.notify_all();  // a drain waiting to retry tries once more now
+  if (give) GiveDrain();
+  writer_.Close();
+}
+
+bool EventStore::GiveLocked() {
+  if (drainGiven_ || (open_ && queue_.empty())) return false;
+  // A store that could not take the last events is tried again once the delay is over: by the
+  // drain that waits for it on the writer's thread, or without one by the first event after it.
+  if (stalled_ && !stopWriter_ && std::chrono::steady_clock::now() < retryAt_) return false;
+  drainGiven_ = true;
+  return true;
+}
+
+void EventStore::GiveDrain() {
+  writer_.Run([this] { Drain(); });
 }
 
 namespace {
@@ -292,13 +321,14 @@ std::string EventStore::Bounded(std::string_view name, std::vector<EventParam>& 
 void EventStore::Enqueue(std::string_view service, std::string_view name,
                          std::vector<EventParam> params) {
   std::string bounded = Bounded(name, params);
+  bool give = false;
   {
     std::lock_guard lock(queueMutex_);
     queue_.push_back({Now(), std::string(service), std::move(bounded), std::move(params)});
     DropOldestWaiting();
-    if (!writer_.joinable()) writer_ = std::thread([this] { WriterLoop(/*openFirst=*/false); });
+    give = GiveLocked();
   }
-  queueWake_.notify_one();
+  if (give) GiveDrain();  // outside the lock: a closed writer runs it here
 }
 
 void EventStore::DropOldestWaiting() {
@@ -314,28 +344,44 @@ void EventStore::DropOldestWaiting() {
 }
 
 void EventStore::Flush() const {
-  std::unique_lock lock(queueMutex_);
-  queueIdle_.wait(lock, [this] { return (queue_.empty() || stalled_) && !writing_; });
+  const auto done = [this] { return (queue_.empty() || stalled_) && !writing_ && !drainGiven_; };
+  if (writer_.Threaded()) {
+    std::unique_lock lock(queueMutex_);
+    // A drain that waits to retry is not waited for: the events wait, as Flush promises.
+    queueIdle_.wait(lock, [&] { return (queue_.empty() || stalled_) && !writing_; });
+    return;
+  }
+  // Without a thread the drain given is a step still to run: it runs here, unless another
+  // thread's Flush runs it now.
+  for (;;) {
+    writer_.Flush();
+    std::unique_lock lock(queueMutex_);
+    if (done()) return;
+    if (writing_) {
+      queueIdle_.wait(lock, [this] { return !writing_; });
+    } else {
+      lock.unlock();
+      std::this_thread::yield();  // taken by the other thread, about to begin
+    }
+  }
 }
 
-void EventStore::WriterLoop(bool openFirst) {
-  bool open = !openFirst;
-  auto delay = kFirstRetry;
+void EventStore::Drain() {
+  // Only a drain on the writer's own thread may wait out the delay before a retry; a main-thread
+  // step leaves the events waiting for the first event after it (GiveLocked).
+  const bool mayWait = writer_.OnWorkerThread();
   std::deque<Queued> batch;
   std::unique_lock lock(queueMutex_);
   for (;;) {
-    if (stalled_) {
+    if (stalled_ && !stopWriter_) {
       // The store could not take the last events: they wait, and the next try comes after a
       // delay that doubles up to a limit, or at the close.
-      queueWake_.wait_for(lock, delay, [this] { return stopWriter_; });
-    } else {
-      queueWake_.wait(lock, [&] { return stopWriter_ || !queue_.empty() || !open; });
+      if (!mayWait && std::chrono::steady_clock::now() < retryAt_) break;
+      queueWake_.wait_until(lock, retryAt_, [this] { return stopWriter_; });
     }
     const bool last = stopWriter_;
-    if (open && queue_.empty()) {
-      if (last) return;
-      continue;
-    }
+    if (open_ && queue_.empty()) break;
+    bool open = open_;
     batch.swap(queue_);
     writing_ = true;
     lock.unlock();
@@ -365,6 +411,7 @@ void EventStore::WriterLoop(bool openFirst) {
     }
 
     lock.lock();
+    open_ = open;
     // What was not written goes back in front of what was enqueued meanwhile, in order.
     for (std::size_t i = batch.size(); i > written; --i) queue_.push_front(std::move(batch[i - 1]));
     batch.clear();
@@ -378,22 +425,25 @@ void EventStore::WriterLoop(bool openFirst) {
       }
       stalled_ = false;
       droppedWaiting_ = 0;
-      delay = kFirstRetry;
+      delay_ = kFirstRetry;
       openError_.clear();
     } else {
       if (!stalled_) {
         // Once for each time the store stops taking events, not at every retry.
         const std::string wait = "; analytics events wait in memory (at most " +
                                  std::to_string(kMaxWaiting) + ") until it can take them";
-        if (open)
+        if (open_)
           engine::Log::Warning("analytics: " + failure + wait);
         else
           engine::Log::Error(failure + wait);
       }
       stalled_ = true;
-      delay = std::min(delay * 2, kMaxRetry);
-      if (!open) openError_ = failure;
+      delay_ = std::min(delay_ * 2, kMaxRetry);
+      retryAt_ = std::chrono::steady_clock::now() +
+                 std::chrono::duration_cast<std::chrono::steady_clock::duration>(delay_);
+      if (!open_) openError_ = failure;
     }
+    writing_ = false;
     if (last && (stalled_ || queue_.empty())) {
       if (!queue_.empty())
         engine::Log::Warning("analytics: " + std::to_string(queue_.size()) +
@@ -401,13 +451,12 @@ void EventStore::WriterLoop(bool openFirst) {
                              backends::sqlite::SqliteQuoted(db_.file().string()) +
                              " could not take them before the game ended");
       queue_.clear();
-      writing_ = false;
-      queueIdle_.notify_all();
-      return;
+      break;
     }
-    writing_ = false;
     if (queue_.empty() || stalled_) queueIdle_.notify_all();
   }
+  drainGiven_ = false;
+  queueIdle_.notify_all();
 }
 
 void EventStore::Close() noexcept {
@@ -590,7 +639,7 @@ void EnqueueAnalyticsRow(EventStore* store, std::string_view service, const std:
                          const std::vector<EventParam>& params) {
   if (store == nullptr) return;
   try {
-    store->Enqueue(service, name, params);  // written by the store's thread, in order
+    store->Enqueue(service, name, params);  // written by the store's writer, in order
   } catch (const std::exception& e) {
     engine::Log::Error(std::string("analytics: ") + e.what());
   }

@@ -8,14 +8,13 @@
 // positions to fractions of the logical area; this class only flips y to the engine's origin
 // at the bottom left. A pointer over a letterbox bar lies outside 0..display.
 //
-// Between two polls, a press and a release both show (down and up in one frame, held false);
-// the last position of the frame wins.
+// What a frame sees of the events (one pointer, down and up in one frame, the last position)
+// is the engine's pointer latch (engine/pointer_latch.h), shared with the browser's input.
 #pragma once
-
-#include <cstdint>
 
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/pointer_latch.h"
 
 union SDL_Event;
 
@@ -30,26 +29,15 @@ class SdlInput : public engine::InputSource {
   // (Escape, or the back key of a device, pressed without a modifier).
   bool HandleEvent(const SDL_Event& event);
   // The window lost focus: a held pointer is released, so no stroke stays stuck.
-  void Release();
+  void Release() { latch_.Release(); }
 
   void Poll(engine::Input& input) override;
 
-  bool holding() const { return holding_; }
+  bool holding() const { return latch_.holding(); }
 
  private:
-  enum class Source { None, Mouse, Touch };
-  void Press(Source source, engine::Vec2 position);
-  void Lift(engine::Vec2 position);
-
   const engine::Display& display_;
-  Source owner_ = Source::None;
-  std::int64_t finger_ = 0;
-  bool down_ = false;
-  bool up_ = false;
-  bool back_ = false;
-  bool mouseHovers_ = false;  // the last position came from the mouse  // Escape or the back key went down since the last poll
-  bool holding_ = false;
-  engine::Vec2 position_;
+  engine::PointerLatch latch_;
 };
 
 }  // namespace backends::sdl

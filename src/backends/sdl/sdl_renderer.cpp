@@ -13,15 +13,13 @@
 #include <vector>
 
 #include "backends/sdl/picture_cache.h"
-#include "engine/camera.h"
-#include "engine/confetti.h"
 #include "engine/log.h"
-#include "engine/node.h"
 #include "engine/outside_data.h"
+#include "engine/scene_draw.h"
 #include "engine/scene_layout.h"
 #include "engine/scene_signature.h"
-#include "engine/screens.h"
-#include "engine/ui.h"
+#include "engine/stroke_shape.h"
+#include "engine/text_fit.h"
 
 namespace backends::sdl {
 
@@ -39,52 +37,40 @@ std::map<std::string, std::string, std::less<>> ReadPictureLabels(
 
 namespace {
 
-constexpr float kMinAlpha = engine::kMinDrawnAlpha;
-constexpr std::size_t kMaxTextBytes = 512;
 constexpr int kMaxFontPixels = 512;
-constexpr int kMinFitPixels = 9;
-constexpr float kFeatherPixels = 1.5f;   // output pixels over which a line's edge fades out
-constexpr float kLabelHeightCap = 1.6f;  // world units: labels of larger pictures stop growing  //
-                                         // a text shrunk to fit its box stays readable
 constexpr int kJointSegments = 12;
 
 Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
-SDL_Color ToSdl(engine::Color c, float alpha) {
-  return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)};
+SDL_Color ToSdl(engine::Color c) {
+  return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a)};
 }
 
+SDL_FPoint ToSdl(engine::Vec2 p) { return {p.x, p.y}; }
 
+SDL_FRect ToSdl(const engine::ScreenRect& r) { return {r.x, r.y, r.w, r.h}; }
 
 }  // namespace
 
-struct SdlSceneRenderer::Impl {
+struct SdlSceneRenderer::Impl : engine::ScenePainter, engine::TextMeasurer {
   struct TextEntry {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
     std::uint64_t lastUsed = 0;
   };
 
-  // The engine's scene view (scene_layout.h) turned upside down for SDL, whose origin is the
-  // top left: the pointer's hit test uses the same view, so both agree on every rectangle.
+  // The engine's scene view (scene_layout.h): the walk draws through it in display pixels
+  // from the top left, which are the renderer's logical pixels; the pointer's hit test uses the
+  // same view, so both agree on every rectangle.
   struct View {
     engine::SceneView scene;
-    float ppu = 1;       // display pixels per world unit
     float outScale = 1;  // output pixels per display pixel
-
-    SDL_FPoint ToScreen(engine::Vec2 world) const {
-      const engine::Vec2 s = scene.WorldToScreen(world);
-      return {s.x, scene.displayHeight - s.y};
-    }
-    SDL_FRect ToScreen(const engine::WorldRect& r) const {
-      const SDL_FPoint topLeft = ToScreen(engine::Vec2{r.left, r.top});
-      return {topLeft.x, topLeft.y, r.width() * ppu, r.height() * ppu};
-    }
   };
 
   Impl(SDL_Renderer* r, SdlRendererOptions o)
       : renderer(r),
         options(std::move(o)),
+        walk({&options.labels, options.labelColor, options.limits.maxSide}),
         pictures(r, options.limits, options.decodeOnWorker, options.pictureDecoder,
                  options.decodeBudget) {
     fontOpener = std::thread([this] {
@@ -93,7 +79,7 @@ struct SdlSceneRenderer::Impl {
     });
   }
 
-  ~Impl() {
+  ~Impl() override {
     for (auto& [key, entry] : texts) SDL_DestroyTexture(entry.texture);
     for (auto& [key, entry] : registered) SDL_DestroyTexture(entry.texture);
     TTF_Font* open = Font();
@@ -145,7 +131,6 @@ struct SdlSceneRenderer::Impl {
 
     view.outScale = sy > 0 ? sy : 1;
     view.scene = engine::SceneView::Of(engine);
-    view.ppu = view.scene.ppu;
 
     const bool picturesArrived = pictures.Collect();
     if (!options.redrawEveryFrame) {
@@ -158,7 +143,7 @@ struct SdlSceneRenderer::Impl {
     ++frame;
 
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-    const SDL_Color bg = ToSdl(options.background, 1);
+    const SDL_Color bg = ToSdl(options.background);
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer, &ow, &oh);
     if (static_cast<long long>(ow) * display.height == static_cast<long long>(oh) * display.width) {
@@ -174,18 +159,10 @@ struct SdlSceneRenderer::Impl {
       SDL_RenderFillRectF(renderer, &all);
     }
 
-    // Groups with a sorting order wait for the end, in order (stable: tree order among equals).
-    deferred.clear();
-    for (const auto& screen : engine.screens().loaded())
-      for (const auto& root : screen->roots()) DrawNode(*root, nullptr, 1);
-    std::stable_sort(deferred.begin(), deferred.end(),
-                     [](const Deferred& a, const Deferred& b) { return a.order < b.order; });
-    for (std::size_t i = 0; i < deferred.size(); ++i) {
-      const Deferred d = deferred[i];
-      DrawNode(*d.node, d.hasParent ? &d.parent : nullptr, d.alpha, true);
-    }
+    walk.Draw(engine, view.scene, view.outScale, *this);
 
     pictures.EndFrame();
+    fits.EndFrame();
     if (frame % 60 == 0) TrimTexts();
   }
 
@@ -198,106 +175,42 @@ struct SdlSceneRenderer::Impl {
     s.Add(view.scene.displayWidth);
     s.Add(view.scene.displayHeight);
     s.Add(view.outScale);
-    s.Add(view.ppu);
-    s.Add(view.scene.camera);
-    s.Add(view.scene.WorldToScreen({0, 0}));  // where the camera is and how far it sees
-    s.Add(view.scene.WorldToScreen({1, 1}));
-    engine::SignScene(s, engine);
+    engine::SignScene(s, walk, engine, view.scene, view.outScale);
     return s.value();
   }
 
-  struct Deferred {
-    int order;
-    const engine::Node* node;
-    engine::NodePlacement parent;
-    bool hasParent;
-    float alpha;
-  };
-
-  void DrawNode(const engine::Node& node, const engine::NodePlacement* parent, float alpha,
-                bool inOrder = false) {
-    if (!node.activeSelf()) return;
-    if (!inOrder)
-      if (const auto* group = node.GetComponent<engine::UIGroup>();
-          group && group->sortingOrder > 0) {
-        deferred.push_back({group->sortingOrder, &node, parent ? *parent : engine::NodePlacement{},
-                            parent != nullptr, alpha});
-        return;
-      }
-    const engine::NodePlacement placement = engine::NodePlacement::Of(node, parent);
-    for (const auto& c : node.components())
-      if (!c->destroyed())
-        if (const auto* group = dynamic_cast<const engine::UIGroup*>(c.get()))
-          alpha *= group->alpha;
-    if (alpha < kMinAlpha) return;  // nothing below it can show
-    for (const auto& c : node.components()) {
-      if (c->destroyed()) continue;
-      engine::Component* component = c.get();
-      if (auto* image = dynamic_cast<engine::Image*>(component)) {
-        DrawImage(*image, placement, alpha);
-      } else if (auto* text = dynamic_cast<engine::Text*>(component)) {
-        DrawText(text->text, placement.Rect(node, node.size()), text->fontSize * placement.scale,
-                 text->color, alpha);
-      } else if (auto* line = dynamic_cast<engine::Polyline*>(component)) {
-        DrawPolyline(*line, alpha);
-      } else if (auto* effect = dynamic_cast<engine::ParticleEffect*>(component)) {
-        DrawConfetti(*effect, placement, alpha);
-      }
-    }
-    for (const auto& child : node.children()) DrawNode(*child, &placement, alpha);
+  void Fill(const engine::ScreenRect& rect, engine::Color color) override {
+    FillRect(ToSdl(rect), ToSdl(color));
   }
 
-  void DrawImage(const engine::Image& image, const engine::NodePlacement& placement, float alpha) {
-    const float a = image.color.a * alpha;
-    if (a < kMinAlpha) return;
-    const engine::Node& node = image.node();
-    const engine::Sprite& sprite = image.sprite;
-    const engine::Vec2 extent = sprite.width > 0 && sprite.height > 0
-                                    ? engine::Vec2{sprite.width, sprite.height}
-                                    : node.size();
-    const engine::WorldRect rect = placement.Rect(node, extent);
-    const SDL_FRect dst = view.ToScreen(rect);
-    if (sprite.empty()) {
-      FillRect(dst, ToSdl(image.color, alpha));
-      return;
-    }
-    // Rasterised at the sprite's own size in output pixels; the node's scale (a pulsing
-    // button) stretches the texture instead of decoding the picture again.
-    const int limit = options.limits.maxSide;
-    const int w =
-        std::clamp(static_cast<int>(std::lround(extent.x * view.ppu * view.outScale)), 1, limit);
-    const int h =
-        std::clamp(static_cast<int>(std::lround(extent.y * view.ppu * view.outScale)), 1, limit);
+  void Picture(const engine::PictureDraw& draw) override {
     PictureCache::Picture picture;
-    if (auto added = registered.find(sprite.name); added != registered.end())
+    if (auto added = registered.find(draw.name); added != registered.end())
       picture.texture = added->second.texture;
     else
-      picture = pictures.Get(Resolve(sprite.name), w, h);
+      picture = pictures.Get(Resolve(draw.name), draw.rasterWidth, draw.rasterHeight);
+    const SDL_FRect dst = ToSdl(draw.rect);
     if (picture.texture) {
-      const SDL_Color c = ToSdl(image.color, alpha);
+      const SDL_Color c = ToSdl(draw.tint);
       SDL_SetTextureColorMod(picture.texture, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(picture.texture, c.a);
       SDL_RenderCopyF(renderer, picture.texture, nullptr, &dst);
     } else if (picture.failed) {
-      DrawPlaceholder(dst, a);
-      if (reported.insert(sprite.name).second)
-        engine::Log::Warning("picture '" + sprite.name + "' not drawn: " + *picture.error);
+      DrawPlaceholder(dst, draw.tint.a);
+      if (reported.emplace(draw.name).second)
+        engine::Log::Warning("picture '" + std::string(draw.name) +
+                             "' not drawn: " + *picture.error);
     }
-    if (auto label = options.labels.find(sprite.name); label != options.labels.end())
-      // A button's caption fills about half its height; on a large card (the editor's
-      // placeholder) it stays at a caption's size.
-      DrawText(label->second, rect, 0.45f * std::min(rect.height(), kLabelHeightCap),
-               options.labelColor, a);
   }
 
-  const std::filesystem::path& Resolve(const std::string& name) {
+  const std::filesystem::path& Resolve(std::string_view name) {
     auto it = resolved.find(name);
     if (it != resolved.end()) return it->second;
     std::filesystem::path path(name);
     // A bare name is one of the game's own pictures; anything else is a file path.
     if (!path.has_extension() && !path.has_parent_path())
-      path = options.pictureDir / (name + ".svg");
-    return resolved.emplace(name, path).first->second;
+      path = options.pictureDir / (std::string(name) + ".svg");
+    return resolved.emplace(std::string(name), path).first->second;
   }
 
   void FillRect(const SDL_FRect& dst, SDL_Color c) {
@@ -307,102 +220,49 @@ struct SdlSceneRenderer::Impl {
   }
 
   void DrawPlaceholder(const SDL_FRect& dst, float alpha) {
-    FillRect(dst, ToSdl({1, 0, 1, 1}, alpha));
+    FillRect(dst, ToSdl(engine::Color{1, 0, 1, alpha}));
     SDL_SetRenderDrawColor(renderer, 40, 0, 40, Channel(alpha));
     SDL_RenderDrawRectF(renderer, &dst);
     SDL_RenderDrawLineF(renderer, dst.x, dst.y, dst.x + dst.w, dst.y + dst.h);
     SDL_RenderDrawLineF(renderer, dst.x + dst.w, dst.y, dst.x, dst.y + dst.h);
   }
 
-  // How a text is drawn in a box, measured once per text and box.
-  struct Fit {
-    int px = 0, wrap = 0;
-    std::string text;  // what is drawn: the text, or its start and an ellipsis
-    std::uint64_t lastUsed = 0;
-  };
-
-  // Text is centred on its box and never drawn outside the box or the display: a line too
-  // long for it wraps at the box's width, and the size shrinks until the lines fit the box's
-  // height (a box without a height takes what the lines need, within the display). Text that
-  // still does not fit at the smallest size is cut at a character and ends with an ellipsis.
-  void DrawText(const std::string& text, const engine::WorldRect& box, float worldSize,
-                engine::Color color, float alpha) {
-    const float a = color.a * alpha;
-    if (text.empty() || a < kMinAlpha || !Font()) return;
-    int px = std::min(static_cast<int>(std::lround(worldSize * view.ppu * view.outScale)),
-                      kMaxFontPixels);
+  // Text is centred on its box and fitted to it (engine/text_fit.h), at the output's pixels.
+  // The fit is measured once per text and box: measuring sets the font's size, which empties
+  // its glyph cache, so doing it every frame would load and hint the glyphs again each time.
+  void Text(const engine::TextDraw& draw) override {
+    if (!Font()) return;
+    const float out = view.outScale;
+    const int px = std::min(static_cast<int>(std::lround(draw.size * out)), kMaxFontPixels);
     if (px < 2) return;
-    const float out = view.ppu * view.outScale;  // output pixels per world unit
-    const float displayWidth = view.scene.displayWidth * view.outScale;
-    const float displayHeight = view.scene.displayHeight * view.outScale;
-    const float boxWidth = box.width() > 0 ? box.width() * out : displayWidth;
-    const int maxWidth = std::max(1, static_cast<int>(std::min(boxWidth, displayWidth)));
-    const int maxHeight = static_cast<int>(box.height() > 0 ? box.height() * out : displayHeight);
-    const std::string_view shown(text.data(), std::min(text.size(), kMaxTextBytes));
-    // The fit is measured once per text and box: measuring sets the font's size, which empties
-    // its glyph cache, so doing it every frame would load and hint the glyphs again each time.
-    TextKey(px, maxWidth, maxHeight, shown);
-    auto fit = fits.find(key);
-    if (fit == fits.end()) fit = fits.emplace(key, Measure(shown, px, maxWidth, maxHeight)).first;
-    fit->second.lastUsed = frame;
-    TextEntry* entry = TextTexture(fit->second.text, fit->second.px, fit->second.wrap);
+    const int maxWidth = std::max(1, static_cast<int>(draw.maxWidth * out));
+    const int maxHeight = std::max(1, static_cast<int>(draw.maxHeight * out));
+    const engine::TextFit& fit = fits.Get(draw.text, px, maxWidth, maxHeight, *this);
+    TextEntry* entry = TextTexture(fit);
     if (!entry) return;
-    const SDL_FPoint c = view.ToScreen(box.centre());
-    const float w = entry->width / view.outScale, h = entry->height / view.outScale;
-    const SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
-    const SDL_Color tint = ToSdl(color, alpha);
+    const float w = entry->width / out, h = entry->height / out;
+    const SDL_FRect dst{draw.centre.x - w / 2, draw.centre.y - h / 2, w, h};
+    const SDL_Color tint = ToSdl(draw.color);
     SDL_SetTextureColorMod(entry->texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(entry->texture, tint.a);
     SDL_RenderCopyF(renderer, entry->texture, nullptr, &dst);
   }
 
-  // Lines that `text` takes at the font's size wrapped at `maxWidth`, from its one-line width
-  // (a word break may waste a line); 1 when it fits on one. 0 when it cannot be measured.
-  int LinesOf(const std::string& text, int maxWidth) {
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
-    return w <= maxWidth ? 1 : (w + maxWidth - 1) / maxWidth + 1;
+  // The measures of the fit, with the renderer's own font.
+  void SetSize(int px) {
+    if (px != fontPixels) TTF_SetFontSize(font, px);
+    fontPixels = px;
   }
-
-  // The size, wrap width and text (cut with an ellipsis when it must be) that fit the box.
-  Fit Measure(std::string_view shown, int px, int maxWidth, int maxHeight) {
-    Fit fit{px, 0, std::string(shown)};
-    for (;;) {
-      TTF_SetFontSize(font, fit.px);
-      const int lines = LinesOf(fit.text, maxWidth);
-      if (lines <= 1) {  // one line, or text the font cannot measure (drawn as it is)
-        fit.wrap = 0;
-        return fit;
-      }
-      fit.wrap = maxWidth;
-      if (lines * TTF_FontLineSkip(font) <= maxHeight) return fit;
-      if (fit.px <= kMinFitPixels) break;
-      fit.px = std::max(kMinFitPixels, fit.px * 9 / 10);
-    }
-    // Still too long at the smallest size: the longest start that fits with an ellipsis, on as
-    // many lines as the box holds (one at least), cut between characters.
-    static constexpr const char* kEllipsis = "\xE2\x80\xA6";
-    const int maxLines = std::max(1, maxHeight / std::max(1, TTF_FontLineSkip(font)));
-    auto fits = [&](std::size_t n) {
-      const int lines = LinesOf(std::string(shown.substr(0, n)) + kEllipsis, maxWidth);
-      return lines > 0 && lines <= maxLines;
-    };
-    auto boundary = [&](std::size_t n) {
-      while (n > 0 && n < shown.size() && (static_cast<unsigned char>(shown[n]) & 0xC0) == 0x80)
-        --n;
-      return n;
-    };
-    std::size_t lo = 0, hi = shown.size();  // fits(lo) is assumed; the answer is in [lo, hi)
-    while (hi - lo > 1) {
-      const std::size_t mid = boundary(lo + (hi - lo) / 2);
-      if (mid <= lo) break;
-      (fits(mid) ? lo : hi) = mid;
-    }
-    std::size_t end = boundary(lo);
-    while (end > 0 && shown[end - 1] == ' ') --end;
-    fit.text = std::string(shown.substr(0, end)) + kEllipsis;
-    fit.wrap = maxLines > 1 ? maxWidth : 0;
-    return fit;
+  float Width(std::string_view line, int px) override {
+    SetSize(px);
+    measured.assign(line);
+    int w = 0, h = 0;
+    if (TTF_SizeUTF8(font, measured.c_str(), &w, &h) != 0) return -1;
+    return static_cast<float>(w);
+  }
+  float LineSkip(int px) override {
+    SetSize(px);
+    return static_cast<float>(TTF_FontLineSkip(font));
   }
 
   // Fills `key` with the numbers, a line break and the text, reusing its room.
@@ -418,15 +278,17 @@ struct SdlSceneRenderer::Impl {
     key += text;
   }
 
-  TextEntry* TextTexture(std::string_view text, int px, int wrap) {
-    TextKey(px, wrap, 0, text);
+  // The fit's lines rasterised in white, centred on one another (tinted when drawn).
+  TextEntry* TextTexture(const engine::TextFit& fit) {
+    const std::string shown = fit.Joined();
+    TextKey(fit.px, static_cast<int>(fit.lines.size()), 0, shown);
     auto it = texts.find(key);
     if (it == texts.end()) {
-      TTF_SetFontSize(font, px);
-      const std::string shown = key.substr(key.find('\n') + 1);
+      SetSize(fit.px);
       const SDL_Color white{255, 255, 255, 255};
-      SDL_Surface* surface = wrap > 0
-                                 ? TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, wrap)
+      // Wrapped at no width: broken only where the fit broke the lines.
+      SDL_Surface* surface = fit.lines.size() > 1
+                                 ? TTF_RenderUTF8_Blended_Wrapped(font, shown.c_str(), white, 0)
                                  : TTF_RenderUTF8_Blended(font, shown.c_str(), white);
       TextEntry entry;
       if (surface) {
@@ -450,8 +312,6 @@ struct SdlSceneRenderer::Impl {
   }
 
   void TrimTexts() {
-    for (auto it = fits.begin(); it != fits.end();)
-      it = frame - it->second.lastUsed > 300 ? fits.erase(it) : std::next(it);
     for (auto it = texts.begin(); it != texts.end();) {
       if (frame - it->second.lastUsed > 300) {
         textBytes -= static_cast<std::size_t>(it->second.width) * it->second.height * 4;
@@ -465,22 +325,24 @@ struct SdlSceneRenderer::Impl {
 
   void AddVertex(SDL_FPoint p, SDL_Color c) { vertices.push_back({p, c, {0, 0}}); }
 
-  // The stroke is drawn anti-aliased alike on the accelerated and the software renderer: a
-  // solid core and, around it, a feather about a pixel wide whose vertices fade to nothing,
-  // so the edge pixels take colours between the line's and what lies under it.
-  void DrawPolyline(const engine::Polyline& line, float alpha) {
-    const auto& positions = line.positions();
-    const float width = line.width * view.ppu;
-    if (positions.empty() || width <= 0) return;
-    const SDL_Color c = ToSdl(line.color, alpha);
+  // Untextured triangles take the renderer's draw blend mode: without blending their alpha
+  // would be written into the target instead of fading the edges over what lies beneath.
+  void DrawGeometry() {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
+                       indices.data(), static_cast<int>(indices.size()));
+  }
+
+  // The feathered stroke (engine/stroke_shape.h) as triangles whose vertex colours SDL
+  // interpolates; a joint's ring is a polygon of kJointSegments sides.
+  void Stroke(std::span<const engine::Vec2> points, float width, engine::Color color) override {
+    const SDL_Color c = ToSdl(color);
     if (c.a == 0) return;
     const SDL_Color clear{c.r, c.g, c.b, 0};
-    const float feather = std::min(kFeatherPixels / view.outScale, width / 2);
-    const float core = width / 2 - feather / 2, outer = width / 2 + feather / 2;
+    engine::ShapeStroke(points, width, 1 / view.outScale, stroke);
+    const float core = stroke.core, outer = stroke.outer;
     vertices.clear();
     indices.clear();
-    points.clear();
-    for (const engine::Vec3& p : positions) points.push_back(view.ToScreen(engine::Vec2{p.x, p.y}));
     auto quad = [this](SDL_FPoint p0, SDL_FPoint p1, SDL_FPoint p2, SDL_FPoint p3, SDL_Color c01,
                        SDL_Color c23) {
       const int base = static_cast<int>(vertices.size());
@@ -490,23 +352,18 @@ struct SdlSceneRenderer::Impl {
       AddVertex(p3, c23);
       for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
     };
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-      const SDL_FPoint a = points[i], b = points[i + 1];
-      const float dx = b.x - a.x, dy = b.y - a.y;
-      const float length = std::hypot(dx, dy);
-      if (length < 1e-4f) continue;
-      const float ux = -dy / length, uy = dx / length;  // unit normal
-      auto at = [&](SDL_FPoint p, float d) { return SDL_FPoint{p.x + ux * d, p.y + uy * d}; };
-      quad(at(a, core), at(a, -core), at(b, -core), at(b, core), c, c);
+    for (const engine::StrokeShape::Segment& s : stroke.segments) {
+      auto at = [&s](engine::Vec2 p, float d) {
+        return SDL_FPoint{p.x + s.normal.x * d, p.y + s.normal.y * d};
+      };
+      quad(at(s.a, core), at(s.a, -core), at(s.b, -core), at(s.b, core), c, c);
       // The feathers: from the core's edge (full colour) out to nothing, on both sides.
-      quad(at(a, core), at(b, core), at(b, outer), at(a, outer), c, clear);
-      quad(at(a, -core), at(b, -core), at(b, -outer), at(a, -outer), c, clear);
+      quad(at(s.a, core), at(s.b, core), at(s.b, outer), at(s.a, outer), c, clear);
+      quad(at(s.a, -core), at(s.b, -core), at(s.b, -outer), at(s.a, -outer), c, clear);
     }
-    // Round joints and ends, so turns have no notches and a single point shows as a dot; each
-    // with its feathered ring.
-    for (const SDL_FPoint& p : points) {
+    for (const engine::Vec2& p : stroke.joints) {
       const int centre = static_cast<int>(vertices.size());
-      AddVertex(p, c);
+      AddVertex(ToSdl(p), c);
       for (int k = 0; k < kJointSegments; ++k) {
         const float t = 2 * static_cast<float>(M_PI) * k / kJointSegments;
         AddVertex({p.x + core * std::cos(t), p.y + core * std::sin(t)}, c);
@@ -518,35 +375,20 @@ struct SdlSceneRenderer::Impl {
         for (int v : {centre, in0, in1, in0, out0, out1, in0, out1, in1}) indices.push_back(v);
       }
     }
-    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
+    DrawGeometry();
   }
 
-  // A burst from the effect's rectangle: pieces thrown up and out, falling back, turning and
-  // fluttering, fading over the last third of the effect's duration.
-  void DrawConfetti(const engine::ParticleEffect& effect, const engine::NodePlacement& placement,
-                    float alpha) {
-    const float fade = engine::ConfettiAt(effect, placement, confetti);
-    if (confetti.empty() || fade * alpha < kMinAlpha) return;
+  void Confetti(std::span<const engine::ConfettiQuad> pieces) override {
     vertices.clear();
     indices.clear();
-    for (const engine::ConfettiPiece& piece : confetti) {
-      const SDL_FPoint c = view.ToScreen(piece.centre);
-      const float size = piece.length * view.ppu;
-      const float ux = std::cos(piece.angle) * size / 2, uy = std::sin(piece.angle) * size / 2;
-      const float vxp = -uy * 0.55f, vyp = ux * 0.55f;  // the short side
-      const SDL_Color col = ToSdl(piece.colour, alpha * fade);
+    for (const engine::ConfettiQuad& piece : pieces) {
+      const SDL_Color col = ToSdl(piece.colour);
       const int base = static_cast<int>(vertices.size());
-      AddVertex({c.x - ux - vxp, c.y - uy - vyp}, col);
-      AddVertex({c.x + ux - vxp, c.y + uy - vyp}, col);
-      AddVertex({c.x + ux + vxp, c.y + uy + vyp}, col);
-      AddVertex({c.x - ux + vxp, c.y - uy + vyp}, col);
+      for (const engine::Vec2& corner : piece.corners) AddVertex(ToSdl(corner), col);
       for (int k : {0, 1, 2, 0, 2, 3}) indices.push_back(base + k);
     }
-    SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()),
-                       indices.data(), static_cast<int>(indices.size()));
+    DrawGeometry();
   }
-  std::vector<engine::ConfettiPiece> confetti;  // reused: a frame of confetti allocates nothing
 
   // Pictures handed over in memory (downloaded icons), kept until removed.
   struct Registered {
@@ -565,6 +407,7 @@ struct SdlSceneRenderer::Impl {
 
   SDL_Renderer* renderer;
   SdlRendererOptions options;
+  engine::SceneWalk walk;
   std::map<std::string, Registered, std::less<>> registered;
   std::size_t registeredBytes = 0;
   // Pictures given as bytes and being decoded: the latest ticket per id, so that one removed
@@ -574,20 +417,21 @@ struct SdlSceneRenderer::Impl {
   PictureCache pictures;
   // Set by fontOpener; read only once it has been joined (Font()).
   TTF_Font* font = nullptr;
+  int fontPixels = 32;  // the size it is set to
   bool ttfStarted = false;
   std::thread fontOpener;
   View view;
   std::uint64_t frame = 0;
   std::map<std::string, TextEntry, std::less<>> texts;
-  std::map<std::string, Fit, std::less<>> fits;  // text and box -> its size and wrap width
-  std::string key;                               // room for the lookups' keys, reused every frame
+  engine::TextFitCache fits;
+  std::string key;       // room for the texture lookups' keys, reused every frame
+  std::string measured;  // the line being measured, with its terminating nul
   std::size_t textBytes = 0;
   std::map<std::string, std::filesystem::path, std::less<>> resolved;
   std::set<std::string, std::less<>> reported;
-  std::vector<Deferred> deferred;    // groups with a sorting order, drawn after the rest
+  engine::StrokeShape stroke;        // reused by every stroke
   std::vector<SDL_Vertex> vertices;  // reused by every strip and burst
   std::vector<int> indices;
-  std::vector<SDL_FPoint> points;
   std::uint64_t drawnSignature = 0;
   bool invalid = true;  // nothing drawn yet, or a redraw was asked for
   bool drew = false;

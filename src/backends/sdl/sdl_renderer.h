@@ -3,9 +3,10 @@
 // draws each loaded screen in load order, later siblings on top, through the first shown
 // camera, letterboxed to the display's portrait size and rasterised at the output's real
 // pixels; a picture that cannot be drawn shows a magenta placeholder, logged once. It draws
-// only when what it would draw changed (drew() tells the host whether to present). What each
-// element looks like, the change signature and the text caches: docs/engine.md, "The SDL
-// renderer".
+// only when what it would draw changed (drew() tells the host whether to present). What is
+// drawn, in what order and with what alpha is the engine's walk (engine/scene_draw.h), shared
+// with the browser's renderer; this draws its primitives. What each element looks like, the
+// change signature and the text caches: docs/engine.md, "The SDL renderer".
 #pragma once
 
 #include <cstdint>

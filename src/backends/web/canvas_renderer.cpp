@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "backends/web/canvas_view.h"
-#include "engine/confetti.h"
 #include "engine/log.h"
-#include "engine/node.h"
 #include "engine/picture_header.h"
+#include "engine/scene_draw.h"
 #include "engine/scene_layout.h"
 #include "engine/scene_signature.h"
-#include "engine/screens.h"
-#include "engine/ui.h"
+#include "engine/stroke_shape.h"
+#include "engine/text_fit.h"
 
 // The page's side of drawing (web/onestroke_glue.js keeps the canvas, its pictures and its text
 // measures); every coordinate below is in display pixels with the origin at the top left.
@@ -51,13 +50,21 @@ EM_JS(char*, os_canvas_picture_error, (const char* url, int pw, int ph), {
   return out;
 });
 EM_JS(int, os_canvas_pictures_arrived, (), { return Module.os.pictures.takeArrived(); });
-EM_JS(void, os_canvas_text, (const char* text, float cx, float cy, float maxWidth, float maxHeight,
-                             float px, float r, float g, float b, float a), {
-  Module.os.canvas.text(UTF8ToString(text), cx, cy, maxWidth, maxHeight, px, r, g, b, a);
+EM_JS(float, os_canvas_measure, (const char* text, int px), {
+  return Module.os.canvas.measure(UTF8ToString(text), px);
 });
-EM_JS(void, os_canvas_polyline, (const float* xy, int count, float width, float r, float g, float b,
-                                 float a), {
-  Module.os.canvas.polyline(HEAPF32.subarray(xy >> 2, (xy >> 2) + 2 * count), width, r, g, b, a);
+EM_JS(float, os_canvas_line_skip, (int px), { return Module.os.canvas.lineSkip(px); });
+EM_JS(int, os_canvas_font_generation, (), { return Module.os.fontGeneration | 0; });
+EM_JS(void, os_canvas_text, (const char* lines, float cx, float cy, int px, float r, float g,
+                             float b, float a), {
+  Module.os.canvas.text(UTF8ToString(lines), cx, cy, px, r, g, b, a);
+});
+EM_JS(void, os_canvas_stroke, (const float* segments, int segmentCount, const float* joints,
+                               int jointCount, float core, float outer, float r, float g, float b,
+                               float a), {
+  Module.os.canvas.stroke(HEAPF32.subarray(segments >> 2, (segments >> 2) + 6 * segmentCount),
+                          HEAPF32.subarray(joints >> 2, (joints >> 2) + 2 * jointCount),
+                          core, outer, r, g, b, a);
 });
 EM_JS(void, os_canvas_quads, (const float* data, int count), {
   Module.os.canvas.quads(HEAPF32.subarray(data >> 2, (data >> 2) + 12 * count));
@@ -78,12 +85,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* os_web_check_picture(const char* byt
 namespace backends::web {
 
 using engine::Color;
-using engine::Node;
-using engine::NodePlacement;
 using engine::SceneView;
 using engine::Vec2;
-using engine::Vec3;
-using engine::WorldRect;
 
 std::string CheckPictureBytes(std::string_view bytes, int maxSide) {
   std::size_t start = 0;
@@ -103,27 +106,12 @@ std::string CheckPictureBytes(std::string_view bytes, int maxSide) {
   return {};
 }
 
-namespace {
+constexpr int kMaxFontPixels = 512;
 
-constexpr float kMinAlpha = engine::kMinDrawnAlpha;
-constexpr std::size_t kMaxTextBytes = 512;
-constexpr float kLabelHeightCap = 1.6f;
-
-
-
-}  // namespace
-
-struct CanvasSceneRenderer::Impl {
-  struct Point {
-    float x, y;
-  };
-
-  explicit Impl(CanvasRendererOptions o) : options(std::move(o)) {}
-
-  Point ToScreen(Vec2 world) const {
-    const Vec2 s = scene.WorldToScreen(world);
-    return {s.x, scene.displayHeight - s.y};
-  }
+struct CanvasSceneRenderer::Impl : engine::ScenePainter, engine::TextMeasurer {
+  explicit Impl(CanvasRendererOptions o)
+      : options(std::move(o)),
+        walk({&options.labels, options.labelColor, options.maxPictureSide}) {}
 
   std::uint64_t Sign(engine::Engine& engine, int canvasWidth, int canvasHeight) {
     engine::SceneSignature s;
@@ -131,184 +119,110 @@ struct CanvasSceneRenderer::Impl {
     s.Add(canvasHeight);
     s.Add(scene.displayWidth);
     s.Add(scene.displayHeight);
-    s.Add(scene.ppu);
-    s.Add(scene.camera);
-    s.Add(scene.WorldToScreen({0, 0}));
-    s.Add(scene.WorldToScreen({1, 1}));
-    engine::SignScene(s, engine);
+    s.Add(outScale);
+    engine::SignScene(s, walk, engine, scene, outScale);
     return s.value();
-  }
-
-  struct Deferred {
-    int order;
-    const Node* node;
-    NodePlacement parent;
-    bool hasParent;
-    float alpha;
-  };
-
-  void Draw(engine::Engine& engine) {
-    deferred.clear();
-    for (const auto& screen : engine.screens().loaded())
-      for (const auto& root : screen->roots()) DrawNode(*root, nullptr, 1);
-    std::stable_sort(deferred.begin(), deferred.end(),
-                     [](const Deferred& a, const Deferred& b) { return a.order < b.order; });
-    for (std::size_t i = 0; i < deferred.size(); ++i) {
-      const Deferred d = deferred[i];
-      DrawNode(*d.node, d.hasParent ? &d.parent : nullptr, d.alpha, true);
-    }
-  }
-
-  void DrawNode(const Node& node, const NodePlacement* parent, float alpha, bool inOrder = false) {
-    if (!node.activeSelf()) return;
-    if (!inOrder)
-      if (const auto* group = node.GetComponent<engine::UIGroup>();
-          group && group->sortingOrder > 0) {
-        deferred.push_back({group->sortingOrder, &node, parent ? *parent : NodePlacement{},
-                            parent != nullptr, alpha});
-        return;
-      }
-    const NodePlacement placement = NodePlacement::Of(node, parent);
-    for (const auto& c : node.components())
-      if (!c->destroyed())
-        if (const auto* group = dynamic_cast<const engine::UIGroup*>(c.get()))
-          alpha *= group->alpha;
-    if (alpha < kMinAlpha) return;
-    for (const auto& c : node.components()) {
-      if (c->destroyed()) continue;
-      engine::Component* component = c.get();
-      if (auto* image = dynamic_cast<engine::Image*>(component)) {
-        DrawImage(*image, placement, alpha);
-      } else if (auto* text = dynamic_cast<engine::Text*>(component)) {
-        DrawText(text->text, placement.Rect(node, node.size()), text->fontSize * placement.scale,
-                 text->color, alpha);
-      } else if (auto* line = dynamic_cast<engine::Polyline*>(component)) {
-        DrawPolyline(*line, alpha);
-      } else if (auto* effect = dynamic_cast<engine::ParticleEffect*>(component)) {
-        DrawConfetti(*effect, placement, alpha);
-      }
-    }
-    for (const auto& child : node.children()) DrawNode(*child, &placement, alpha);
   }
 
   // The address of a picture in the page's folder: a bare name is one of the game's own
   // pictures, a path in the module's file system under options.fileRoot (the level pictures)
   // is the same file under options.urlRoot. Anything else is not fetched: empty.
-  const std::string& Resolve(const std::string& name) {
+  const std::string& Resolve(std::string_view name) {
     auto it = resolved.find(name);
     if (it != resolved.end()) return it->second;
     std::string url;
     const std::string root = options.fileRoot + "/";
-    if (name.find('/') == std::string::npos && name.find('.') == std::string::npos)
-      url = options.pictureDir + "/" + name + ".svg";
-    else if (name.rfind(root, 0) == 0 && name.find("/../") == std::string::npos)
-      url = options.urlRoot + "/" + name.substr(root.size());
-    return resolved.emplace(name, url).first->second;
+    if (name.find('/') == std::string_view::npos && name.find('.') == std::string_view::npos)
+      url = options.pictureDir + "/" + std::string(name) + ".svg";
+    else if (name.substr(0, root.size()) == root && name.find("/../") == std::string_view::npos)
+      url = options.urlRoot + "/" + std::string(name.substr(root.size()));
+    return resolved.emplace(std::string(name), url).first->second;
   }
 
-  void DrawImage(const engine::Image& image, const NodePlacement& placement, float alpha) {
-    const float a = image.color.a * alpha;
-    if (a < kMinAlpha) return;
-    const Node& node = image.node();
-    const engine::Sprite& sprite = image.sprite;
-    const Vec2 extent =
-        sprite.width > 0 && sprite.height > 0 ? Vec2{sprite.width, sprite.height} : node.size();
-    const WorldRect rect = placement.Rect(node, extent);
-    const Point topLeft = ToScreen(Vec2{rect.left, rect.top});
-    const float x = topLeft.x, y = topLeft.y, w = rect.width() * scene.ppu,
-                h = rect.height() * scene.ppu;
-    if (sprite.empty()) {
-      os_canvas_fill(x, y, w, h, image.color.r, image.color.g, image.color.b, a);
-      return;
-    }
-    // Rasterised at the sprite's own size in canvas pixels; a node's scale (a pulsing button)
-    // stretches the picture instead of decoding it again.
-    const int limit = options.maxPictureSide;
-    const int pw =
-        std::clamp(static_cast<int>(std::lround(extent.x * scene.ppu * outScale)), 1, limit);
-    const int ph =
-        std::clamp(static_cast<int>(std::lround(extent.y * scene.ppu * outScale)), 1, limit);
+  void Fill(const engine::ScreenRect& r, Color c) override {
+    os_canvas_fill(r.x, r.y, r.w, r.h, c.r, c.g, c.b, c.a);
+  }
+
+  void Picture(const engine::PictureDraw& draw) override {
+    const engine::ScreenRect& r = draw.rect;
+    const Color& tint = draw.tint;
+    name.assign(draw.name);
     // A downloaded picture (a promotion icon) is drawn under its id.
-    if (os_canvas_registered(sprite.name.c_str(), x, y, w, h, image.color.r, image.color.g,
-                             image.color.b, a))
+    if (os_canvas_registered(name.c_str(), r.x, r.y, r.w, r.h, tint.r, tint.g, tint.b, tint.a))
       return;
-    const std::string& url = Resolve(sprite.name);
-    const int state = os_canvas_picture(url.c_str(), pw, ph, x, y, w, h, image.color.r,
-                                        image.color.g, image.color.b, a);
+    const std::string& url = Resolve(draw.name);
+    const int state = os_canvas_picture(url.c_str(), draw.rasterWidth, draw.rasterHeight, r.x, r.y,
+                                        r.w, r.h, tint.r, tint.g, tint.b, tint.a);
     if (state < 0) {
-      os_canvas_placeholder(x, y, w, h, a);
-      if (reported.insert(sprite.name).second) {
-        char* error = os_canvas_picture_error(url.c_str(), pw, ph);
-        engine::Log::Warning("picture '" + sprite.name + "' not drawn: " + error);
+      os_canvas_placeholder(r.x, r.y, r.w, r.h, tint.a);
+      if (reported.insert(name).second) {
+        char* error = os_canvas_picture_error(url.c_str(), draw.rasterWidth, draw.rasterHeight);
+        engine::Log::Warning("picture '" + name + "' not drawn: " + error);
         std::free(error);
       }
     }
-    if (auto label = options.labels.find(sprite.name); label != options.labels.end())
-      DrawText(label->second, rect, 0.45f * std::min(rect.height(), kLabelHeightCap),
-               options.labelColor, a);
   }
 
-  // Centred on its box, never wider than the box or the display: the glue wraps a line too long
-  // for the box at its width and shrinks the size until the lines fit the box's height.
-  void DrawText(const std::string& text, const WorldRect& box, float worldSize, Color color,
-                float alpha) {
-    const float a = color.a * alpha;
-    if (text.empty() || a < kMinAlpha) return;
-    const float px = worldSize * scene.ppu;
-    if (px * outScale < 2) return;
-    const float boxWidth = box.width() > 0 ? box.width() * scene.ppu : scene.displayWidth;
-    const float maxWidth = std::max(1.0f, std::min(boxWidth, scene.displayWidth));
-    const float maxHeight = box.height() > 0 ? box.height() * scene.ppu : scene.displayHeight;
-    const Point c = ToScreen(box.centre());
-    shown.assign(text, 0, std::min(text.size(), kMaxTextBytes));
-    os_canvas_text(shown.c_str(), c.x, c.y, maxWidth, maxHeight, std::min(px, 512.0f), color.r,
-                   color.g, color.b, a);
+  // Fitted to its box by the engine's fitting (engine/text_fit.h) in canvas pixels, measured
+  // with the page's font; the glue draws the lines centred on one another.
+  void Text(const engine::TextDraw& draw) override {
+    const int px = std::min(static_cast<int>(std::lround(draw.size * outScale)), kMaxFontPixels);
+    if (px < 2) return;
+    const int maxWidth = std::max(1, static_cast<int>(draw.maxWidth * outScale));
+    const int maxHeight = std::max(1, static_cast<int>(draw.maxHeight * outScale));
+    const engine::TextFit& fit = fits.Get(draw.text, px, maxWidth, maxHeight, *this);
+    lines = fit.Joined();
+    const Color& c = draw.color;
+    os_canvas_text(lines.c_str(), draw.centre.x, draw.centre.y, fit.px, c.r, c.g, c.b, c.a);
   }
+  float Width(std::string_view line, int px) override {
+    measured.assign(line);
+    return os_canvas_measure(measured.c_str(), px);
+  }
+  float LineSkip(int px) override { return os_canvas_line_skip(px); }
 
-  void DrawPolyline(const engine::Polyline& line, float alpha) {
-    const auto& positions = line.positions();
-    const float width = line.width * scene.ppu;
-    const float a = line.color.a * alpha;
-    if (positions.empty() || width <= 0 || a < kMinAlpha) return;
+  // The same feathered stroke as the desktop's (engine/stroke_shape.h); the glue fills each
+  // band and joint with a gradient that runs as the desktop's vertex colours do.
+  void Stroke(std::span<const Vec2> points, float width, Color c) override {
+    engine::ShapeStroke(points, width, 1 / outScale, stroke);
     floats.clear();
-    for (const Vec3& p : positions) {
-      const Point s = ToScreen(Vec2{p.x, p.y});
-      floats.push_back(s.x);
-      floats.push_back(s.y);
+    for (const auto& s : stroke.segments)
+      for (float v : {s.a.x, s.a.y, s.b.x, s.b.y, s.normal.x, s.normal.y}) floats.push_back(v);
+    joints.clear();
+    for (const Vec2& p : stroke.joints) {
+      joints.push_back(p.x);
+      joints.push_back(p.y);
     }
-    os_canvas_polyline(floats.data(), static_cast<int>(positions.size()), width, line.color.r,
-                       line.color.g, line.color.b, a);
+    os_canvas_stroke(floats.data(), static_cast<int>(stroke.segments.size()), joints.data(),
+                     static_cast<int>(stroke.joints.size()), stroke.core, stroke.outer, c.r, c.g,
+                     c.b, c.a);
   }
 
-  void DrawConfetti(const engine::ParticleEffect& effect, const NodePlacement& placement,
-                    float alpha) {
-    const float fade = engine::ConfettiAt(effect, placement, confetti);
-    if (confetti.empty() || fade * alpha < kMinAlpha) return;
+  void Confetti(std::span<const engine::ConfettiQuad> pieces) override {
     floats.clear();
-    for (const engine::ConfettiPiece& piece : confetti) {
-      const Point c = ToScreen(piece.centre);
-      const float size = piece.length * scene.ppu;
-      const float ux = std::cos(piece.angle) * size / 2, uy = std::sin(piece.angle) * size / 2;
-      const float vxp = -uy * 0.55f, vyp = ux * 0.55f;
-      const Color& colour = piece.colour;
-      for (float v : {c.x - ux - vxp, c.y - uy - vyp, c.x + ux - vxp, c.y + uy - vyp,
-                      c.x + ux + vxp, c.y + uy + vyp, c.x - ux + vxp, c.y - uy + vyp, colour.r,
-                      colour.g, colour.b, colour.a * alpha * fade})
-        floats.push_back(v);
+    for (const engine::ConfettiQuad& piece : pieces) {
+      for (const Vec2& corner : piece.corners) {
+        floats.push_back(corner.x);
+        floats.push_back(corner.y);
+      }
+      const Color& c = piece.colour;
+      for (float v : {c.r, c.g, c.b, c.a}) floats.push_back(v);
     }
-    os_canvas_quads(floats.data(), static_cast<int>(confetti.size()));
+    os_canvas_quads(floats.data(), static_cast<int>(pieces.size()));
   }
-  std::vector<engine::ConfettiPiece> confetti;
 
   CanvasRendererOptions options;
+  engine::SceneWalk walk;
   SceneView scene;
   float outScale = 1;  // canvas pixels per display pixel
   std::uint64_t drawnSignature = 0;
+  int fontGeneration = 0;  // the page's font when the fits were measured
   std::map<std::string, std::string, std::less<>> resolved;
   std::set<std::string, std::less<>> reported;
-  std::vector<Deferred> deferred;
-  std::vector<float> floats;  // reused by every stroke and burst
-  std::string shown;
+  engine::TextFitCache fits;
+  engine::StrokeShape stroke;
+  std::vector<float> floats, joints;  // reused by every stroke and burst
+  std::string name, lines, measured;  // texts handed to the page, with their nul
 };
 
 CanvasSceneRenderer::CanvasSceneRenderer(CanvasRendererOptions options)
@@ -326,6 +240,10 @@ void CanvasSceneRenderer::Render(engine::Engine& engine) {
   Impl& d = *impl_;
   d.scene = SceneView::Of(engine);
   d.outScale = CanvasView::Fit(size[0], size[1], display.width, display.height).scale;
+  if (const int font = os_canvas_font_generation(); font != d.fontGeneration) {
+    d.fontGeneration = font;  // measured with a stand-in font until the page's had loaded
+    d.fits.Clear();
+  }
   const bool arrived = os_canvas_pictures_arrived() != 0;
   const std::uint64_t signature = d.Sign(engine, size[0], size[1]);
   if (!invalid_ && !arrived && signature == d.drawnSignature) return;
@@ -336,7 +254,8 @@ void CanvasSceneRenderer::Render(engine::Engine& engine) {
     return;
   drew_ = true;
   ++frames_;
-  d.Draw(engine);
+  d.walk.Draw(engine, d.scene, d.outScale, d);
+  d.fits.EndFrame();
   os_canvas_end();
 }
 

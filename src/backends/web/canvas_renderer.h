@@ -1,7 +1,8 @@
 // The browser's renderer: draws the engine's node tree on the page's canvas with Canvas 2D, the
-// same scene the desktop renderer draws (backends/sdl/sdl_renderer.h describes the rules: screens
-// in load order, components then children, UI groups with a sorting order last, pictures tinted
-// and faded, one-line text fitted to its box, the stroke as a round-jointed polyline, confetti).
+// same scene the desktop renderer draws, by the same walk (engine/scene_draw.h: what draws, in
+// what order, with what alpha), the same text fitting (engine/text_fit.h, measured with the
+// page's font) and the same feathered stroke (engine/stroke_shape.h); this file draws only the
+// primitives.
 //
 // The drawing calls go to the page's glue (web/onestroke_glue.js) through EM_JS; the canvas has
 // the backing store of its CSS size times devicePixelRatio, and the display is letterboxed in it

@@ -1,5 +1,5 @@
-// The browser as a device: the engine's platform list has no browser, so the page answers as a
-// desktop without an Android or iOS runtime (Linux); memory is navigator.deviceMemory where the
+// The browser as a device: the platform is Browser (a page reaches no Android or iOS runtime,
+// whatever system the browser runs on); memory is navigator.deviceMemory where the
 // browser tells it (rounded, at most 8 GB; 0 where it does not); reachability is navigator.onLine
 // (false: NotReachable, true: ViaLocalArea, since a page cannot tell carrier data from a local
 // network); the clock and the local time are the browser's (its time zone).
@@ -11,7 +11,7 @@ namespace backends::web {
 
 class WebDevice : public engine::Device {
  public:
-  engine::RuntimePlatform Platform() const override { return engine::RuntimePlatform::Linux; }
+  engine::RuntimePlatform Platform() const override { return engine::RuntimePlatform::Browser; }
   bool IsEditor() const override { return false; }
   int TotalRamMegabytes() const override;
   engine::NetworkReachability Reachability() const override;

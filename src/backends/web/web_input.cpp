@@ -71,31 +71,30 @@ EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* data) {
   return EM_TRUE;
 }
 
+// Sets every listener for `self`, or takes them all away for null.
+void Listen(WebInput* self) {
+  const auto mouse = self ? OnMouse : nullptr;
+  const auto touch = self ? OnTouch : nullptr;
+  emscripten_set_mousedown_callback(kCanvas, self, EM_FALSE, mouse);
+  // Moves and releases anywhere in the page: a drag that leaves the canvas still ends.
+  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, mouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE, mouse);
+  emscripten_set_touchstart_callback(kCanvas, self, EM_FALSE, touch);
+  emscripten_set_touchmove_callback(kCanvas, self, EM_FALSE, touch);
+  emscripten_set_touchend_callback(kCanvas, self, EM_FALSE, touch);
+  emscripten_set_touchcancel_callback(kCanvas, self, EM_FALSE, touch);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, self, EM_FALSE,
+                                  self ? OnKey : nullptr);
+}
+
 }  // namespace
 
 WebInput::WebInput(const engine::Display& display, std::function<void()> onInput)
     : display_(display), onInput_(std::move(onInput)) {
-  emscripten_set_mousedown_callback(kCanvas, this, EM_FALSE, OnMouse);
-  // Moves and releases anywhere in the page: a drag that leaves the canvas still ends.
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnMouse);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnMouse);
-  emscripten_set_touchstart_callback(kCanvas, this, EM_FALSE, OnTouch);
-  emscripten_set_touchmove_callback(kCanvas, this, EM_FALSE, OnTouch);
-  emscripten_set_touchend_callback(kCanvas, this, EM_FALSE, OnTouch);
-  emscripten_set_touchcancel_callback(kCanvas, this, EM_FALSE, OnTouch);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, OnKey);
+  Listen(this);
 }
 
-WebInput::~WebInput() {
-  emscripten_set_mousedown_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchstart_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchmove_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchend_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_FALSE, nullptr);
-  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
-}
+WebInput::~WebInput() { Listen(nullptr); }
 
 engine::Vec2 WebInput::ToDisplay(double clientX, double clientY) const {
   double box[6] = {};
@@ -109,53 +108,26 @@ engine::Vec2 WebInput::ToDisplay(double clientX, double clientY) const {
   return {static_cast<float>(x), static_cast<float>(display_.height - y)};
 }
 
+// Only what the latch takes wakes the host: a move of the mouse while a finger holds is no news.
 void WebInput::Press(Source source, double clientX, double clientY, long finger) {
-  if (owner_ != Source::None) return;
-  owner_ = source;
-  finger_ = finger;
-  down_ = holding_ = true;
-  mouseHovers_ = source == Source::Mouse;
-  position_ = ToDisplay(clientX, clientY);
-  if (onInput_) onInput_();
+  if (latch_.Press(source, ToDisplay(clientX, clientY), finger) && onInput_) onInput_();
 }
 
 void WebInput::Move(Source source, double clientX, double clientY, long finger) {
-  if (source == Source::Mouse && owner_ == Source::Touch) return;
-  if (source == Source::Touch && (owner_ != Source::Touch || finger != finger_)) return;
-  position_ = ToDisplay(clientX, clientY);
-  if (source == Source::Mouse) mouseHovers_ = true;
-  if (onInput_) onInput_();
+  if (latch_.Move(source, ToDisplay(clientX, clientY), finger) && onInput_) onInput_();
 }
 
 void WebInput::Lift(Source source, double clientX, double clientY, long finger) {
-  if (owner_ != source || (source == Source::Touch && finger != finger_)) return;
-  owner_ = Source::None;
-  up_ = true;
-  holding_ = false;
-  position_ = ToDisplay(clientX, clientY);
-  if (onInput_) onInput_();
+  if (latch_.Lift(source, ToDisplay(clientX, clientY), finger) && onInput_) onInput_();
 }
 
 void WebInput::Back() {
-  back_ = true;
+  latch_.Back();
   if (onInput_) onInput_();
 }
 
-void WebInput::Release() {
-  if (owner_ == Source::None) return;
-  owner_ = Source::None;
-  up_ = true;
-  holding_ = false;
-}
+void WebInput::Release() { latch_.Release(); }
 
-void WebInput::Poll(engine::Input& input) {
-  input.pointer.down = down_;
-  input.pointer.up = up_;
-  input.pointer.held = holding_;
-  input.pointer.position = position_;
-  input.pointer.hovers = mouseHovers_ && owner_ != Source::Touch;
-  input.back = back_;
-  down_ = up_ = back_ = false;
-}
+void WebInput::Poll(engine::Input& input) { latch_.Poll(input); }
 
 }  // namespace backends::web

@@ -7,14 +7,15 @@
 // (devicePixelRatio), then through the letterbox (canvas_view.h) to display pixels with the
 // engine's origin at the bottom left. A press over a bar lies outside 0..display.
 //
-// Between two polls a press and a release both show (down and up in one frame, held false);
-// the last position of the frame wins.
+// What a frame sees of the events (one pointer, down and up in one frame, the last position)
+// is the engine's pointer latch (engine/pointer_latch.h), shared with the desktop's input.
 #pragma once
 
 #include <functional>
 
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/pointer_latch.h"
 
 namespace backends::web {
 
@@ -29,9 +30,9 @@ class WebInput : public engine::InputSource {
   void Poll(engine::Input& input) override;
   // The page was hidden: a held pointer is released, so no stroke stays stuck.
   void Release();
-  bool holding() const { return holding_; }
+  bool holding() const { return latch_.holding(); }
 
-  enum class Source { None, Mouse, Touch };
+  using Source = engine::PointerLatch::Source;
   // From the page's events; clientX/Y are CSS pixels in the page.
   void Press(Source source, double clientX, double clientY, long finger = 0);
   void Move(Source source, double clientX, double clientY, long finger = 0);
@@ -43,10 +44,7 @@ class WebInput : public engine::InputSource {
 
   const engine::Display& display_;
   std::function<void()> onInput_;
-  Source owner_ = Source::None;
-  long finger_ = 0;
-  bool down_ = false, up_ = false, back_ = false, holding_ = false, mouseHovers_ = false;
-  engine::Vec2 position_;
+  engine::PointerLatch latch_;
 };
 
 }  // namespace backends::web

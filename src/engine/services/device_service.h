@@ -7,7 +7,8 @@
 
 namespace engine {
 
-enum class RuntimePlatform { Android, IPhone, Linux, Windows, MacOS };
+// Browser: the game runs in a web page, whatever system lies under the browser.
+enum class RuntimePlatform { Android, IPhone, Linux, Windows, MacOS, Browser };
 
 // The platform's own reachability report: only "not reachable" is told apart by the game.
 enum class NetworkReachability { NotReachable, ViaCarrierData, ViaLocalArea };

@@ -50,12 +50,14 @@ backends::desktop::DesktopNotificationsOptions On(const PrivateBus& bus,
 }
 
 TEST(DesktopNotificationsThreaded, ADueReminderIsShownOnTheSessionBusAndCancellingClosesIt) {
+  engine::Dispatcher dispatcher;
   TempDir dir;
   PrivateBus bus(dir.path());
   RecordingNotificationServer server(bus.address());
   std::filesystem::create_directories(dir.path() / "ui");
   std::ofstream(dir.path() / "ui" / "icon_0.svg") << "<svg/>";
-  DesktopNotifications notifications(dir.path() / "reminders.json", On(bus, dir.path() / "ui"));
+  DesktopNotifications notifications(dispatcher, dir.path() / "reminders.json",
+                                     On(bus, dir.path() / "ui"));
   notifications.RegisterChannel(kChannel);
   const int later = notifications.Send(Reminder("Later", hours(1)), "channel_0");
   const int soon = notifications.Send(Reminder("Come back", milliseconds(300)), "channel_0");
@@ -80,10 +82,11 @@ TEST(DesktopNotificationsThreaded, ADueReminderIsShownOnTheSessionBusAndCancelli
 }
 
 TEST(DesktopNotificationsThreaded, AReminderCancelledBeforeItIsDueIsNeverShown) {
+  engine::Dispatcher dispatcher;
   TempDir dir;
   PrivateBus bus(dir.path());
   RecordingNotificationServer server(bus.address());
-  DesktopNotifications notifications(dir.path() / "reminders.json", On(bus));
+  DesktopNotifications notifications(dispatcher, dir.path() / "reminders.json", On(bus));
   notifications.RegisterChannel(kChannel);
   const int a = notifications.Send(Reminder("A", milliseconds(400)), "channel_0");
   notifications.Send(Reminder("B", milliseconds(400)), "channel_0");
@@ -95,6 +98,7 @@ TEST(DesktopNotificationsThreaded, AReminderCancelledBeforeItIsDueIsNeverShown) 
 }
 
 TEST(DesktopNotificationsThreaded, WithoutABusOrAServiceItLogsOnceAndShowsNothing) {
+  engine::Dispatcher dispatcher;
   struct Case {
     const char* name;
     bool daemon;  // a bus without a notification service on it
@@ -111,7 +115,7 @@ TEST(DesktopNotificationsThreaded, WithoutABusOrAServiceItLogsOnceAndShowsNothin
     }
     engine::LogCapture log;
     {
-      DesktopNotifications notifications(dir.path() / "reminders.json", options);
+      DesktopNotifications notifications(dispatcher, dir.path() / "reminders.json", options);
       notifications.RegisterChannel(kChannel);
       const int a = notifications.Send(Reminder("A", milliseconds(0)), "channel_0");
       const int b = notifications.Send(Reminder("B", milliseconds(50)), "channel_0");
@@ -131,12 +135,13 @@ TEST(DesktopNotificationsThreaded, WithoutABusOrAServiceItLogsOnceAndShowsNothin
 }
 
 TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBack) {
+  engine::Dispatcher dispatcher;
   TempDir dir;
   const auto file = dir.path() / "reminders.json";
   backends::desktop::DesktopNotificationsOptions noBus;
   noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
   {
-    DesktopNotifications first(file, noBus);
+    DesktopNotifications first(dispatcher, file, noBus);
     first.RegisterChannel(kChannel);
     first.Send(Reminder("Tomorrow", hours(24)), "channel_0");
     first.Send(Reminder("Next week", hours(168)), "channel_0");
@@ -148,7 +153,7 @@ TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBa
     EXPECT_EQ(onDisk.reminders[1].title, "Next week");
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "reminders.json.tmp"));
   }
-  DesktopNotifications second(file, noBus);
+  DesktopNotifications second(dispatcher, file, noBus);
   const auto back = second.Snapshot();
   ASSERT_EQ(back.reminders.size(), 2u);
   EXPECT_EQ(back.channels.size(), 1u);
@@ -166,9 +171,40 @@ TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBa
   EXPECT_TRUE(backends::desktop::ReminderSchedule::Load(file).reminders.empty());
 }
 
+// Without a writer thread (the browser's case) the schedule is written by a main-thread step:
+// not inside Send, but when the dispatcher's steps run; Flush writes at once; the last change
+// before a shutdown is written by it, even with its step never run.
+TEST(DesktopNotificationsThreaded, WithoutAWriterThreadTheScheduleIsWrittenInMainThreadSteps) {
+  engine::Dispatcher dispatcher;
+  TempDir dir;
+  const auto file = dir.path() / "reminders.json";
+  backends::desktop::DesktopNotificationsOptions noBus;
+  noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+  noBus.writerThreads = engine::Worker::Threads::None;
+  DesktopNotifications notifications(dispatcher, file, noBus);
+  notifications.RegisterChannel(kChannel);
+  notifications.Send(Reminder("Tomorrow", hours(24)), "channel_0");
+  EXPECT_FALSE(std::filesystem::exists(file)) << "the frame does not wait on the disk";
+  dispatcher.Drain();
+  ASSERT_EQ(backends::desktop::ReminderSchedule::Load(file).reminders.size(), 1u);
+
+  notifications.Send(Reminder("Next week", hours(168)), "channel_0");
+  notifications.Flush();
+  EXPECT_EQ(backends::desktop::ReminderSchedule::Load(file).reminders.size(), 2u);
+
+  notifications.CancelAll();
+  notifications.Shutdown();
+  EXPECT_TRUE(backends::desktop::ReminderSchedule::Load(file).reminders.empty());
+  notifications.Send(Reminder("After", hours(1)), "channel_0");
+  EXPECT_EQ(backends::desktop::ReminderSchedule::Load(file).reminders.size(), 1u)
+      << "written by the caller once the writer is closed";
+  dispatcher.Drain();  // the steps left behind find nothing to do
+}
+
 // The game registers its channels and cancels at every start; when that changes nothing the
 // file is not written again (a save replaces the file, so its inode tells a rewrite).
 TEST(DesktopNotificationsThreaded, AStartThatChangesNothingWritesNothing) {
+  engine::Dispatcher dispatcher;
   TempDir dir;
   const auto file = dir.path() / "reminders.json";
   backends::desktop::DesktopNotificationsOptions noBus;
@@ -178,13 +214,13 @@ TEST(DesktopNotificationsThreaded, AStartThatChangesNothingWritesNothing) {
     return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
   };
   {
-    DesktopNotifications first(file, noBus);
+    DesktopNotifications first(dispatcher, file, noBus);
     first.RegisterChannel(kChannel);
     first.CancelAll();
   }
   const ino_t written = inode();
   ASSERT_NE(written, ino_t{0});
-  DesktopNotifications second(file, noBus);
+  DesktopNotifications second(dispatcher, file, noBus);
   second.RegisterChannel(kChannel);
   second.CancelAll();
   second.Flush();
@@ -204,6 +240,7 @@ TEST(DesktopNotificationsThreaded, AStartThatChangesNothingWritesNothing) {
 }
 
 TEST(DesktopNotificationsThreaded, AnUnreadableScheduleIsSetAsideNamingTheFile) {
+  engine::Dispatcher dispatcher;
   const char* bad[] = {
       "{ not json",
       R"({"nextId":1,"channels":[],"reminders":[{"id":5}]})",
@@ -218,7 +255,7 @@ TEST(DesktopNotificationsThreaded, AnUnreadableScheduleIsSetAsideNamingTheFile) 
     engine::LogCapture log;
     backends::desktop::DesktopNotificationsOptions noBus;
     noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
-    DesktopNotifications notifications(file, noBus);
+    DesktopNotifications notifications(dispatcher, file, noBus);
     EXPECT_TRUE(notifications.Snapshot().reminders.empty());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, file.string()));
     std::ifstream aside(dir.path() / "reminders.json.bad");
@@ -228,10 +265,11 @@ TEST(DesktopNotificationsThreaded, AnUnreadableScheduleIsSetAsideNamingTheFile) 
 }
 
 TEST(DesktopNotificationsThreaded, SendingOnAnUnknownChannelIsRefused) {
+  engine::Dispatcher dispatcher;
   TempDir dir;
   backends::desktop::DesktopNotificationsOptions noBus;
   noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
-  DesktopNotifications notifications(dir.path() / "reminders.json", noBus);
+  DesktopNotifications notifications(dispatcher, dir.path() / "reminders.json", noBus);
   EXPECT_THROW(notifications.Send(Reminder("A", hours(1)), "channel_9"), std::invalid_argument);
 }
 

@@ -315,6 +315,45 @@ TEST_F(DesktopRemoteConfigTest, ThreadedSavesRunOffTheCallingThreadAndFinishBefo
   EXPECT_EQ(next->Value("k"), "last");
 }
 
+// Without a writer thread (the browser's case) a save is a main-thread step: the file is written
+// when the dispatcher's steps run, not inside Activate; Flush writes at once, and what is still
+// queued at the end is not lost.
+TEST_F(DesktopRemoteConfigTest, WithoutAWriterThreadSavesAreMainThreadStepsAndNoneIsLost) {
+  const auto file = dir.path() / "remote_config.json";
+  std::vector<std::thread::id> savers;
+  backends::desktop::DesktopRemoteConfigOptions options;
+  options.embeddedFile = dir.path() / "remote_server.json";
+  options.stateFile = file;
+  options.writerThreads = engine::Worker::Threads::None;
+  options.beforeSave = [&] { savers.push_back(std::this_thread::get_id()); };
+  auto config =
+      std::make_unique<backends::desktop::DesktopRemoteConfig>(dispatcher, nullptr, options);
+  auto activate = [&](const std::string& value) {
+    WriteFile(options.embeddedFile, R"({"k": ")" + value + R"("})");
+    ASSERT_EQ(FetchAndWait(*config), FetchStatus::Success);
+    config->Activate();  // its answer and its save wait for the dispatcher
+  };
+
+  activate("first");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  dispatcher.Drain();
+  EXPECT_EQ(backends::desktop::DesktopRemoteConfig::ParseDocument(ReadFile(file), 1 << 20),
+            (Values{{"k", "first"}}));
+
+  activate("second");
+  config->Flush();
+  EXPECT_EQ(backends::desktop::DesktopRemoteConfig::ParseDocument(ReadFile(file), 1 << 20),
+            (Values{{"k", "second"}}));
+
+  activate("last");
+  config.reset();  // never drained: written at the close
+  EXPECT_EQ(backends::desktop::DesktopRemoteConfig::ParseDocument(ReadFile(file), 1 << 20),
+            (Values{{"k", "last"}}));
+  ASSERT_EQ(savers.size(), 3u);
+  for (const auto& saver : savers) EXPECT_EQ(saver, std::this_thread::get_id());
+  dispatcher.Drain();  // the steps left behind find nothing to do
+}
+
 TEST(DesktopRemoteConfigAddressTest, AcceptsHttpsAnywhereAndPlainHttpOnlyToThisMachine) {
   engine::Dispatcher dispatcher;
   for (const char* refused : {"http://example.com/config", "ftp://127.0.0.1/config",

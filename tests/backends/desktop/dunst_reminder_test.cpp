@@ -31,6 +31,7 @@ std::optional<std::string> Dunstctl(const std::vector<std::string>& env,
 }
 
 TEST(DesktopNotificationsDunst, AReminderWithoutItsOwnPictureCarriesTheGamesNameAndIcon) {
+  engine::Dispatcher dispatcher;
   for (const char* program : {"dunst", "dunstctl", "dbus-daemon", "Xvfb"})
     if (!OnPath(program))
       GTEST_SKIP() << program << " is missing (Debian packages dunst, dbus, xvfb; "
@@ -62,7 +63,8 @@ TEST(DesktopNotificationsDunst, AReminderWithoutItsOwnPictureCarriesTheGamesName
   options.iconDir = dir.path() / "ui";  // holds no "icon_0"
   options.appIcon = icon;
   options.desktopEntry = "com.example.onestroke";
-  backends::desktop::DesktopNotifications notifications(dir.path() / "reminders.json", options);
+  backends::desktop::DesktopNotifications notifications(dispatcher, dir.path() / "reminders.json",
+                                                        options);
   notifications.RegisterChannel(
       {"channel_0", "Per 8 Hours", "Generic notifications", engine::NotificationImportance::High});
   engine::LocalNotification reminder;

@@ -291,6 +291,69 @@ TEST(EventStoreQueueThreaded, AnAppendAndAFlushComeAfterWhatWasQueued) {
   EXPECT_EQ(std::get<std::int32_t>(events[49].params[0].value), 49);
 }
 
+// Without a writer thread (the browser's case) the store's writer runs as main-thread steps:
+// the background open and the appends happen when the dispatcher's steps run, never inside the
+// call that queued them; a read or a Flush writes what is queued first; the quit path writes
+// what is left.
+TEST(EventStoreQueue, WithoutAWriterThreadTheWritesAreMainThreadSteps) {
+  desktoptest::TempDir dir;
+  const auto file = dir.path() / "events.db";
+  engine::Dispatcher dispatcher;
+  auto count = [&] { return EventStore(file, EventStore::Access::ReadOnly).Count(); };
+  {
+    auto store = EventStore::OpenInBackground(file, &dispatcher, engine::Worker::Threads::None);
+    for (int i = 0; i < 3; ++i) store->Enqueue("first", "queued", {{"i", std::int32_t{i}}});
+    EXPECT_FALSE(std::filesystem::exists(file)) << "not even opened inside the calls";
+    dispatcher.Drain();
+    EXPECT_EQ(count(), 3);
+
+    store->Enqueue("first", "read", {});
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(store->Count(), 4) << "a reader sees what was queued before it asked";
+    store->Enqueue("first", "flushed", {});
+    store->Flush();
+    EXPECT_EQ(count(), 5);
+    store->Enqueue("first", "left", {});
+    store->Shutdown();  // the quit path
+    EXPECT_EQ(count(), 6);
+    store->Enqueue("first", "after", {});
+    EXPECT_EQ(count(), 7) << "once shut down, an event is written by the caller";
+    dispatcher.Drain();  // the steps left behind find nothing to do
+    EXPECT_TRUE(dispatcher.Empty());
+  }
+  const auto events = EventStore(file, EventStore::Access::ReadOnly).Last(10);
+  ASSERT_EQ(events.size(), 7u);
+  EXPECT_EQ(events[2].name, "queued");
+  EXPECT_EQ(events.back().name, "after");
+}
+
+// A store that cannot take events has no thread to wait out the delay before it tries again
+// without one: the events wait, and the first event after the delay tries again.
+TEST(EventStoreQueue, WithoutAWriterThreadAStalledStoreTriesAgainWithTheFirstEventAfterTheDelay) {
+  desktoptest::TempDir dir;
+  const auto file = dir.path() / "events.db";
+  engine::Dispatcher dispatcher;
+  engine::LogCapture log;
+  std::unique_ptr<EventStore> store;
+  {
+    fs_faults::ReadOnlyFolder readOnly(dir.path());
+    if (!readOnly.ok()) GTEST_SKIP() << "no read-only folder: " << readOnly.why();
+    store = EventStore::OpenInBackground(file, &dispatcher, engine::Worker::Threads::None);
+    store->Enqueue("first", "waits", {});
+    dispatcher.Drain();
+    EXPECT_THROW(store->Count(), backends::desktop::EventStoreUnavailable);
+    store->Enqueue("first", "waits", {});
+    EXPECT_TRUE(dispatcher.Empty()) << "within the delay nothing is tried";
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));  // the first delay is 2 s
+  EXPECT_THROW(store->Count(), backends::desktop::EventStoreUnavailable)
+      << "a read does not try again";
+  store->Enqueue("first", "retries", {});
+  dispatcher.Drain();
+  EXPECT_EQ(store->Count(), 3) << "nothing waiting was lost";
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "takes events again"));
+}
+
 // The desktop game's store opens on its writer thread: what is queued while it opens is kept in
 // order, a damaged file is set aside as OpenOrSetAside does, and a store that cannot be opened
 // says so once, then fails every read with that error while queued events are dropped.

@@ -1,0 +1,66 @@
+#include "backends/web/web_second_analytics.h"
+
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "engine/enum_names.h"
+
+namespace backends::web {
+
+namespace {
+
+nlohmann::ordered_json FieldValue(const engine::DesignFieldValue& value) {
+  return std::visit(
+      [](const auto& v) -> nlohmann::ordered_json {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, std::monostate>)
+          return nullptr;
+        else
+          return v;
+      },
+      value);
+}
+
+}  // namespace
+
+WebSecondAnalytics::WebSecondAnalytics(WebEventQueue& queue, engine::Dispatcher& dispatcher,
+                                       engine::AdMediation* ads)
+    : queue_(queue), dispatcher_(dispatcher), ads_(ads) {}
+
+void WebSecondAnalytics::RequestTrackingAuthorization(
+    std::function<void(engine::TrackingAuthorization)> answer) {
+  dispatcher_.Post([answer = std::move(answer)] {
+    if (answer) answer(engine::TrackingAuthorization::NotDetermined);
+  });
+}
+
+void WebSecondAnalytics::NewProgressionEvent(engine::ProgressionStatus status,
+                                             const std::string& progression) {
+  queue_.Add("second", "progression:" + engine::AsciiLower(engine::EnumName(status)),
+             {{"progression", progression}});
+}
+
+void WebSecondAnalytics::NewDesignEvent(const std::string& eventName,
+                                        const std::vector<engine::DesignField>& fields, bool) {
+  nlohmann::ordered_json params = nlohmann::ordered_json::object();
+  for (const auto& field : fields) params[field.name] = FieldValue(field.value);
+  queue_.Add("second", eventName, std::move(params));
+}
+
+void WebSecondAnalytics::SubscribeAdImpressions() {
+  if (ads_ == nullptr || subscribed_) return;
+  subscribed_ = true;
+  ads_->AddImpressionListener(
+      [this, guard = lifetime_.Guard()](const std::optional<engine::ImpressionData>& impression) {
+        if (!guard || !impression) return;
+        nlohmann::ordered_json params = {{"ad_network", impression->adNetwork},
+                                         {"ad_unit", impression->adUnit},
+                                         {"instance_name", impression->instanceName}};
+        if (impression->revenue) params["revenue"] = *impression->revenue;
+        if (impression->lifetimeRevenue) params["lifetime_revenue"] = *impression->lifetimeRevenue;
+        queue_.Add("second", "ad_revenue", std::move(params));
+      });
+}
+
+}  // namespace backends::web
