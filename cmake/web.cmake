@@ -69,8 +69,10 @@ target_link_options(onestroke_web PRIVATE -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
 set_property(TARGET onestroke_web APPEND PROPERTY LINK_DEPENDS
              ${CMAKE_CURRENT_SOURCE_DIR}/web/onestroke_glue.js)
 # The page, its assets (with their manifest, which the glue reads) and the font beside the module.
+find_program(ONESTROKE_NODE node REQUIRED)
 add_custom_target(onestroke_web_bundle ALL
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR} -DDIST=${ONESTROKE_WEB_DIST}
+          -DNODE=${ONESTROKE_NODE}
           -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/web_bundle.cmake
   DEPENDS onestroke_web
   COMMENT "bundling build/web/dist"

@@ -1,7 +1,8 @@
 # cmake -DSOURCE=<repo> -DDIST=<dist> -P web_bundle.cmake: puts the page beside the module emcc
 # wrote into DIST: index.html, its style and script, the host's onestroke.config.json (empty:
 # nothing configured), assets/ (the game's data files, with
-# assets/manifest.json listing them for the page's glue) and fonts/DejaVuSans.ttf from Debian's
+# assets/manifest.json listing them for the page's glue, and the same files packed in one
+# download) and fonts/DejaVuSans.ttf from Debian's
 # fonts-dejavu-core. The folder is then complete: any static server serves it as it is.
 set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
 if(NOT EXISTS ${font})
@@ -24,3 +25,9 @@ foreach(file ${files})
 endforeach()
 string(APPEND manifest "\n]\n")
 file(WRITE ${DIST}/assets/manifest.json "${manifest}")
+# The same files in one download (web/pack_assets.mjs): the page fetches pack.bin in place of a
+# request per file, which is most of its start on a server of plain HTTP/1.1.
+execute_process(COMMAND ${NODE} ${SOURCE}/web/pack_assets.mjs ${DIST}/assets RESULT_VARIABLE packed)
+if(NOT packed EQUAL 0)
+  message(FATAL_ERROR "web/pack_assets.mjs could not pack ${DIST}/assets")
+endif()

@@ -655,21 +655,56 @@ Module.os = (function () {
         console.error('onestroke: onestroke.config.json cannot be loaded: ' + e +
                       '; the page runs without configured service addresses');
       });
-    const assets = fetch('assets/manifest.json')
-      .then((r) => {
-        if (!r.ok) throw new Error('HTTP ' + r.status);
-        return r.json();
-      })
-      .then((list) =>
-        Promise.all(
-          list.map((path) =>
-            fetchCapped('assets/' + path, 16 << 20).then(
-              (bytes) => {
-                mkdirs(root + '/' + path);
-                FS.writeFile(root + '/' + path, bytes);
-              },
-              (e) => console.error('onestroke: assets/' + path + ' cannot be loaded: ' + e)))))
-      .catch((e) => console.error('onestroke: assets/manifest.json cannot be loaded: ' + e));
+    const write = (path, bytes) => {
+      mkdirs(root + '/' + path);
+      FS.writeFile(root + '/' + path, bytes);
+    };
+    // Each file that the manifest lists, one request each: the way when there is no pack (a host
+    // that edits a file deletes pack.json) or the pack cannot be used.
+    const eachFile = () =>
+      fetch('assets/manifest.json')
+        .then((r) => {
+          if (!r.ok) throw new Error('HTTP ' + r.status);
+          return r.json();
+        })
+        .then((list) =>
+          Promise.all(
+            list.map((path) =>
+              fetchCapped('assets/' + path, 16 << 20).then(
+                (bytes) => write(path, bytes),
+                (e) => console.error('onestroke: assets/' + path + ' cannot be loaded: ' + e)))))
+        .catch((e) => console.error('onestroke: assets/manifest.json cannot be loaded: ' + e));
+    // The same files in one download (web/pack_assets.mjs): pack.json lists each path and size,
+    // pack.bin holds them one after another. Nothing is written unless the whole pack arrived.
+    const packed = () =>
+      fetchCapped('assets/pack.json', 4 << 20).then((bytes) => {
+        const files = JSON.parse(new TextDecoder().decode(bytes)).files;
+        if (!Array.isArray(files)) throw new Error('pack.json lists no files');
+        let total = 0;
+        for (const f of files) {
+          const bad = !Array.isArray(f) || typeof f[0] !== 'string' || f[0].startsWith('/') ||
+                      f[0].split('/').includes('..') || !Number.isSafeInteger(f[1]) || f[1] < 0;
+          if (bad) throw new Error('pack.json has an entry that is not a file and its size');
+          total += f[1];
+        }
+        if (total > 256 << 20) throw new Error('pack.json lists more than 256 MiB');
+        return fetchCapped('assets/pack.bin', total).then((pack) => {
+          if (pack.length !== total)
+            throw new Error('pack.bin has ' + pack.length + ' bytes, pack.json lists ' + total);
+          let at = 0;
+          // (no destructuring in the loop's head: this emscripten's minifier drops it)
+          for (const f of files) {
+            write(f[0], pack.subarray(at, at + f[1]));
+            at += f[1];
+          }
+        });
+      });
+    const assets = packed().catch((e) => {
+      if (!(e && e.status === 404))
+        console.error('onestroke: assets/pack.bin cannot be used (' + e +
+                      '); the data files are loaded one by one');
+      return eachFile();
+    });
     Promise.all([config, assets])
       .finally(() => {
         os.assetsLoaded = true;

@@ -98,10 +98,28 @@ test('a broken level file in the bundle is told by a toast and the game goes on'
 
 test('a broken level file that the start needs is shown in the page, not a blank canvas', async () => {
   const page = await session.browser.newPage({ viewport: { width: 540, height: 960 } });
+  await page.route('**/assets/pack.json', (r) => r.fulfill({ status: 404, body: '' }));
   await page.route('**/assets/levels/' + first, (route) =>
     route.fulfill({ status: 200, contentType: 'application/json', body: '{"positions": [' }));
   await page.goto(session.url);
   const text = await page.locator('#onestroke-fault').textContent({ timeout: 10000 });
   assert.ok(text.includes(first), text);
+  await page.close();
+});
+
+test('a truncated data pack is said and the page loads each file instead', async () => {
+  const whole = Buffer.from(await (await fetch(session.url + 'assets/pack.bin')).arrayBuffer());
+  const page = await session.browser.newPage({ viewport: { width: 540, height: 960 } });
+  const log = [];
+  page.on('console', (m) => log.push(m.text()));
+  await page.route('**/assets/pack.bin', (route) =>
+    route.fulfill({ status: 200, contentType: 'application/octet-stream',
+                    body: whole.subarray(0, whole.length >> 1) }));
+  await page.goto(session.url);
+  await until(page, (s) => s.buttons.play && s.buttons.play.shown, 'the lobby');
+  assert.ok(log.some((l) => l.includes('assets/pack.bin cannot be used')), log.join('\n'));
+  await click(page, 'play');
+  const s = await until(page, (s) => s.markers.length > 0, 'level 1');
+  assert.equal(s.caption, 'Level 01');
   await page.close();
 });

@@ -40,7 +40,11 @@ export async function open(session, { context, touch = false, route } = {}) {
   page.log = [];
   page.on('console', (m) => page.log.push(m.text()));
   page.on('pageerror', (e) => page.log.push('pageerror: ' + e.message));
-  if (route) await route(page);
+  if (route) {
+    // A test that answers for single data files takes the pack away, so the page asks for each.
+    await page.route('**/assets/pack.json', (r) => r.fulfill({ status: 404, body: '' }));
+    await route(page);
+  }
   await page.goto(session.url);
   await until(page, (s) => s.buttons.play && s.buttons.play.shown, 'the lobby');
   return page;
