@@ -4,7 +4,18 @@
 // in through EM_JS (Module.os.*); nothing here is loaded from anywhere but the page's folder.
 var Module = typeof Module !== 'undefined' ? Module : {};
 Module.os = (function () {
-  const os = { wake: true };
+  const os = { onWake: null };
+  // Set when something arrived that the module must run a frame for (a fetch answered, a
+  // picture, sound or the font decoded); the host takes it each frame. Setting it also wakes a
+  // host that sleeps between frames (os.onWake, src/backends/web/web_host.cpp).
+  let wake = true;
+  Object.defineProperty(os, 'wake', {
+    get: () => wake,
+    set: (on) => {
+      wake = !!on;
+      if (wake && os.onWake) os.onWake();
+    },
+  });
   const fontFamily = 'OneStroke DejaVu Sans';
   let canvas = null;
   let ctx = null;
@@ -247,10 +258,29 @@ Module.os = (function () {
     os.wake = true;
   }
 
-  async function decode(url, pw, ph, p) {
+  // A picture's bytes: the module's copy when `file` is one in its file system (the data files
+  // are put there before main), so the page does not download them twice; else fetched from
+  // `url` once and kept for the other sizes it is drawn at. The same size limit either way.
+  function pictureBytes(url, file) {
+    let stat = null;
+    if (file) {
+      try {
+        stat = FS.stat(file);
+      } catch (e) {
+        // not in the file system: fetched
+      }
+    }
+    if (stat && FS.isFile(stat.mode)) {
+      if (stat.size > maxPictureBytes) throw new Error('over the limit of ' + maxPictureBytes + ' bytes');
+      return FS.readFile(file);
+    }
+    if (!files.has(url)) files.set(url, fetchCapped(url, maxPictureBytes));
+    return files.get(url);
+  }
+
+  async function decode(url, file, pw, ph, p) {
     try {
-      if (!files.has(url)) files.set(url, fetchCapped(url, maxPictureBytes));
-      const bytes = await files.get(url);
+      const bytes = await pictureBytes(url, file);
       const why = refusal(bytes);
       if (why) throw new Error(why);
       const options = { resizeWidth: pw, resizeHeight: ph, resizeQuality: 'high' };
@@ -345,13 +375,13 @@ Module.os = (function () {
       this.arrived = false;
       return a ? 1 : 0;
     },
-    draw(url, pw, ph, x, y, w, h, r, g, b, a) {
+    draw(url, file, pw, ph, x, y, w, h, r, g, b, a) {
       const key = url + '|' + pw + '|' + ph;
       let p = pictures.get(key);
       if (!p) {
         p = { state: 0 };
         pictures.set(key, p);
-        decode(url, pw, ph, p);
+        decode(url, file, pw, ph, p);
       }
       if (p.state !== 1) return p.state;
       ctx.globalAlpha = Math.max(0, Math.min(1, a));

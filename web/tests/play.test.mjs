@@ -1,6 +1,6 @@
 // A new player in the browser: the lobby draws, Play, level 1 solved by one mouse drag through
 // its markers (the answer picture and Next), home to the lobby, and a reload that keeps the
-// progress (localStorage).
+// progress (localStorage); the pictures drawn come from the data pack, not downloaded again.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { click, drawThroughMarkers, open, shot, start, until } from './page.mjs';
@@ -15,6 +15,8 @@ after(async () => {
 
 test('a new player solves level 1 with the mouse and keeps it over a reload', async () => {
   const context = await session.browser.newContext({ viewport: { width: 540, height: 960 } });
+  const requested = [];
+  context.on('request', (r) => requested.push(new URL(r.url()).pathname));
   const page = await open(session, { context });
   await shot(page, 'lobby', assert);
 
@@ -29,6 +31,8 @@ test('a new player solves level 1 with the mouse and keeps it over a reload', as
   s = await until(page, (s) => s.picture === 'answer' && s.buttons.next?.shown, 'the answer and Next');
   assert.equal(s.gameLevel, 2, 'the solved level is stored');
   await shot(page, 'level1-solved', assert);
+  const pictures = requested.filter((p) => /\/assets\/.*\.(svg|png|jpe?g)$/i.test(p));
+  assert.deepEqual(pictures, [], 'the pictures are drawn from the pack, not fetched one by one');
 
   await click(page, 'home');
   await until(page, (s) => s.screens.includes('Lobby') && s.buttons.play?.shown, 'the lobby again');

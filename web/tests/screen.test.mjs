@@ -51,17 +51,34 @@ test('Escape goes back from a level to the lobby', async () => {
   await until(page, (s) => s.screens.includes('Lobby') && s.buttons.play?.shown, 'the lobby');
 });
 
-test('a still screen draws nothing until something changes', async () => {
-  const page = await open(session);
+test('a still screen draws nothing and asks for no frames until something changes', async () => {
+  // Counts the animation-frame callbacks the page runs.
+  const context = await session.browser.newContext({ viewport: { width: 540, height: 960 } });
+  await context.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.animationFrames = 0;
+    window.requestAnimationFrame = (cb) =>
+      raf((ts) => {
+        window.animationFrames++;
+        return cb(ts);
+      });
+  });
+  const page = await open(session, { context });
+  const callbacks = () => page.evaluate(() => window.animationFrames);
   await page.waitForTimeout(1500);  // the lobby settles: pictures in, tweens ended
-  const first = (await state(page)).frames;
+  const first = await state(page);
+  const called = await callbacks();
   await page.waitForTimeout(1000);
   const still = (await state(page)).frames;
-  assert.equal(still, first, 'no drawing while nothing changed');
+  assert.equal(still, first.frames, 'no drawing while nothing changed');
+  assert.ok((await callbacks()) - called <= 2, 'the page sleeps: no animation frame every frame');
   const s = await state(page);
   await page.mouse.move(s.buttons.play.x, s.buttons.play.y);  // the hover look
   await page.mouse.move(s.buttons.play.x + 300, s.buttons.play.y + 300);
-  await until(page, (s) => s.frames > still, 'a drawing after the pointer moved', 3000);
+  const woken = await until(page, (s) => s.frames > still, 'a drawing after the pointer moved', 3000);
+  // The sleep is game time as well: the first frame after it runs the whole wait.
+  assert.ok(woken.time - first.time >= 0.9, `game time ${first.time} -> ${woken.time}`);
+  await context.close();
 });
 
 test('pagehide is the quit path: the queued events are written', async () => {

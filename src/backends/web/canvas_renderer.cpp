@@ -34,9 +34,10 @@ EM_JS(void, os_canvas_fill, (float x, float y, float w, float h, float r, float 
 EM_JS(void, os_canvas_placeholder, (float x, float y, float w, float h, float a), {
   Module.os.canvas.placeholder(x, y, w, h, a);
 });
-EM_JS(int, os_canvas_picture, (const char* url, int pw, int ph, float x, float y, float w, float h,
-                               float r, float g, float b, float a), {
-  return Module.os.pictures.draw(UTF8ToString(url), pw, ph, x, y, w, h, r, g, b, a);
+EM_JS(int, os_canvas_picture, (const char* url, const char* file, int pw, int ph, float x, float y,
+                               float w, float h, float r, float g, float b, float a), {
+  return Module.os.pictures.draw(UTF8ToString(url), UTF8ToString(file), pw, ph, x, y, w, h, r, g,
+                                 b, a);
 });
 EM_JS(int, os_canvas_registered, (const char* name, float x, float y, float w, float h, float r,
                                   float g, float b, float a), {
@@ -124,19 +125,29 @@ struct CanvasSceneRenderer::Impl : engine::ScenePainter, engine::TextMeasurer {
     return s.value();
   }
 
-  // The address of a picture in the page's folder: a bare name is one of the game's own
-  // pictures, a path in the module's file system under options.fileRoot (the level pictures)
-  // is the same file under options.urlRoot. Anything else is not fetched: empty.
-  const std::string& Resolve(std::string_view name) {
+  // Where a picture is found. The address in the page's folder: a bare name is one of the
+  // game's own pictures, a path in the module's file system under options.fileRoot (the level
+  // pictures) is the same file under options.urlRoot; anything else is not fetched: empty. The
+  // file: the module's copy of an address under urlRoot (the data files are put there before
+  // main), which the glue reads instead of downloading the picture a second time.
+  struct Source {
+    std::string url;
+    std::string file;
+  };
+  const Source& Resolve(std::string_view name) {
     auto it = resolved.find(name);
     if (it != resolved.end()) return it->second;
-    std::string url;
+    Source source;
     const std::string root = options.fileRoot + "/";
     if (name.find('/') == std::string_view::npos && name.find('.') == std::string_view::npos)
-      url = options.pictureDir + "/" + std::string(name) + ".svg";
+      source.url = options.pictureDir + "/" + std::string(name) + ".svg";
     else if (name.substr(0, root.size()) == root && name.find("/../") == std::string_view::npos)
-      url = options.urlRoot + "/" + std::string(name.substr(root.size()));
-    return resolved.emplace(std::string(name), url).first->second;
+      source.url = options.urlRoot + "/" + std::string(name.substr(root.size()));
+    const std::string urlRoot = options.urlRoot + "/";
+    if (source.url.compare(0, urlRoot.size(), urlRoot) == 0 &&
+        source.url.find("/../") == std::string::npos)
+      source.file = root + source.url.substr(urlRoot.size());
+    return resolved.emplace(std::string(name), std::move(source)).first->second;
   }
 
   void Fill(const engine::ScreenRect& r, Color c) override {
@@ -150,9 +161,11 @@ struct CanvasSceneRenderer::Impl : engine::ScenePainter, engine::TextMeasurer {
     // A downloaded picture (a promotion icon) is drawn under its id.
     if (os_canvas_registered(name.c_str(), r.x, r.y, r.w, r.h, tint.r, tint.g, tint.b, tint.a))
       return;
-    const std::string& url = Resolve(draw.name);
-    const int state = os_canvas_picture(url.c_str(), draw.rasterWidth, draw.rasterHeight, r.x, r.y,
-                                        r.w, r.h, tint.r, tint.g, tint.b, tint.a);
+    const Source& source = Resolve(draw.name);
+    const std::string& url = source.url;
+    const int state =
+        os_canvas_picture(url.c_str(), source.file.c_str(), draw.rasterWidth, draw.rasterHeight,
+                          r.x, r.y, r.w, r.h, tint.r, tint.g, tint.b, tint.a);
     if (state < 0) {
       os_canvas_placeholder(r.x, r.y, r.w, r.h, tint.a);
       if (reported.insert(name).second) {
@@ -217,7 +230,7 @@ struct CanvasSceneRenderer::Impl : engine::ScenePainter, engine::TextMeasurer {
   float outScale = 1;  // canvas pixels per display pixel
   std::uint64_t drawnSignature = 0;
   int fontGeneration = 0;  // the page's font when the fits were measured
-  std::map<std::string, std::string, std::less<>> resolved;
+  std::map<std::string, Source, std::less<>> resolved;
   std::set<std::string, std::less<>> reported;
   engine::TextFitCache fits;
   engine::StrokeShape stroke;

@@ -35,7 +35,8 @@ namespace backends::web {
 
 struct CanvasRendererOptions {
   std::string pictureDir = "assets/ui";  // where bare picture names are found (a URL path)
-  // Picture files in the module's file system under fileRoot are fetched from urlRoot.
+  // Picture files in the module's file system under fileRoot are at the same path under urlRoot;
+  // the module's copy is drawn when it is there, the address fetched otherwise.
   std::string fileRoot = "/assets";
   std::string urlRoot = "assets";
   std::map<std::string, std::string, std::less<>> labels;  // picture name -> text on it

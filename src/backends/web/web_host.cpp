@@ -1,6 +1,7 @@
 #include "backends/web/web_host.h"
 
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
 #include <emscripten/heap.h>
 #include <emscripten/html5.h>
 #include <malloc.h>
@@ -17,6 +18,10 @@ EM_JS(int, os_host_take_wake, (), { const w = Module.os.wake; Module.os.wake = f
 // The moment the first frame was drawn with the input listening: what the page benchmarks time
 // the start to (bench/web/).
 EM_JS(void, os_host_mark_first_frame, (), { performance.mark('onestroke-first-frame'); });
+// Whatever sets the page's wake flag wakes the host too (it may be asleep, asking for no frames).
+EM_JS(void, os_host_listen_wake, (int on), {
+  Module.os.onWake = on ? () => Module._os_web_host_wake() : null;
+});
 EM_JS(void, os_host_listen_pagehide, (), {
   addEventListener('pagehide', () => Module._os_web_host_pagehide());
 });
@@ -32,7 +37,12 @@ void WakeHost() {
 }
 
 EM_BOOL OnFrame(double nowMs, void*) {
-  return gHost && gHost->Tick(nowMs / 1000) ? EM_TRUE : EM_FALSE;
+  if (gHost) gHost->AnimationFrame(nowMs / 1000);
+  return EM_FALSE;
+}
+
+void OnTimer(void*) {
+  if (gHost) gHost->TimerDue();
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
@@ -50,6 +60,8 @@ EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
 extern "C" EMSCRIPTEN_KEEPALIVE void os_web_host_pagehide() {
   if (gHost) gHost->Quit();
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void os_web_host_wake() { WakeHost(); }
 
 // The module's memory as the page benchmarks read it: the heap's size (it only grows) and the
 // bytes malloc has handed out and not had back.
@@ -74,10 +86,13 @@ WebHost::WebHost(WebHostOptions options, std::unique_ptr<engine::Preferences> pr
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);
   os_host_listen_pagehide();
+  os_host_listen_wake(1);
   os_host_fit_canvas();
 }
 
 WebHost::~WebHost() {
+  CancelTimer();
+  os_host_listen_wake(0);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
   emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
   engine().dispatcher().SetWakeHook(nullptr);
@@ -90,7 +105,56 @@ WebHost::~WebHost() {
 void WebHost::Run() {
   if (running_) return;
   running_ = true;
-  emscripten_request_animation_frame_loop(OnFrame, nullptr);
+  RequestFrame();
+}
+
+void WebHost::Wake() {
+  wake_ = true;
+  if (running_ && !quit_) RequestFrame();
+}
+
+void WebHost::RequestFrame() {
+  CancelTimer();
+  if (frameRequested_) return;
+  frameRequested_ = true;
+  emscripten_request_animation_frame(OnFrame, nullptr);
+}
+
+void WebHost::CancelTimer() {
+  if (timer_ == 0) return;
+  emscripten_clear_timeout(timer_);
+  timer_ = 0;
+}
+
+void WebHost::TimerDue() {
+  timer_ = 0;
+  if (running_ && !quit_) RequestFrame();
+}
+
+void WebHost::AnimationFrame(double now) {
+  frameRequested_ = false;
+  if (Tick(now)) Schedule(now);
+}
+
+void WebHost::Schedule(double now) {
+  // Something woke the host during the frame, or it is already asked for.
+  if (quit_ || frameRequested_) return;
+  if (engine().paused()) {
+    // Hidden: no frames until the page is shown again, which wakes the host. Paused by anything
+    // else, the ticks go on so that they see it resume.
+    if (!hidden_) RequestFrame();
+    return;
+  }
+  const double frame = 1.0 / 60;
+  if (wake_ || due_ <= 0 || due_ - now <= 2 * frame) {
+    RequestFrame();
+    return;
+  }
+  // Asleep: no animation frames. A finite due time gets a timer one display frame early, so
+  // the animation frame it asks for comes at about the due time rather than after it.
+  CancelTimer();
+  if (std::isfinite(due_))
+    timer_ = emscripten_set_timeout(OnTimer, (due_ - now - frame) * 1000, nullptr);
 }
 
 bool WebHost::Tick(double now) {
@@ -143,6 +207,7 @@ bool WebHost::Tick(double now) {
 
 void WebHost::SetPaused(bool paused) {
   if (quit_ || paused == engine().paused()) return;
+  hidden_ = paused;
   if (paused) {
     input_->Release();
     engine().SetPaused(true);
@@ -150,13 +215,15 @@ void WebHost::SetPaused(bool paused) {
   } else {
     if (engine::ServiceSet* set = core_->serviceSet()) set->SetAppPaused(false);
     engine().SetPaused(false);
-    wake_ = true;
+    last_ = -1;  // the time hidden is no game time, however long the host chose to wait
+    Wake();
   }
 }
 
 void WebHost::Quit() {
   if (quit_) return;
   quit_ = true;
+  CancelTimer();
   engine().Quit();
   if (engine::ServiceSet* set = core_->serviceSet()) set->SetAppPaused(true);
   if (onQuit) onQuit();

@@ -8,8 +8,11 @@
 // Frames: requestAnimationFrame calls Tick with the page's clock; a frame runs the real time
 // that passed since the last one (at most kMaxFrameDelta more than the host chose to wait), and
 // the renderer draws only when what it would draw changed. A still screen costs nothing: while
-// the core says nothing is due (HostCore::IdleSeconds), ticks run no frame until the due time,
-// an input event, a step posted to the dispatcher or a picture that arrived.
+// the core says nothing is due (HostCore::IdleSeconds) for longer than a couple of display
+// frames, the host asks for no animation frames at all, the desktop host's sleep. It asks again
+// on an input event, a step posted to the dispatcher, a fetch, picture, sound or font that
+// arrived (the glue's os.wake), a resize, the page shown again, or a timer set a display frame
+// before the due time, so that frame lands on time.
 //
 // The page's life: hidden (visibilitychange) pauses the app the desktop's way (a held pointer
 // released, engine.SetPaused(true), the service set told, so queues are written out); shown
@@ -60,10 +63,23 @@ class WebHost {
   // Called once when the app quits, after every OnApplicationQuit ran.
   std::function<void()> onQuit;
 
-  // Something arrived that the next tick must run a frame for.
-  void Wake() { wake_ = true; }
+  // Something arrived that the next tick must run a frame for; asks for an animation frame if
+  // the host sleeps.
+  void Wake();
+
+  // The browser's animation frame (nowSeconds on the page's clock): Tick, then either the next
+  // animation frame or the sleep until something wakes the host.
+  void AnimationFrame(double nowSeconds);
+  // The sleep's timer ran out: the frame at the due time.
+  void TimerDue();
 
  private:
+  // Asks for one animation frame (once, however often it is called) and ends a timed sleep.
+  void RequestFrame();
+  // After a tick: the next animation frame, or no frames until a wake or the due time.
+  void Schedule(double now);
+  void CancelTimer();
+
   WebHostOptions options_;
   std::unique_ptr<CanvasSceneRenderer> renderer_;
   std::unique_ptr<WebInput> input_;
@@ -73,6 +89,9 @@ class WebHost {
   bool wake_ = true;
   bool quit_ = false;
   bool running_ = false;
+  bool hidden_ = false;                     // paused by SetPaused (the page hidden)
+  bool frameRequested_ = false;             // an animation frame is asked for and has not come yet
+  long timer_ = 0;                          // the sleep's timer while one is set
   std::unique_ptr<engine::HostCore> core_;  // last: the engine goes first
 };
 
