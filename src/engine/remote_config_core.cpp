@@ -5,8 +5,26 @@
 
 #include "engine/log.h"
 #include "engine/outside_data.h"
+#include "engine/url_policy.h"
 
 namespace engine {
+
+namespace {
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+}  // namespace
+
+void RemoteConfigCore::CheckAddress(std::string_view address, std::string_view shown) {
+  if (address.empty()) return;
+  if (const std::string why = ServiceAddressRefusal(address); !why.empty())
+    throw std::invalid_argument("remote config address " + Quoted(shown) + " is refused: " + why);
+}
+
+std::string RemoteConfigCore::SourceName(std::string_view address, std::string_view shown,
+                                         const std::filesystem::path& embeddedFile) {
+  return address.empty() ? "embedded server " + Quoted(embeddedFile.string()) : Quoted(shown);
+}
 
 RemoteConfigCore::Values RemoteConfigCore::ParseDocument(std::string_view text,
                                                          std::size_t maxBytes) {

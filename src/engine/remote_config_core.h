@@ -52,11 +52,19 @@ class RemoteConfigCore {
  public:
   using Values = std::map<std::string, std::string>;
 
-  // `http` may be null when no address is set; the address is checked by the host.
+  // `http` may be null when no address is set; the host checks the address (CheckAddress).
   RemoteConfigCore(Dispatcher& dispatcher, HttpClient* http, RemoteConfigCoreOptions options);
 
   RemoteConfigCore(const RemoteConfigCore&) = delete;
   RemoteConfigCore& operator=(const RemoteConfigCore&) = delete;
+
+  // Throws std::invalid_argument when `address` is refused (ServiceAddressRefusal); the
+  // message names it as `shown`. An empty address (the embedded server) passes.
+  static void CheckAddress(std::string_view address, std::string_view shown);
+  // How log lines name where fetches go: the address as `shown`, or, without an address, the
+  // embedded server file.
+  static std::string SourceName(std::string_view address, std::string_view shown,
+                                const std::filesystem::path& embeddedFile);
 
   // Reads a config document; throws std::runtime_error saying what is wrong with it.
   static Values ParseDocument(std::string_view text, std::size_t maxBytes);

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "backends/desktop/lazy_http.h"
 #include "engine/log.h"
 #include "engine/outside_data.h"
 
@@ -22,20 +21,15 @@ std::string Describe(const Values& values) {
 }
 
 DesktopRemoteConfigOptions Checked(DesktopRemoteConfigOptions options) {
-  if (!options.address.empty()) {
-    if (const std::string why = CheckServiceAddress(options.address); !why.empty()) {
-      throw std::invalid_argument("remote config address " + Quoted(options.address) +
-                                  " is refused: " + why);
-    }
-  }
+  engine::RemoteConfigCore::CheckAddress(options.address, options.address);
   return options;
 }
 
 engine::RemoteConfigCoreOptions CoreOptions(const DesktopRemoteConfigOptions& options) {
   engine::RemoteConfigCoreOptions core;
   core.address = options.address;
-  core.source = options.address.empty() ? "embedded server " + Quoted(options.embeddedFile.string())
-                                        : Quoted(options.address);
+  core.source =
+      engine::RemoteConfigCore::SourceName(options.address, options.address, options.embeddedFile);
   core.embeddedFile = options.embeddedFile;
   core.timeoutSeconds = options.timeoutSeconds;
   core.maxDocumentBytes = options.maxDocumentBytes;

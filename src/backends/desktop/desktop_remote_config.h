@@ -43,8 +43,8 @@ struct DesktopRemoteConfigOptions {
 
 class DesktopRemoteConfig : public engine::RemoteConfigService {
  public:
-  // Throws std::invalid_argument when the address is refused (backends/desktop/lazy_http.h,
-  // CheckServiceAddress). `http` may be null when no address is set.
+  // Throws std::invalid_argument when the address is refused (the service address policy of
+  // engine/url_policy.h, as CheckServiceAddress). `http` may be null when no address is set.
   DesktopRemoteConfig(engine::Dispatcher& dispatcher, engine::HttpClient* http,
                       DesktopRemoteConfigOptions options);
   ~DesktopRemoteConfig() override;

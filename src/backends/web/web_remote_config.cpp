@@ -16,21 +16,15 @@ namespace {
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 WebRemoteConfigOptions Checked(WebRemoteConfigOptions options) {
-  if (!options.address.empty()) {
-    if (const std::string why = engine::ServiceAddressRefusal(options.address); !why.empty()) {
-      throw std::invalid_argument("remote config address " +
-                                  Quoted(engine::PrintableUrl(options.address)) +
-                                  " is refused: " + why);
-    }
-  }
+  engine::RemoteConfigCore::CheckAddress(options.address, engine::PrintableUrl(options.address));
   return options;
 }
 
 engine::RemoteConfigCoreOptions CoreOptions(const WebRemoteConfigOptions& options) {
   engine::RemoteConfigCoreOptions core;
   core.address = options.address;
-  core.source = options.address.empty() ? "embedded server " + Quoted(options.embeddedFile.string())
-                                        : Quoted(engine::PrintableUrl(options.address));
+  core.source = engine::RemoteConfigCore::SourceName(
+      options.address, engine::PrintableUrl(options.address), options.embeddedFile);
   core.embeddedFile = options.embeddedFile;
   core.timeoutSeconds = options.timeoutSeconds;
   core.maxDocumentBytes = options.maxDocumentBytes;
