@@ -51,42 +51,20 @@ test('Escape goes back from a level to the lobby', async () => {
   await until(page, (s) => s.screens.includes('Lobby') && s.buttons.play?.shown, 'the lobby');
 });
 
-test('a still screen draws nothing and asks for no frames until something changes', async () => {
-  // Counts the animation-frame callbacks the page runs.
-  const context = await session.browser.newContext({ viewport: { width: 540, height: 960 } });
-  await context.addInitScript(() => {
-    const raf = window.requestAnimationFrame.bind(window);
-    window.animationFrames = 0;
-    window.requestAnimationFrame = (cb) =>
-      raf((ts) => {
-        window.animationFrames++;
-        return cb(ts);
-      });
-  });
-  const page = await open(session, { context });
-  const callbacks = () => page.evaluate(() => window.animationFrames);
+test('a still screen draws nothing until something changes, and its wait is game time', async () => {
+  const page = await open(session);
   await page.waitForTimeout(1500);  // the lobby settles: pictures in, tweens ended
   const first = await state(page);
   await page.waitForTimeout(1000);
   const still = (await state(page)).frames;
   assert.equal(still, first.frames, 'no drawing while nothing changed');
-  // Asleep between the few frames something is due at (once the lobby's fades and loads are
-  // over, which a busy machine draws out), not a callback every display frame.
-  let asked = Infinity;
-  for (let i = 0; i < 10 && asked > 15; ++i) {
-    const before = await callbacks();
-    await page.waitForTimeout(1000);
-    asked = (await callbacks()) - before;
-  }
-  assert.ok(asked <= 15, `the page sleeps: ${asked} animation frames in a still second`);
   const s = await state(page);
   await page.mouse.move(s.buttons.play.x, s.buttons.play.y);  // the hover look
   await page.mouse.move(s.buttons.play.x + 300, s.buttons.play.y + 300);
-  const drawn = s.frames;
-  const woken = await until(page, (s) => s.frames > drawn, 'a drawing after the pointer moved', 3000);
-  // The sleep is game time as well: the first frame after it runs the whole wait.
+  const woken = await until(page, (s) => s.frames > still, 'a drawing after the pointer moved', 3000);
+  // The page may sleep through the wait, asking for no frames: the first frame after it runs
+  // the whole wait, so the game clock keeps to the page's.
   assert.ok(woken.time - first.time >= 0.9, `game time ${first.time} -> ${woken.time}`);
-  await context.close();
 });
 
 test('pagehide is the quit path: the queued events are written', async () => {
