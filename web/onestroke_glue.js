@@ -616,7 +616,11 @@ Module.os = (function () {
   })();
 
   // ---- the font, served with the page ----
-  if (typeof FontFace !== 'undefined' && typeof document !== 'undefined') {
+  // Asked for once the data files are in (below), so it does not share the line with the module
+  // and the data the first frame needs; texts drawn before it are measured and drawn again when it
+  // arrives.
+  os.loadFont = () => {
+    if (typeof FontFace === 'undefined' || typeof document === 'undefined') return;
     const face = new FontFace(fontFamily, 'url(fonts/DejaVuSans.ttf)');
     os.fontReady = face.load().then(
       (loaded) => {
@@ -626,7 +630,7 @@ Module.os = (function () {
         arrived();
       },
       (e) => console.error('onestroke: the font fonts/DejaVuSans.ttf cannot be loaded: ' + e));
-  }
+  };
 
   // ---- the game's data files, into the module's file system before main ----
   os.assetsLoaded = false;
@@ -708,6 +712,7 @@ Module.os = (function () {
     Promise.all([config, assets])
       .finally(() => {
         os.assetsLoaded = true;
+        os.loadFont();
         removeRunDependency('onestroke-assets');
       });
   });
