@@ -4,8 +4,9 @@
 // values saved atomically off the frame (engine::Worker) to remote_config.json in the data
 // directory and read back at the next start. A fetch that did not succeed changes no values.
 // SetDefaults from any thread, everything else on the main thread; tasks complete through the
-// dispatcher. The statuses, the cache expiry and the state file in full: docs/engine.md, "Remote
-// configuration on the desktop".
+// dispatcher. The statuses, the cache expiry and the record checks are the shared core's
+// (engine/remote_config_core.h); this host keeps the transport and the state file. In full:
+// docs/engine.md, "Remote configuration on the desktop".
 #pragma once
 
 #include <cstddef>
@@ -18,15 +19,14 @@
 #include <string_view>
 
 #include "engine/dispatcher.h"
+#include "engine/remote_config_core.h"
 #include "engine/services/http_service.h"
 #include "engine/services/remote_config_service.h"
 #include "engine/worker.h"
 
 namespace backends::desktop {
 
-struct RemoteFetchError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using RemoteFetchError = engine::RemoteFetchError;
 
 struct DesktopRemoteConfigOptions {
   std::string address;                 // empty: the embedded server file answers
@@ -43,8 +43,8 @@ struct DesktopRemoteConfigOptions {
 
 class DesktopRemoteConfig : public engine::RemoteConfigService {
  public:
-  // Throws std::invalid_argument when the address is refused (backends/desktop/lazy_http.h,
-  // CheckServiceAddress). `http` may be null when no address is set.
+  // Throws std::invalid_argument when the address is refused (the service address policy of
+  // engine/url_policy.h, as CheckServiceAddress). `http` may be null when no address is set.
   DesktopRemoteConfig(engine::Dispatcher& dispatcher, engine::HttpClient* http,
                       DesktopRemoteConfigOptions options);
   ~DesktopRemoteConfig() override;
@@ -73,9 +73,12 @@ class DesktopRemoteConfig : public engine::RemoteConfigService {
                                                           std::size_t maxBytes);
 
  private:
-  struct State;
   class Writer;
-  std::shared_ptr<State> state_;
+  void LoadState();
+  void SetAside(const std::string& fault);
+
+  const DesktopRemoteConfigOptions options_;
+  engine::RemoteConfigCore core_;
   std::unique_ptr<Writer> writer_;  // null without a state file
 };
 

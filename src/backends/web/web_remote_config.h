@@ -13,6 +13,9 @@
 // cannot be read is reported, kept aside under "onestroke.remote.damaged" and the visit starts
 // from the defaults.
 //
+// The statuses, the cache expiry and the record checks are the shared core's
+// (engine/remote_config_core.h); this host keeps the transport and localStorage.
+//
 // One thread: every call on the page's thread; tasks complete through the dispatcher, never
 // within the call. Answers that arrive after the service is gone are dropped.
 #pragma once
@@ -28,15 +31,13 @@
 #include <string_view>
 
 #include "engine/dispatcher.h"
-#include "engine/lifetime.h"
+#include "engine/remote_config_core.h"
 #include "engine/services/http_service.h"
 #include "engine/services/remote_config_service.h"
 
 namespace backends::web {
 
-struct RemoteFetchError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using RemoteFetchError = engine::RemoteFetchError;
 
 struct WebRemoteConfigOptions {
   std::string address;                          // empty: the embedded server file answers
@@ -58,7 +59,7 @@ class WebRemoteConfig : public engine::RemoteConfigService {
   engine::Task<engine::Unit> SetDefaults(
       const std::map<std::string, std::string>& defaults) override;
   engine::Task<engine::Unit> Fetch(double cacheExpirationSeconds) override;
-  engine::FetchStatus LastFetchStatus() const override { return status_; }
+  engine::FetchStatus LastFetchStatus() const override { return core_.LastFetchStatus(); }
   engine::Task<bool> Activate() override;
   std::vector<std::string> Keys() const override;
   std::map<std::string, std::string> AllValues() const override;
@@ -73,23 +74,11 @@ class WebRemoteConfig : public engine::RemoteConfigService {
 
  private:
   using Values = std::map<std::string, std::string>;
-  double Now() const;
   void LoadStored();
   void Save(const Values& values) const;
-  void Finish(engine::FetchStatus outcome, std::optional<Values> values, const std::string& fault);
-  void FinishHttp(const engine::HttpResponse& response);
-  void FinishEmbedded();
 
-  engine::Dispatcher& dispatcher_;
-  engine::HttpClient* http_;
   const WebRemoteConfigOptions options_;
-  Values defaults_, active_;
-  std::optional<Values> fetched_;  // taken, not yet activated
-  engine::FetchStatus status_ = engine::FetchStatus::Pending;
-  std::optional<double> lastSuccess_, throttledUntil_;
-  bool inFlight_ = false;
-  engine::TaskSource<engine::Unit> inFlightSource_;
-  engine::Lifetime lifetime_;  // last: answers check it before they touch the rest
+  engine::RemoteConfigCore core_;
 };
 
 }  // namespace backends::web
