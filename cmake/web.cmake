@@ -63,8 +63,10 @@ target_link_libraries(onestroke_web PRIVATE onestroke_web_app onestroke_web_back
 set(ONESTROKE_WEB_DIST ${CMAKE_BINARY_DIR}/dist)
 set_target_properties(onestroke_web PROPERTIES OUTPUT_NAME onestroke SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${ONESTROKE_WEB_DIST})
+# The page's module is optimised for size when linked (-Oz after the build type's -O3): less to
+# download and compile before the first frame, the stroke frame's p99 unchanged within noise.
 target_link_options(onestroke_web PRIVATE -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=FS
+  -Oz -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=FS
   --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/onestroke_glue.js)
 set_property(TARGET onestroke_web APPEND PROPERTY LINK_DEPENDS
              ${CMAKE_CURRENT_SOURCE_DIR}/web/onestroke_glue.js)

@@ -646,7 +646,11 @@ Module.os = (function () {
   })();
 
   // ---- the font, served with the page ----
-  if (typeof FontFace !== 'undefined' && typeof document !== 'undefined') {
+  // Asked for once the data files are in (below), so it does not share the line with the module
+  // and the data the first frame needs; texts drawn before it are measured and drawn again when it
+  // arrives.
+  os.loadFont = () => {
+    if (typeof FontFace === 'undefined' || typeof document === 'undefined') return;
     const face = new FontFace(fontFamily, 'url(fonts/DejaVuSans.ttf)');
     os.fontReady = face.load().then(
       (loaded) => {
@@ -656,10 +660,43 @@ Module.os = (function () {
         arrived();
       },
       (e) => console.error('onestroke: the font fonts/DejaVuSans.ttf cannot be loaded: ' + e));
-  }
+  };
 
   // ---- the game's data files, into the module's file system before main ----
+  // The downloads start as this script runs, beside the module's own: preRun comes only once the
+  // module is compiled and instantiated, and waiting for it to ask would put the data after the
+  // code on the line. preRun writes what arrived and holds main until it is all in.
   os.assetsLoaded = false;
+  // The host's settings beside the page (src/backends/web/web_page_config.h): optional, so a
+  // missing file (404) is no fault; the module reads and checks what arrives.
+  const configBytes = fetchCapped('onestroke.config.json', 64 << 10, { cache: 'no-store', redirect: 'error' })
+    .catch((e) => {
+      if (e && e.status === 404) return null;
+      console.error('onestroke: onestroke.config.json cannot be loaded: ' + e +
+                    '; the page runs without configured service addresses');
+      return null;
+    });
+  // The data files in one download (web/pack_assets.mjs): pack.json lists each path and size,
+  // pack.bin holds them one after another. Resolves to {files, pack} once the whole pack arrived
+  // and matches its index.
+  const packBytes = fetchCapped('assets/pack.json', 4 << 20).then((bytes) => {
+    const files = JSON.parse(new TextDecoder().decode(bytes)).files;
+    if (!Array.isArray(files)) throw new Error('pack.json lists no files');
+    let total = 0;
+    for (const f of files) {
+      const bad = !Array.isArray(f) || typeof f[0] !== 'string' || f[0].startsWith('/') ||
+                  f[0].split('/').includes('..') || !Number.isSafeInteger(f[1]) || f[1] < 0;
+      if (bad) throw new Error('pack.json has an entry that is not a file and its size');
+      total += f[1];
+    }
+    if (total > 256 << 20) throw new Error('pack.json lists more than 256 MiB');
+    return fetchCapped('assets/pack.bin', total).then((pack) => {
+      if (pack.length !== total)
+        throw new Error('pack.bin has ' + pack.length + ' bytes, pack.json lists ' + total);
+      return { files, pack };
+    });
+  });
+  packBytes.catch(() => {});  // handled in preRun; no unhandled rejection before it runs
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {
     addRunDependency('onestroke-assets');
@@ -676,15 +713,9 @@ Module.os = (function () {
         }
       }
     };
-    // The host's settings beside the page (src/backends/web/web_page_config.h): optional, so a
-    // missing file (404) is no fault; the module reads and checks what arrives.
-    const config = fetchCapped('onestroke.config.json', 64 << 10, { cache: 'no-store', redirect: 'error' })
-      .then((bytes) => FS.writeFile('/onestroke.config.json', bytes))
-      .catch((e) => {
-        if (e && e.status === 404) return;
-        console.error('onestroke: onestroke.config.json cannot be loaded: ' + e +
-                      '; the page runs without configured service addresses');
-      });
+    const config = configBytes.then((bytes) => {
+      if (bytes) FS.writeFile('/onestroke.config.json', bytes);
+    });
     const write = (path, bytes) => {
       mkdirs(root + '/' + path);
       FS.writeFile(root + '/' + path, bytes);
@@ -704,30 +735,16 @@ Module.os = (function () {
                 (bytes) => write(path, bytes),
                 (e) => console.error('onestroke: assets/' + path + ' cannot be loaded: ' + e)))))
         .catch((e) => console.error('onestroke: assets/manifest.json cannot be loaded: ' + e));
-    // The same files in one download (web/pack_assets.mjs): pack.json lists each path and size,
-    // pack.bin holds them one after another. Nothing is written unless the whole pack arrived.
+    // Nothing of the pack is written unless the whole of it arrived.
     const packed = () =>
-      fetchCapped('assets/pack.json', 4 << 20).then((bytes) => {
-        const files = JSON.parse(new TextDecoder().decode(bytes)).files;
-        if (!Array.isArray(files)) throw new Error('pack.json lists no files');
-        let total = 0;
+      packBytes.then((got) => {
+        const files = got.files, pack = got.pack;
+        let at = 0;
+        // (no destructuring in the loop's head: this emscripten's minifier drops it)
         for (const f of files) {
-          const bad = !Array.isArray(f) || typeof f[0] !== 'string' || f[0].startsWith('/') ||
-                      f[0].split('/').includes('..') || !Number.isSafeInteger(f[1]) || f[1] < 0;
-          if (bad) throw new Error('pack.json has an entry that is not a file and its size');
-          total += f[1];
+          write(f[0], pack.subarray(at, at + f[1]));
+          at += f[1];
         }
-        if (total > 256 << 20) throw new Error('pack.json lists more than 256 MiB');
-        return fetchCapped('assets/pack.bin', total).then((pack) => {
-          if (pack.length !== total)
-            throw new Error('pack.bin has ' + pack.length + ' bytes, pack.json lists ' + total);
-          let at = 0;
-          // (no destructuring in the loop's head: this emscripten's minifier drops it)
-          for (const f of files) {
-            write(f[0], pack.subarray(at, at + f[1]));
-            at += f[1];
-          }
-        });
       });
     const assets = packed().catch((e) => {
       if (!(e && e.status === 404))
@@ -738,6 +755,7 @@ Module.os = (function () {
     Promise.all([config, assets])
       .finally(() => {
         os.assetsLoaded = true;
+        os.loadFont();
         removeRunDependency('onestroke-assets');
       });
   });
