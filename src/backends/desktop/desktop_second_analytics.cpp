@@ -3,13 +3,19 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "engine/second_analytics_rows.h"
 
 namespace backends::desktop {
 
 namespace {
 
-std::string ProgressionName(engine::ProgressionStatus status) {
-  return engine::AsciiLower(engine::EnumName(status));  // "complete"
+std::vector<EventParam> Params(const std::vector<engine::DesignField>& fields) {
+  std::vector<EventParam> params;
+  params.reserve(fields.size());
+  for (const auto& field : fields) params.push_back({field.name, field.value});
+  return params;
 }
 
 }  // namespace
@@ -33,16 +39,13 @@ void DesktopSecondAnalytics::RequestTrackingAuthorization(
 
 void DesktopSecondAnalytics::NewProgressionEvent(engine::ProgressionStatus status,
                                                  const std::string& progression) {
-  EnqueueAnalyticsRow(sink_->store, "second", "progression:" + ProgressionName(status),
-                      {{"progression", progression}});
+  const engine::SecondAnalyticsRow row = engine::ProgressionRow(status, progression);
+  EnqueueAnalyticsRow(sink_->store, "second", row.name, Params(row.fields));
 }
 
 void DesktopSecondAnalytics::NewDesignEvent(const std::string& eventName,
                                             const std::vector<engine::DesignField>& fields, bool) {
-  std::vector<EventParam> params;
-  params.reserve(fields.size());
-  for (const auto& field : fields) params.push_back({field.name, field.value});
-  EnqueueAnalyticsRow(sink_->store, "second", eventName, params);
+  EnqueueAnalyticsRow(sink_->store, "second", eventName, Params(fields));
 }
 
 void DesktopSecondAnalytics::SubscribeAdImpressions() {
@@ -52,13 +55,8 @@ void DesktopSecondAnalytics::SubscribeAdImpressions() {
       [weak = std::weak_ptr<Sink>(sink_)](const std::optional<engine::ImpressionData>& impression) {
         auto sink = weak.lock();
         if (!sink || !impression) return;
-        std::vector<EventParam> params{{"ad_network", impression->adNetwork},
-                                       {"ad_unit", impression->adUnit},
-                                       {"instance_name", impression->instanceName}};
-        if (impression->revenue) params.push_back({"revenue", *impression->revenue});
-        if (impression->lifetimeRevenue)
-          params.push_back({"lifetime_revenue", *impression->lifetimeRevenue});
-        EnqueueAnalyticsRow(sink->store, "second", "ad_revenue", params);
+        const engine::SecondAnalyticsRow row = engine::ImpressionRow(*impression);
+        EnqueueAnalyticsRow(sink->store, "second", row.name, Params(row.fields));
       });
 }
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "engine/enum_names.h"
+#include "engine/second_analytics_rows.h"
 
 namespace backends::web {
 
@@ -20,6 +20,12 @@ nlohmann::ordered_json FieldValue(const engine::DesignFieldValue& value) {
           return v;
       },
       value);
+}
+
+nlohmann::ordered_json Params(const std::vector<engine::DesignField>& fields) {
+  nlohmann::ordered_json params = nlohmann::ordered_json::object();
+  for (const auto& field : fields) params[field.name] = FieldValue(field.value);
+  return params;
 }
 
 }  // namespace
@@ -37,15 +43,13 @@ void WebSecondAnalytics::RequestTrackingAuthorization(
 
 void WebSecondAnalytics::NewProgressionEvent(engine::ProgressionStatus status,
                                              const std::string& progression) {
-  queue_.Add("second", "progression:" + engine::AsciiLower(engine::EnumName(status)),
-             {{"progression", progression}});
+  const engine::SecondAnalyticsRow row = engine::ProgressionRow(status, progression);
+  queue_.Add("second", row.name, Params(row.fields));
 }
 
 void WebSecondAnalytics::NewDesignEvent(const std::string& eventName,
                                         const std::vector<engine::DesignField>& fields, bool) {
-  nlohmann::ordered_json params = nlohmann::ordered_json::object();
-  for (const auto& field : fields) params[field.name] = FieldValue(field.value);
-  queue_.Add("second", eventName, std::move(params));
+  queue_.Add("second", eventName, Params(fields));
 }
 
 void WebSecondAnalytics::SubscribeAdImpressions() {
@@ -54,12 +58,8 @@ void WebSecondAnalytics::SubscribeAdImpressions() {
   ads_->AddImpressionListener(
       [this, guard = lifetime_.Guard()](const std::optional<engine::ImpressionData>& impression) {
         if (!guard || !impression) return;
-        nlohmann::ordered_json params = {{"ad_network", impression->adNetwork},
-                                         {"ad_unit", impression->adUnit},
-                                         {"instance_name", impression->instanceName}};
-        if (impression->revenue) params["revenue"] = *impression->revenue;
-        if (impression->lifetimeRevenue) params["lifetime_revenue"] = *impression->lifetimeRevenue;
-        queue_.Add("second", "ad_revenue", std::move(params));
+        const engine::SecondAnalyticsRow row = engine::ImpressionRow(*impression);
+        queue_.Add("second", row.name, Params(row.fields));
       });
 }
 
