@@ -404,8 +404,34 @@ Module.os = (function () {
     let next = 1;
     const clips = new Map();     // id -> {buffer, channels using it}
     const channels = new Map();  // id -> channel
-    const context = () => {
-      if (!ctx && typeof AudioContext !== 'undefined') ctx = new AudioContext();
+    // The context is made at the first press or key: before it the browser would hold it
+    // suspended anyway, and making one costs the start several milliseconds. Clips keep their
+    // bytes and channels their settings until then.
+    const context = () => ctx;
+    const decode = (id, clip) => {
+      const bytes = clip.bytes;
+      clip.bytes = null;
+      ctx.decodeAudioData(bytes.buffer).then(
+        (buffer) => {
+          clip.buffer = buffer;
+          // Channels that began it while it decoded join in where they would be.
+          for (const c of channels.values())
+            if (c.clip === id && c.state === 'playing' && !c.source) startSource(c);
+        },
+        (e) => console.error('onestroke: sound ' + clip.name + ' cannot be decoded: ' + e));
+    };
+    const connect = (c) => {
+      c.gain = ctx.createGain();
+      c.gain.gain.value = c.volume;
+      c.gain.connect(ctx.destination);
+    };
+    const open = () => {
+      if (ctx || typeof AudioContext === 'undefined') return ctx;
+      ctx = new AudioContext();
+      for (const c of channels.values()) connect(c);
+      clips.forEach((clip, id) => {
+        if (clip.bytes) decode(id, clip);
+      });
       return ctx;
     };
     const now = () => (ctx ? ctx.currentTime : 0);
@@ -438,7 +464,9 @@ Module.os = (function () {
     if (typeof window !== 'undefined') {
       const gesture = () => {
         gestured = true;
-        if (!appPaused && context() && ctx.state === 'suspended') ctx.resume();
+        if (!open()) return;
+        if (appPaused) ctx.suspend();
+        else if (ctx.state === 'suspended') ctx.resume();
       };
       for (const type of ['pointerdown', 'touchend', 'keydown'])
         window.addEventListener(type, gesture, { capture: true });
@@ -446,18 +474,9 @@ Module.os = (function () {
     return {
       clip(name, bytes) {
         const id = next++;
-        const clip = { buffer: null };
+        const clip = { name, bytes, buffer: null };
         clips.set(id, clip);
-        if (context()) {
-          ctx.decodeAudioData(bytes.buffer).then(
-            (buffer) => {
-              clip.buffer = buffer;
-              // Channels that began it while it decoded join in where they would be.
-              for (const c of channels.values())
-                if (c.clip === id && c.state === 'playing' && !c.source) startSource(c);
-            },
-            (e) => console.error('onestroke: sound ' + name + ' cannot be decoded: ' + e));
-        }
+        if (ctx) decode(id, clip);
         return id;
       },
       freeClip(id) {
@@ -467,10 +486,7 @@ Module.os = (function () {
         const id = next++;
         const c = { clip: 0, loop: false, pitch: 1, volume: 1, length: 0, state: 'stopped',
                     startedAt: 0, offset: 0, source: null, gain: null };
-        if (context()) {
-          c.gain = ctx.createGain();
-          c.gain.connect(ctx.destination);
-        }
+        if (ctx) connect(c);
         channels.set(id, c);
         return id;
       },
@@ -701,11 +717,16 @@ Module.os = (function () {
   Module.preRun.push(function () {
     addRunDependency('onestroke-assets');
     const root = '/assets';
+    // Each folder is made once: a failed mkdir costs an exception with its stack, and the data
+    // files are some hundreds in a few folders.
+    const made = new Set();
     const mkdirs = (path) => {
       let at = '';
       for (const part of path.split('/').slice(0, -1)) {
         if (!part) continue;
         at += '/' + part;
+        if (made.has(at)) continue;
+        made.add(at);
         try {
           FS.mkdir(at);
         } catch (e) {
@@ -716,9 +737,30 @@ Module.os = (function () {
     const config = configBytes.then((bytes) => {
       if (bytes) FS.writeFile('/onestroke.config.json', bytes);
     });
+    // A file keeps the bytes it is given (a slice of the pack, or its own download) instead of a
+    // copy: the data files are only ever read. A path of plain names whose file is new is made
+    // as a node of the memory file system in its folder there and then (a lookup by path for each
+    // of some hundred files was most of the time they took); anything else goes by path.
+    const folders = new Map();  // folder path -> its node
     const write = (path, bytes) => {
-      mkdirs(root + '/' + path);
-      FS.writeFile(root + '/' + path, bytes);
+      const file = root + '/' + path;
+      const cut = file.lastIndexOf('/');
+      const dir = file.slice(0, cut), name = file.slice(cut + 1);
+      mkdirs(file);
+      const plain = path.split('/').every((p) => p !== '' && p !== '.' && p !== '..');
+      let folder = plain && typeof MEMFS !== 'undefined' ? folders.get(dir) : null;
+      if (folder === undefined) {
+        const node = FS.lookupPath(dir).node;
+        folder = node.node_ops === MEMFS.ops_table.dir.node && node.contents ? node : null;
+        folders.set(dir, folder);
+      }
+      if (folder && !Object.prototype.hasOwnProperty.call(folder.contents, name)) {
+        const node = MEMFS.createNode(folder, name, 0o100644, 0);
+        node.contents = bytes;
+        node.usedBytes = bytes.length;
+        return;
+      }
+      FS.writeFile(file, bytes, { canOwn: true });
     };
     // Each file that the manifest lists, one request each: the way when there is no pack (a host
     // that edits a file deletes pack.json) or the pack cannot be used.
