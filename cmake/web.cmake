@@ -67,9 +67,12 @@ set_target_properties(onestroke_web PROPERTIES OUTPUT_NAME onestroke SUFFIX .js
 # download and compile before the first frame, the stroke frame's p99 unchanged within noise.
 target_link_options(onestroke_web PRIVATE -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
   -Oz -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=FS
-  --pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/onestroke_glue.js)
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/page.js"
+  "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/onestroke_glue.js")
+# The page's own script goes into the module's (one script for the page to fetch: a second one
+# waited behind the style sheet before its download started).
 set_property(TARGET onestroke_web APPEND PROPERTY LINK_DEPENDS
-             ${CMAKE_CURRENT_SOURCE_DIR}/web/onestroke_glue.js)
+             ${CMAKE_CURRENT_SOURCE_DIR}/web/page.js ${CMAKE_CURRENT_SOURCE_DIR}/web/onestroke_glue.js)
 # The page, its assets (with their manifest, which the glue reads) and the font beside the module.
 find_program(ONESTROKE_NODE node REQUIRED)
 add_custom_target(onestroke_web_bundle ALL

@@ -1,5 +1,5 @@
 # cmake -DSOURCE=<repo> -DDIST=<dist> -P web_bundle.cmake: puts the page beside the module emcc
-# wrote into DIST: index.html, its style and script, the host's onestroke.config.json (empty:
+# wrote into DIST (the page's own script is in it): index.html, its style, the host's onestroke.config.json (empty:
 # nothing configured), assets/ (the game's data files, with
 # assets/manifest.json listing them for the page's glue, and the same files packed in one
 # download) and fonts/DejaVuSans.ttf from Debian's
@@ -9,7 +9,7 @@ if(NOT EXISTS ${font})
   message(FATAL_ERROR "${font} is missing: install fonts-dejavu-core")
 endif()
 file(MAKE_DIRECTORY ${DIST}/fonts)
-file(COPY ${SOURCE}/web/index.html ${SOURCE}/web/onestroke.css ${SOURCE}/web/page.js
+file(COPY ${SOURCE}/web/index.html ${SOURCE}/web/onestroke.css
      ${SOURCE}/web/onestroke.config.json
      DESTINATION ${DIST})
 file(COPY ${font} DESTINATION ${DIST}/fonts)

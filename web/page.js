@@ -41,10 +41,12 @@
       const eq = part.indexOf('=');
       return eq < 0 ? [decode(part), null] : [decode(part.slice(0, eq)), decode(part.slice(eq + 1))];
     });
-  if (!pairs.some(([name]) => name === 'bot')) return;
+  if (!pairs.some((pair) => pair[0] === 'bot')) return;
   const args = ['--headless'];
   const params = new Map();
-  for (const [name, value] of pairs) {
+  // (no destructuring in the loop's head: this emscripten's minifier drops it)
+  for (const pair of pairs) {
+    const name = pair[0], value = pair[1];
     if (name === 'bot') continue;
     args.push('--' + name);
     if (value !== null) args.push(value);
