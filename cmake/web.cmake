@@ -11,9 +11,11 @@ if(NOT EMSCRIPTEN)
 endif()
 
 # Coroutines hand over to one another by tail call (symmetric transfer): every current browser
-# and node 20 run wasm tail calls.
-add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
+# and node 20 run wasm tail calls. Exceptions are WebAssembly's own (every browser with tail
+# calls has them): emscripten's JavaScript exceptions route each call that may throw through a
+# JavaScript wrapper, which made the module 18 % bigger and its start and frames slower.
+add_compile_options(-fwasm-exceptions -mtail-call -Wno-deprecated-experimental-coroutine)
+add_link_options(-fwasm-exceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
 include_directories(BEFORE SYSTEM ${CMAKE_CURRENT_SOURCE_DIR}/src/compat)
 
 # nlohmann-json is header-only; its folder is linked alone into the build tree, since the host's
