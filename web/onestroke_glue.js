@@ -221,6 +221,17 @@ Module.os = (function () {
       throw Object.assign(new Error('HTTP ' + response.status + ' for ' + url), { status: response.status });
     const declared = Number(response.headers.get('content-length'));
     if (declared > cap) throw new Error('over the limit of ' + cap + ' bytes');
+    // A response of this origin sent whole (no content encoding) with a length within the cap
+    // cannot bring more than it declares: read in one piece, which takes one task rather than
+    // one per chunk on a busy start. Anything else is read chunk by chunk and cut at the cap.
+    const encoding = response.headers.get('content-encoding');
+    const whole = response.type === 'basic' && response.headers.has('content-length') &&
+                  (!encoding || encoding === 'identity');
+    if (whole) {
+      const bytes = new Uint8Array(await response.arrayBuffer());
+      if (bytes.length > cap) throw new Error('over the limit of ' + cap + ' bytes');
+      return bytes;
+    }
     const reader = response.body.getReader();
     const parts = [];
     let size = 0;
