@@ -22,10 +22,20 @@ const watchPlay = () => {
   requestAnimationFrame(look);
 };
 
+// Marks the module's instantiation (its preRun) and the start of main (onRuntimeInitialized,
+// after the data files are written) through the Module object the page's script picks up.
+const markSteps = () => {
+  window.Module = {
+    preRun: [() => performance.mark('bench-instantiated')],
+    onRuntimeInitialized: () => performance.mark('bench-main'),
+  };
+};
+
 async function load(session, url, watch) {
   const { context, page } = await newPage(session, {
     content:
-      'performance.setResourceTimingBufferSize(100000);' + (watch ? `(${watchPlay})();` : ''),
+      'performance.setResourceTimingBufferSize(100000);' +
+      (watch ? `(${watchPlay})();(${markSteps})();` : ''),
   });
   await page.goto(url);
   const mark = await firstFrameMark(page);
@@ -37,7 +47,11 @@ async function load(session, url, watch) {
       if (e.name.endsWith('.wasm')) wasm = e.responseEnd;
       if (new URL(e.name).pathname.startsWith('/assets/')) data = Math.max(data, e.responseEnd);
     }
-    return { wasm, data };
+    const at = (name) => {
+      const m = performance.getEntriesByName(name)[0];
+      return m ? m.startTime : NaN;
+    };
+    return { wasm, data, instantiated: at('bench-instantiated'), main: at('bench-main') };
   });
   let play = NaN;
   if (watch) {
@@ -69,8 +83,12 @@ run('bench_start', async () => {
     console.log(`  ratio game/empty: ${ratio(g, e)}`);
     const wasm = median(game.map((l) => l.wasm));
     const data = median(game.map((l) => l.data));
-    console.log(`  game page: its module in at ${wasm.toFixed(0)} ms,` +
-                ` its data files in at ${data.toFixed(0)} ms`);
+    const instantiated = median(game.map((l) => l.instantiated));
+    const main = median(game.map((l) => l.main));
+    console.log(`  game page: its module in at ${wasm.toFixed(0)} ms, its data files in at` +
+                ` ${data.toFixed(0)} ms, the module instantiated at ${instantiated.toFixed(0)} ms,` +
+                ` main at ${main.toFixed(0)} ms (then main and the first frame, whose code the` +
+                ` browser compiles as it is first called)`);
     // The start screen loads 0.5 s after the screen controller starts and its loading display
     // counts 0 to 100 one step a frame at most, so the lobby comes well after the first frame.
     console.log(`  the lobby's Play first reported shown and interactable at` +
