@@ -67,6 +67,8 @@ set_target_properties(onestroke_web PROPERTIES OUTPUT_NAME onestroke SUFFIX .js
                       RUNTIME_OUTPUT_DIRECTORY ${ONESTROKE_WEB_DIST})
 # The page's module is optimised for size when linked (-Oz after the build type's -O3): less to
 # download and compile before the first frame, the stroke frame's p99 unchanged within noise.
+# Compiling every file with -Oz as well made the module smaller still but its start slower: the
+# browser compiles each function when it is first called, and less inlining meant more of them.
 target_link_options(onestroke_web PRIVATE -sENVIRONMENT=web -sFORCE_FILESYSTEM=1
   -Oz -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXPORTED_RUNTIME_METHODS=FS
   "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/web/page.js"

@@ -1,6 +1,6 @@
 # cmake -DSOURCE=<repo> -DDIST=<dist> -P web_bundle.cmake: puts the page beside the module emcc
-# wrote into DIST (the page's own script is in it): index.html, its style, the host's onestroke.config.json (empty:
-# nothing configured), assets/ (the game's data files, with
+# wrote into DIST (the page's own script is in it): index.html, its style, the host's
+# onestroke.config.json (empty: nothing configured), assets/ (the game's data files, with
 # assets/manifest.json listing them for the page's glue, and the same files packed in one
 # download) and fonts/DejaVuSans.ttf from Debian's
 # fonts-dejavu-core. The folder is then complete: any static server serves it as it is.
