@@ -411,14 +411,12 @@ Module.os = (function () {
   os.audio = (function () {
     let ctx = null;
     let appPaused = false;
-    let gestured = false;
     let next = 1;
     const clips = new Map();     // id -> {buffer, channels using it}
     const channels = new Map();  // id -> channel
     // The context is made at the first press or key: before it the browser would hold it
     // suspended anyway, and making one costs the start several milliseconds. Clips keep their
     // bytes and channels their settings until then.
-    const context = () => ctx;
     const decode = (id, clip) => {
       const bytes = clip.bytes;
       clip.bytes = null;
@@ -459,7 +457,7 @@ Module.os = (function () {
     };
     const startSource = (c) => {
       const clip = clips.get(c.clip);
-      if (!clip || !clip.buffer || !context()) return;
+      if (!clip || !clip.buffer || !ctx) return;
       const length = clip.buffer.duration;
       const at = position(c);
       if (!c.loop && at >= length) return;
@@ -474,7 +472,6 @@ Module.os = (function () {
     // The first press or key lets the page make sound (browsers' autoplay rule).
     if (typeof window !== 'undefined') {
       const gesture = () => {
-        gestured = true;
         if (!open()) return;
         if (appPaused) ctx.suspend();
         else if (ctx.state === 'suspended') ctx.resume();
@@ -550,9 +547,9 @@ Module.os = (function () {
       },
       appPaused(paused) {
         appPaused = paused;
-        if (!context()) return;
+        if (!ctx) return;  // made at the first press, which also resumes it
         if (paused) ctx.suspend();
-        else if (gestured) ctx.resume();
+        else ctx.resume();
       },
       // For the page's tests: the context's state and how many channels sound.
       state() {
@@ -689,6 +686,54 @@ Module.os = (function () {
       (e) => console.error('onestroke: the font fonts/DejaVuSans.ttf cannot be loaded: ' + e));
   };
 
+  // ---- files into the module's file system ----
+  // Each folder is made once and its node kept: a failed mkdir costs an exception with its
+  // stack, and the data files are some hundreds in a few folders.
+  const folders = new Map();  // absolute folder path -> its node; null when not a memory folder
+  const folderNode = (dir) => {
+    let node = folders.get(dir);
+    if (node !== undefined) return node;
+    const cut = dir.lastIndexOf('/');
+    if (cut > 0) folderNode(dir.slice(0, cut));
+    if (dir !== '') {
+      try {
+        FS.mkdir(dir);
+      } catch (e) {
+        // already there
+      }
+    }
+    const found = FS.lookupPath(dir || '/').node;
+    node = typeof MEMFS !== 'undefined' && found.node_ops === MEMFS.ops_table.dir.node &&
+           found.contents ? found : null;
+    folders.set(dir, node);
+    return node;
+  };
+  // Writes `bytes` at the absolute path `file`, its folders made as needed. The file keeps the
+  // bytes it is given (a slice of the data pack, or its own download) instead of a copy: the
+  // files written so are only ever read. A path of plain names whose file is new is made as a
+  // node of the memory file system in its folder there and then (a lookup by path for each of
+  // some hundred files was most of the time they took); anything else goes by path.
+  os.writeFile = (file, bytes) => {
+    const parts = file.split('/');
+    const plain = parts[0] === '' && parts.slice(1).every((p) => p !== '' && p !== '.' && p !== '..');
+    if (plain) {
+      const cut = file.lastIndexOf('/');
+      const folder = folderNode(file.slice(0, cut)), name = file.slice(cut + 1);
+      if (folder && !Object.prototype.hasOwnProperty.call(folder.contents, name)) {
+        const node = MEMFS.createNode(folder, name, 0o100644, 0);
+        node.contents = bytes;
+        node.usedBytes = bytes.length;
+        return;
+      }
+    } else {
+      FS.mkdirTree(file.slice(0, file.lastIndexOf('/')));
+    }
+    FS.writeFile(file, bytes, { canOwn: true });
+  };
+  // A path of a data file as the pack's index and the manifest give it: relative, inside assets/.
+  const dataPath = (path) =>
+    typeof path === 'string' && path !== '' && !path.startsWith('/') && !path.split('/').includes('..');
+
   // ---- the game's data files, into the module's file system before main ----
   // The downloads start as this script runs, beside the module's own: preRun comes only once the
   // module is compiled and instantiated, and waiting for it to ask would put the data after the
@@ -711,8 +756,7 @@ Module.os = (function () {
     if (!Array.isArray(files)) throw new Error('pack.json lists no files');
     let total = 0;
     for (const f of files) {
-      const bad = !Array.isArray(f) || typeof f[0] !== 'string' || f[0].startsWith('/') ||
-                  f[0].split('/').includes('..') || !Number.isSafeInteger(f[1]) || f[1] < 0;
+      const bad = !Array.isArray(f) || !dataPath(f[0]) || !Number.isSafeInteger(f[1]) || f[1] < 0;
       if (bad) throw new Error('pack.json has an entry that is not a file and its size');
       total += f[1];
     }
@@ -728,51 +772,10 @@ Module.os = (function () {
   Module.preRun.push(function () {
     addRunDependency('onestroke-assets');
     const root = '/assets';
-    // Each folder is made once: a failed mkdir costs an exception with its stack, and the data
-    // files are some hundreds in a few folders.
-    const made = new Set();
-    const mkdirs = (path) => {
-      let at = '';
-      for (const part of path.split('/').slice(0, -1)) {
-        if (!part) continue;
-        at += '/' + part;
-        if (made.has(at)) continue;
-        made.add(at);
-        try {
-          FS.mkdir(at);
-        } catch (e) {
-          // already there
-        }
-      }
-    };
     const config = configBytes.then((bytes) => {
       if (bytes) FS.writeFile('/onestroke.config.json', bytes);
     });
-    // A file keeps the bytes it is given (a slice of the pack, or its own download) instead of a
-    // copy: the data files are only ever read. A path of plain names whose file is new is made
-    // as a node of the memory file system in its folder there and then (a lookup by path for each
-    // of some hundred files was most of the time they took); anything else goes by path.
-    const folders = new Map();  // folder path -> its node
-    const write = (path, bytes) => {
-      const file = root + '/' + path;
-      const cut = file.lastIndexOf('/');
-      const dir = file.slice(0, cut), name = file.slice(cut + 1);
-      mkdirs(file);
-      const plain = path.split('/').every((p) => p !== '' && p !== '.' && p !== '..');
-      let folder = plain && typeof MEMFS !== 'undefined' ? folders.get(dir) : null;
-      if (folder === undefined) {
-        const node = FS.lookupPath(dir).node;
-        folder = node.node_ops === MEMFS.ops_table.dir.node && node.contents ? node : null;
-        folders.set(dir, folder);
-      }
-      if (folder && !Object.prototype.hasOwnProperty.call(folder.contents, name)) {
-        const node = MEMFS.createNode(folder, name, 0o100644, 0);
-        node.contents = bytes;
-        node.usedBytes = bytes.length;
-        return;
-      }
-      FS.writeFile(file, bytes, { canOwn: true });
-    };
+    const write = (path, bytes) => os.writeFile(root + '/' + path, bytes);
     // Each file that the manifest lists, one request each: the way when there is no pack (a host
     // that edits a file deletes pack.json) or the pack cannot be used.
     const eachFile = () =>
@@ -783,10 +786,16 @@ Module.os = (function () {
         })
         .then((list) =>
           Promise.all(
-            list.map((path) =>
-              fetchCapped('assets/' + path, 16 << 20).then(
+            list.map((path) => {
+              if (!dataPath(path)) {
+                console.error('onestroke: assets/manifest.json lists ' + JSON.stringify(path) +
+                              ', which is not a file of assets/');
+                return null;
+              }
+              return fetchCapped('assets/' + path, 16 << 20).then(
                 (bytes) => write(path, bytes),
-                (e) => console.error('onestroke: assets/' + path + ' cannot be loaded: ' + e)))))
+                (e) => console.error('onestroke: assets/' + path + ' cannot be loaded: ' + e));
+            })))
         .catch((e) => console.error('onestroke: assets/manifest.json cannot be loaded: ' + e));
     // Nothing of the pack is written unless the whole of it arrived.
     const packed = () =>

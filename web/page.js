@@ -66,18 +66,6 @@
     }
     return '/' + parts.join('/');
   };
-  const mkdirs = (dir) => {
-    let at = '';
-    for (const part of dir.split('/')) {
-      if (!part) continue;
-      at += '/' + part;
-      try {
-        FS.mkdir(at);
-      } catch (e) {
-        // already there
-      }
-    }
-  };
   // The last of each, as the game's parser takes it; an empty path names nothing.
   const path = (name) => (params.get(name) ? params.get(name) : null);
   const named = { levels: path('levels'), assets: path('assets'), remote: path('remote') };
@@ -88,28 +76,23 @@
       const response = await fetch('bot-files/index.json', { cache: 'no-store' });
       if (!response.ok) return;  // a page served without web/bot.mjs: nothing to copy
       const index = await response.json();
+      // Each file on its own: one that cannot be had is said and left out, and main waits for
+      // all the others (the game then names what it misses, as the desktop does).
       const jobs = [];
+      const copyFile = (url, file) =>
+        jobs.push(Module.os.fetchCapped(url, 16 << 20).then(
+          (bytes) => Module.os.writeFile(file, bytes),
+          (e) => console.error('onestroke: ' + file + ' cannot be copied into the page: ' + e)));
       for (const option of ['levels', 'assets']) {
         if (named[option] === null || !Array.isArray(index[option])) continue;
         const root = normal(named[option]);
-        mkdirs(root);
         for (const rel of index[option]) {
           if (typeof rel !== 'string' || rel.split('/').some((p) => p === '..' || p === '')) continue;
-          jobs.push(Module.os.fetchCapped('bot-files/' + option + '/' + rel.split('/').map(encodeURIComponent).join('/'), 16 << 20)
-            .then((bytes) => {
-              const file = normal(root + '/' + rel);
-              mkdirs(file.slice(0, file.lastIndexOf('/')));
-              FS.writeFile(file, bytes);
-            }));
+          copyFile('bot-files/' + option + '/' + rel.split('/').map(encodeURIComponent).join('/'),
+                   normal(root + '/' + rel));
         }
       }
-      if (named.remote !== null && index.remote) {
-        jobs.push(Module.os.fetchCapped('bot-files/remote', 16 << 20).then((bytes) => {
-          const file = normal(named.remote);
-          mkdirs(file.slice(0, file.lastIndexOf('/')));
-          FS.writeFile(file, bytes);
-        }));
-      }
+      if (named.remote !== null && index.remote) copyFile('bot-files/remote', normal(named.remote));
       await Promise.all(jobs);
     };
     copy()
@@ -136,7 +119,7 @@
     // End of input: the run ends as a quit does.
     end: () => Module._onestroke_bot_end(),
   };
-  // The module's script (loaded after this one) sets window.onestroke; the bot's calls join it.
+  // The glue, later in this script, sets window.onestroke; the bot's calls join it.
   addEventListener('DOMContentLoaded', () => {
     window.onestroke = Object.assign(window.onestroke || {}, api);
     // A picture the canvas waited for arrived: draw again (no frame runs).
