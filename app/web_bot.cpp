@@ -94,12 +94,8 @@ std::string CommandRefusal(const std::string& line) {
   return {};
 }
 
-void Exit(int status, const std::string& out, const std::string& err) {
-  os_bot_exit(status, out.c_str(), err.c_str());
-}
-
-}  // namespace
-
+// Why the page cannot do what an option asks, or empty when it can (a run the browser would
+// give other answers for is refused rather than answered differently).
 std::string WebBotRefusal(const AppOptions& options) {
   for (const auto& [key, text] : options.adNetwork)
     if (key == "thread" && backends::adsim::AdNetworkOptionValue(text) == "worker")
@@ -107,13 +103,19 @@ std::string WebBotRefusal(const AppOptions& options) {
   return {};
 }
 
+}  // namespace
+
+void ExitWebBot(int status, const std::string& out, const std::string& err) {
+  os_bot_exit(status, out.c_str(), err.c_str());
+}
+
 int StartWebBot(const AppOptions& options) {
   if (options.version) {
-    Exit(0, std::string("onestroke ") + Version() + "\n", "");
+    ExitWebBot(0, std::string("onestroke ") + Version() + "\n", "");
     return 0;
   }
   if (const std::string why = WebBotRefusal(options); !why.empty()) {
-    Exit(2, "", "onestroke: " + why + "\n");
+    ExitWebBot(2, "", "onestroke: " + why + "\n");
     return 2;
   }
   WebBot& bot = Bot();
@@ -125,12 +127,13 @@ int StartWebBot(const AppOptions& options) {
       prefs = std::make_unique<backends::web::LocalStoragePreferences>();
     bot.session = std::make_unique<BotSession>(options, bot.in, bot.out, std::move(prefs));
     if (!bot.session->Start()) {
-      Exit(1, "", "onestroke: the game did not become ready\n");
+      bot.session.reset();  // the run ended, as the desktop binary exits: no command is served
+      ExitWebBot(1, "", "onestroke: the game did not become ready\n");
       return 1;
     }
   } catch (const std::exception& e) {
     bot.session.reset();
-    Exit(1, "", std::string("onestroke: ") + e.what() + "\n");
+    ExitWebBot(1, "", std::string("onestroke: ") + e.what() + "\n");
     return 1;
   }
   backends::web::CanvasRendererOptions drawing;

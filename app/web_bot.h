@@ -11,6 +11,8 @@
 // the protocol on stdin and stdout through it (docs/bot-protocol.md, "In the browser").
 #pragma once
 
+#include <string>
+
 #include "app_options.h"
 
 namespace app {
@@ -20,8 +22,8 @@ namespace app {
 // browser lacks, a level pack that cannot be read). Returns that status (0 once ready).
 int StartWebBot(const AppOptions& options);
 
-// Why the page cannot do what a command or an option asks, or empty when it can (a run the
-// browser would give other answers for is refused rather than answered differently).
-std::string WebBotRefusal(const AppOptions& options);
+// Ends the bot mode's start with `status` and what the desktop binary would have written to
+// stdout and stderr, for the page's script (Module.bot.exit).
+void ExitWebBot(int status, const std::string& out, const std::string& err);
 
 }  // namespace app

@@ -14,9 +14,6 @@
 #include "web_game.h"
 
 EM_JS(void, os_main_fatal, (const char* text), { Module.os.fatal(UTF8ToString(text)); });
-EM_JS(void, os_main_bot_exit, (int status, const char* err), {
-  (Module.bot = Module.bot || {}).exit = {status : status, stdout : "", stderr : UTF8ToString(err)};
-});
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "--headless") {
@@ -25,7 +22,7 @@ int main(int argc, char** argv) {
       options = app::ParseOptions(argc, argv);
     } catch (const std::exception& e) {
       const std::string text = std::string("onestroke: ") + e.what() + "\n";
-      os_main_bot_exit(2, text.c_str());
+      app::ExitWebBot(2, "", text);
       return 0;  // the status is the page script's to report; the module stays
     }
     // The bundled assets are the page's own unless --assets names another folder.
