@@ -3,7 +3,7 @@
 // it took them: while it refuses, they stay queued and are sent again after a back-off.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { click, open, start, until } from './page.mjs';
+import { click, open, setHidden, start, until } from './page.mjs';
 import { hostConfig, localServer, logged } from './local_server.mjs';
 
 let session, collector;
@@ -34,12 +34,8 @@ test('events arrive at the collector; a refused answer keeps them queued until i
   const refused = sent().flat();
   assert.ok(refused.length > 0);
   // Written out (the tab hidden and shown, as a player switches away), nothing of it left.
-  await page.evaluate(() => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-    document.dispatchEvent(new Event('visibilitychange'));
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
-    document.dispatchEvent(new Event('visibilitychange'));
-  });
+  await setHidden(page, true);
+  await setHidden(page, false);
   let stored = await queued(page);
   for (const event of refused)
     assert.ok(stored.some((e) => e.id === event.id), `event ${event.id} (${event.name}) is still queued`);
@@ -69,7 +65,9 @@ test('events arrive at the collector; a refused answer keeps them queued until i
 test('a queue stored by an earlier page is read on, and a damaged one is kept aside', async () => {
   const cases = [
     // `next`: the first id a new event gets.
-    { stored: JSON.stringify([{ service: 'first', name: 'old', time: 1, params: {} }]), ids: [1], next: 2 },
+    // A plain list counted its times from that page's start: dated when read.
+    { stored: JSON.stringify([{ service: 'first', name: 'old', time: 1, params: {} }]), ids: [1], next: 2,
+      dated: true },
     { stored: JSON.stringify({ nextId: 40, events: [{ id: 7, service: 'first', name: 'old', params: {} }] }),
       ids: [7], next: 40 },
     // Damaged: the ids given out are unknown, so new ones start from the clock's milliseconds.
@@ -88,10 +86,7 @@ test('a queue stored by an earlier page is read on, and a damaged one is kept as
     const page = await open(session, { context });
     await click(page, 'play');
     await until(page, (s) => s.markers.length > 0, 'level 1');
-    await page.evaluate(() => {
-      Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-      document.dispatchEvent(new Event('visibilitychange'));
-    });
+    await setHidden(page, true);
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('onestroke.events')));
     const aside = await page.evaluate(() => localStorage.getItem('onestroke.events.damaged'));
     const ids = stored.events.map((e) => e.id);
@@ -101,6 +96,7 @@ test('a queue stored by an earlier page is read on, and a damaged one is kept as
     } else {
       assert.equal(aside, null);
       assert.deepEqual(ids.slice(0, c.ids.length), c.ids, `${c.stored}: the old events come first`);
+      if (c.dated) assert.ok(stored.events[0].time > 1.7e9, `${c.stored}: ${stored.events[0].time}`);
     }
     // New events follow with rising ids, above any the list held or gave out before.
     const fresh = ids.slice(c.damaged ? 0 : c.ids.length);

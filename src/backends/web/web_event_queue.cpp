@@ -37,7 +37,11 @@ void WebEventQueue::Load(const std::string& text) {
   engine::DataJson list;
   std::int64_t next = 1;
   if (stored.is_array()) {
-    list = std::move(stored);  // as earlier pages stored it: no ids yet
+    // As earlier pages stored it: no ids yet, and "time" counted from that page's start, which
+    // dates nothing; such events carry the moment they were read instead.
+    list = std::move(stored);
+    for (auto& event : list)
+      if (event.is_object()) event["time"] = emscripten_date_now() / 1000;
   } else if (stored.is_object() && stored.contains("events") && stored["events"].is_array()) {
     if (stored.contains("nextId")) {
       if (!stored["nextId"].is_number_integer() || stored["nextId"].get<std::int64_t>() < 1)
@@ -60,15 +64,20 @@ void WebEventQueue::Load(const std::string& text) {
   if (next <= last) next = last + 1;
   events_ = std::move(list);
   nextId_ = next;
-  if (events_.size() > options_.maxEvents) {
-    const std::size_t over = events_.size() - options_.maxEvents;
-    events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(over));
+  if (const std::size_t over = DropOverBound(); over > 0) {
     dropped_ = over;
     engine::Log::Warning("analytics: the stored event queue holds more than " +
                          std::to_string(options_.maxEvents) + " events; " + std::to_string(over) +
                          " oldest dropped");
     dirty_ = true;
   }
+}
+
+std::size_t WebEventQueue::DropOverBound() {
+  if (events_.size() <= options_.maxEvents) return 0;
+  const std::size_t over = events_.size() - options_.maxEvents;
+  events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(over));
+  return over;
 }
 
 void WebEventQueue::Add(std::string_view service, std::string_view name,
@@ -78,9 +87,7 @@ void WebEventQueue::Add(std::string_view service, std::string_view name,
                      {"service", service},
                      {"name", name},
                      {"params", std::move(params)}});
-  if (events_.size() > options_.maxEvents) {
-    const std::size_t over = events_.size() - options_.maxEvents;
-    events_.erase(events_.begin(), events_.begin() + static_cast<std::ptrdiff_t>(over));
+  if (const std::size_t over = DropOverBound(); over > 0) {
     if (dropped_ == 0 || (dropped_ + over) / 100 != dropped_ / 100)
       engine::Log::Warning("analytics: the event queue is full (" +
                            std::to_string(options_.maxEvents) + " events); " +
@@ -114,9 +121,10 @@ void WebEventQueue::Advance(double realDelta) {
 void WebEventQueue::Flush() {
   if (!dirty_) return;
   lastWrite_ = now_;
-  const nlohmann::ordered_json stored = {{"nextId", nextId_}, {"events", events_}};
+  // {"nextId": N, "events": [...]}, written around the list rather than from a copy of it.
   const std::string text =
-      stored.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      "{\"nextId\":" + std::to_string(nextId_) + ",\"events\":" +
+      events_.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "}";
   if (WriteStorageItem(options_.key, text) == StorageWrite::Stored) {
     dirty_ = false;
     toldRefused_ = false;

@@ -12,7 +12,8 @@
 // once, the events stay queued in memory and the next write tries again. A stored value that
 // cannot be read (not JSON, not of this shape, over kMaxStoredBytes) is logged and kept aside
 // under "onestroke.events.damaged" (ids then go on from the clock's milliseconds, since the ones
-// given out are unknown); a plain list of events, as earlier pages stored it, is read.
+// given out are unknown); a plain list of events, as earlier pages stored it, is read (its
+// events dated when read: their times counted from that page's start).
 #pragma once
 
 #include <cstddef>
@@ -61,6 +62,8 @@ class WebEventQueue {
 
  private:
   void Load(const std::string& text);
+  // Drops the oldest events beyond maxEvents; how many.
+  std::size_t DropOverBound();
 
   WebEventQueueOptions options_;
   nlohmann::ordered_json events_ = nlohmann::ordered_json::array();
