@@ -37,15 +37,20 @@ struct RemoteFetchError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-struct RemoteConfigCoreOptions {
+// Where the document comes from and the fetch's limits: what a host's own options hold too.
+struct RemoteFetchSettings {
   std::string address;                 // empty: the embedded server file answers
-  std::string source;                  // how log lines name where fetches go
   std::filesystem::path embeddedFile;  // the embedded server: a JSON object of key -> text
   double timeoutSeconds = 10;
   std::size_t maxDocumentBytes = 256 * 1024;
   double throttleSeconds = 60;
-  std::function<double()> clock;  // real seconds, monotonic; required
-  bool logFetched = false;        // an info line for each document fetched
+  std::function<double()> clock;  // real seconds, monotonic (a host's: empty for its own clock)
+};
+
+// The core's options: the settings (its clock required) and how it logs.
+struct RemoteConfigCoreOptions : RemoteFetchSettings {
+  std::string source;       // how log lines name where fetches go
+  bool logFetched = false;  // an info line for each document fetched
 };
 
 class RemoteConfigCore {

@@ -27,17 +27,14 @@ DesktopRemoteConfigOptions Checked(DesktopRemoteConfigOptions options) {
 
 engine::RemoteConfigCoreOptions CoreOptions(const DesktopRemoteConfigOptions& options) {
   engine::RemoteConfigCoreOptions core;
-  core.address = options.address;
+  static_cast<engine::RemoteFetchSettings&>(core) = options;
   core.source =
       engine::RemoteConfigCore::SourceName(options.address, options.address, options.embeddedFile);
-  core.embeddedFile = options.embeddedFile;
-  core.timeoutSeconds = options.timeoutSeconds;
-  core.maxDocumentBytes = options.maxDocumentBytes;
-  core.throttleSeconds = options.throttleSeconds;
-  core.clock = options.clock ? options.clock : [] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-  };
+  if (!core.clock)
+    core.clock = [] {
+      return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+          .count();
+    };
   return core;
 }
 

@@ -28,14 +28,9 @@ namespace backends::desktop {
 
 using RemoteFetchError = engine::RemoteFetchError;
 
-struct DesktopRemoteConfigOptions {
-  std::string address;                 // empty: the embedded server file answers
-  std::filesystem::path embeddedFile;  // the embedded server: a JSON object of key -> text
-  std::filesystem::path stateFile;     // where activated values persist
-  double timeoutSeconds = 10;
-  std::size_t maxDocumentBytes = 256 * 1024;
-  double throttleSeconds = 60;
-  std::function<double()> clock;     // real seconds, monotonic; empty: the steady clock
+// The fetch's settings (an empty clock: the steady clock) and the state file's.
+struct DesktopRemoteConfigOptions : engine::RemoteFetchSettings {
+  std::filesystem::path stateFile;   // where activated values persist
   std::function<void()> beforeSave;  // runs where the save runs, before each save (tests)
   // Where saves run: the writer's own thread, or main-thread steps (None, as with no threads).
   engine::Worker::Threads writerThreads = engine::Worker::Threads::IfAvailable;

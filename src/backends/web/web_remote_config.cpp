@@ -22,14 +22,10 @@ WebRemoteConfigOptions Checked(WebRemoteConfigOptions options) {
 
 engine::RemoteConfigCoreOptions CoreOptions(const WebRemoteConfigOptions& options) {
   engine::RemoteConfigCoreOptions core;
-  core.address = options.address;
+  static_cast<engine::RemoteFetchSettings&>(core) = options;
   core.source = engine::RemoteConfigCore::SourceName(
       options.address, engine::PrintableUrl(options.address), options.embeddedFile);
-  core.embeddedFile = options.embeddedFile;
-  core.timeoutSeconds = options.timeoutSeconds;
-  core.maxDocumentBytes = options.maxDocumentBytes;
-  core.throttleSeconds = options.throttleSeconds;
-  core.clock = options.clock ? options.clock : [] { return emscripten_get_now() / 1000; };
+  if (!core.clock) core.clock = [] { return emscripten_get_now() / 1000; };
   core.logFetched = true;
   return core;
 }

@@ -39,14 +39,9 @@ namespace backends::web {
 
 using RemoteFetchError = engine::RemoteFetchError;
 
-struct WebRemoteConfigOptions {
-  std::string address;                          // empty: the embedded server file answers
-  std::filesystem::path embeddedFile;           // the embedded server: a JSON object of key -> text
+// The fetch's settings (an empty clock: the page's clock) and where the values are kept.
+struct WebRemoteConfigOptions : engine::RemoteFetchSettings {
   std::string storageKey = "onestroke.remote";  // empty: nothing is kept between visits
-  double timeoutSeconds = 10;
-  std::size_t maxDocumentBytes = 256 * 1024;
-  double throttleSeconds = 60;
-  std::function<double()> clock;  // real seconds, monotonic; empty: the page's clock
 };
 
 class WebRemoteConfig : public engine::RemoteConfigService {
