@@ -41,7 +41,8 @@ void SceneWalk::Draw(Engine& engine, const SceneView& view, float outScale, Scen
     for (const auto& root : screen->roots()) DrawNode(*root, nullptr, 1, false);
   std::stable_sort(deferred_.begin(), deferred_.end(),
                    [](const Deferred& a, const Deferred& b) { return a.order < b.order; });
-  // By index: a deferred node's subtree holds no further deferred nodes (they draw in place).
+  // By index, on a copy of each entry: a sorted group inside a deferred subtree is deferred
+  // in turn, appended while this loop runs, and drawn after the entries already sorted.
   for (std::size_t i = 0; i < deferred_.size(); ++i) {
     const Deferred d = deferred_[i];
     DrawNode(*d.node, d.hasParent ? &d.parent : nullptr, d.alpha, true);

@@ -75,17 +75,10 @@ std::size_t LinesThatFit(float maxHeight, float skip) {
 
 }  // namespace
 
-std::string TextFit::Joined(char separator) const {
-  std::string joined;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) joined += separator;
-    joined += lines[i];
-  }
-  return joined;
-}
+namespace {
 
-TextFit FitText(std::string_view text, int px, float maxWidth, float maxHeight,
-                TextMeasurer& measure) {
+TextFit FitLines(std::string_view text, int px, float maxWidth, float maxHeight,
+                 TextMeasurer& measure) {
   TextFit fit;
   fit.px = std::max(1, px);
   for (;;) {
@@ -124,6 +117,18 @@ TextFit FitText(std::string_view text, int px, float maxWidth, float maxHeight,
   }
   cut(boundary(lo));
   Wrap(candidate, fit.px, maxWidth, measure, fit.lines);
+  return fit;
+}
+
+}  // namespace
+
+TextFit FitText(std::string_view text, int px, float maxWidth, float maxHeight,
+                TextMeasurer& measure) {
+  TextFit fit = FitLines(text, px, maxWidth, maxHeight, measure);
+  for (std::size_t i = 0; i < fit.lines.size(); ++i) {
+    if (i > 0) fit.joined += '\n';
+    fit.joined += fit.lines[i];
+  }
   return fit;
 }
 

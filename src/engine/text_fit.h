@@ -34,7 +34,7 @@ class TextMeasurer {
 struct TextFit {
   int px = 0;
   std::vector<std::string> lines;  // one or more; the last may end with the ellipsis
-  std::string Joined(char separator = '\n') const;
+  std::string joined;              // the lines joined by '\n', as a renderer draws them
 };
 
 // `maxWidth` and `maxHeight` at least 1. A text the measurer cannot measure is drawn as it is.

@@ -103,7 +103,7 @@ TEST(TextFitCache, MeasuresATextAndBoxOnceAndForgetsWhatIsNoLongerDrawn) {
   } font;
   TextFitCache cache;
   const TextFit& fit = cache.Get("aaaa bbbb cccc", 20, 100, 50, font);
-  EXPECT_EQ(fit.Joined(), "aaaa bbbb\ncccc");
+  EXPECT_EQ(fit.joined, "aaaa bbbb\ncccc");
   const int measured = font.measures;
   for (int frame = 0; frame < 100; ++frame) {
     cache.Get("aaaa bbbb cccc", 20, 100, 50, font);

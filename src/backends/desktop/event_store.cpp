@@ -355,6 +355,9 @@ void EventStore::Flush() const {
   // thread's Flush runs it now.
   for (;;) {
     writer_.Flush();
+    // The steps a store given no dispatcher posted itself have nothing left to run; nobody else
+    // takes them, so they go here rather than pile up.
+    ownSteps_.Drain();
     std::unique_lock lock(queueMutex_);
     if (done()) return;
     if (writing_) {

@@ -190,8 +190,8 @@ class EventStore {
   std::mutex boundsMutex_;
   std::set<std::string> reportedCuts_;  // event names whose cut was logged
 
-  engine::Dispatcher ownSteps_;    // the writer's steps for a store given no dispatcher
-  mutable engine::Worker writer_;  // last: closed by Shutdown before the rest goes
+  mutable engine::Dispatcher ownSteps_;  // the writer's steps for a store given no dispatcher
+  mutable engine::Worker writer_;        // last: closed by Shutdown before the rest goes
 };
 
 // What the analytics services write through: enqueues the row unless `store` is null; a store

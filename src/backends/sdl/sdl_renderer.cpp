@@ -280,7 +280,7 @@ struct SdlSceneRenderer::Impl : engine::ScenePainter, engine::TextMeasurer {
 
   // The fit's lines rasterised in white, centred on one another (tinted when drawn).
   TextEntry* TextTexture(const engine::TextFit& fit) {
-    const std::string shown = fit.Joined();
+    const std::string& shown = fit.joined;
     TextKey(fit.px, static_cast<int>(fit.lines.size()), 0, shown);
     auto it = texts.find(key);
     if (it == texts.end()) {

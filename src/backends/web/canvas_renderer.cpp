@@ -184,9 +184,8 @@ struct CanvasSceneRenderer::Impl : engine::ScenePainter, engine::TextMeasurer {
     const int maxWidth = std::max(1, static_cast<int>(draw.maxWidth * outScale));
     const int maxHeight = std::max(1, static_cast<int>(draw.maxHeight * outScale));
     const engine::TextFit& fit = fits.Get(draw.text, px, maxWidth, maxHeight, *this);
-    lines = fit.Joined();
     const Color& c = draw.color;
-    os_canvas_text(lines.c_str(), draw.centre.x, draw.centre.y, fit.px, c.r, c.g, c.b, c.a);
+    os_canvas_text(fit.joined.c_str(), draw.centre.x, draw.centre.y, fit.px, c.r, c.g, c.b, c.a);
   }
   float Width(std::string_view line, int px) override {
     measured.assign(line);
@@ -235,7 +234,7 @@ struct CanvasSceneRenderer::Impl : engine::ScenePainter, engine::TextMeasurer {
   engine::TextFitCache fits;
   engine::StrokeShape stroke;
   std::vector<float> floats, joints;  // reused by every stroke and burst
-  std::string name, lines, measured;  // texts handed to the page, with their nul
+  std::string name, measured;         // texts handed to the page, with their nul
 };
 
 CanvasSceneRenderer::CanvasSceneRenderer(CanvasRendererOptions options)
