@@ -11,9 +11,15 @@ import { firstFrameMark, goals, median, newPage, ratio, run, start } from './com
 
 const kRuns = 9;
 
-// Checks at every animation frame whether Play is up; its time in window.benchPlayAt.
+// Checks at every animation frame whether Play is up; its time in window.benchPlayAt. Not before
+// the first frame is marked: reading the game's state costs a frame time the empty page does not
+// spend, and Play cannot be up earlier.
 const watchPlay = () => {
   const look = () => {
+    if (!performance.getEntriesByName('onestroke-first-frame').length) {
+      requestAnimationFrame(look);
+      return;
+    }
     const s = window.onestroke && window.onestroke.state();
     const play = s && s.buttons.play;
     if (play && play.shown && play.interactable) window.benchPlayAt = performance.now();

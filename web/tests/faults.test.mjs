@@ -3,7 +3,7 @@
 // bundle is told by its toast while the game goes on.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { click, drawThroughMarkers, open, shot, start, state, until } from './page.mjs';
+import { click, drawThroughMarkers, open, setHidden, shot, start, state, until } from './page.mjs';
 
 let session;
 let first, second;  // the catalogue's first two level files
@@ -50,11 +50,9 @@ test('a full localStorage shows the save toast, and the progress is stored once 
   // Room again: the next pause (here: the tab hidden and shown) writes the progress.
   await page.evaluate(() => {
     for (const key of Object.keys(localStorage)) if (key.startsWith('filler')) localStorage.removeItem(key);
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-    document.dispatchEvent(new Event('visibilitychange'));
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => false });
-    document.dispatchEvent(new Event('visibilitychange'));
   });
+  await setHidden(page, true);
+  await setHidden(page, false);
   s = await until(page, (s) => !s.unsaved, 'the progress saved');
   assert.equal((await stored(page)).game_level, 2);
 });

@@ -2,7 +2,7 @@
 // is, the queued analytics events are written to localStorage), shown again it resumes.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { click, open, start, state, until } from './page.mjs';
+import { click, open, setHidden, start, state, until } from './page.mjs';
 
 let session;
 before(async () => {
@@ -11,18 +11,6 @@ before(async () => {
 after(async () => {
   await session?.close();
 });
-
-// Headless chromium keeps every tab visible: the page is told it is hidden the way a browser
-// tells it, through document.hidden and a visibilitychange event.
-const setHidden = (page, hidden) =>
-  page.evaluate((hidden) => {
-    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
-    Object.defineProperty(document, 'visibilityState', {
-      configurable: true,
-      get: () => (hidden ? 'hidden' : 'visible'),
-    });
-    document.dispatchEvent(new Event('visibilitychange'));
-  }, hidden);
 
 const audio = (page) => page.evaluate(() => Module.os.audio.state());
 

@@ -45,9 +45,12 @@ export async function localServer(answer) {
 }
 
 // The page's onestroke.config.json as its host would write it, for open()'s `route`.
-export const hostConfig = (config) => (page) =>
-  page.route('**/onestroke.config.json', (route) =>
-    route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(config) }));
+export const hostConfig = (config) =>
+  Object.assign(
+    (page) =>
+      page.route('**/onestroke.config.json', (route) =>
+        route.fulfill({ status: 200, contentType: 'application/json', body: JSON.stringify(config) })),
+    { dataFilesKept: true });  // it answers for no data file: open() leaves the pack in place
 
 // Waits until a line of the page's log holds `fragment`; returns the line.
 export async function logged(page, fragment, ms = 20000) {

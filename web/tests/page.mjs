@@ -41,8 +41,10 @@ export async function open(session, { context, touch = false, route } = {}) {
   page.on('console', (m) => page.log.push(m.text()));
   page.on('pageerror', (e) => page.log.push('pageerror: ' + e.message));
   if (route) {
-    // A test that answers for single data files takes the pack away, so the page asks for each.
-    await page.route('**/assets/pack.json', (r) => r.fulfill({ status: 404, body: '' }));
+    // A test that answers for single data files takes the pack away, so the page asks for each
+    // (a route marked dataFilesKept answers for none).
+    if (!route.dataFilesKept)
+      await page.route('**/assets/pack.json', (r) => r.fulfill({ status: 404, body: '' }));
     await route(page);
   }
   await page.goto(session.url);
@@ -64,6 +66,40 @@ export async function until(page, check, what, ms = 10000) {
                       `log:\n${page.log.join('\n')}`);
     await page.waitForTimeout(50);
   }
+}
+
+// Headless chromium keeps every tab visible: the page is told it is hidden the way a browser
+// tells it, through document.hidden and a visibilitychange event.
+export const setHidden = (page, hidden) =>
+  page.evaluate((hidden) => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+    Object.defineProperty(document, 'visibilityState', {
+      configurable: true,
+      get: () => (hidden ? 'hidden' : 'visible'),
+    });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+
+// The canvas's pixels in a rectangle of canvas pixels, as rows of [r, g, b, a].
+export function pixels(page, x, y, w, h) {
+  return page.evaluate(
+    ([x, y, w, h]) => {
+      const c = document.getElementById('canvas');
+      const copy = document.createElement('canvas');
+      copy.width = c.width;
+      copy.height = c.height;
+      const g = copy.getContext('2d');
+      g.drawImage(c, 0, 0);
+      const d = g.getImageData(x, y, w, h).data;
+      const rows = [];
+      for (let j = 0; j < h; j++) {
+        const row = [];
+        for (let i = 0; i < w; i++) row.push(Array.from(d.subarray(4 * (j * w + i), 4 * (j * w + i) + 4)));
+        rows.push(row);
+      }
+      return rows;
+    },
+    [Math.round(x), Math.round(y), w, h]);
 }
 
 // The canvas's colours: how many distinct ones, and the share of pixels that are not the

@@ -3,7 +3,7 @@
 // stroke has the desktop's feathered edge.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { click, open, shot, start, until } from './page.mjs';
+import { click, open, pixels, shot, start, until } from './page.mjs';
 
 let session;
 before(async () => {
@@ -13,27 +13,6 @@ after(async () => {
   await session?.close();
 });
 
-// The canvas's pixels in a rectangle of canvas pixels, as [r, g, b] rows.
-function pixels(page, x, y, w, h) {
-  return page.evaluate(
-    ([x, y, w, h]) => {
-      const c = document.getElementById('canvas');
-      const copy = document.createElement('canvas');
-      copy.width = c.width;
-      copy.height = c.height;
-      const g = copy.getContext('2d');
-      g.drawImage(c, 0, 0);
-      const d = g.getImageData(x, y, w, h).data;
-      const rows = [];
-      for (let j = 0; j < h; j++) {
-        const row = [];
-        for (let i = 0; i < w; i++) row.push(Array.from(d.subarray(4 * (j * w + i), 4 * (j * w + i) + 3)));
-        rows.push(row);
-      }
-      return rows;
-    },
-    [Math.round(x), Math.round(y), w, h]);
-}
 
 test('a label too long for its button is cut with an ellipsis and stays on the button', async () => {
   const long = Array(60).fill('Gallery').join(' ');  // 479 bytes: no size fits it whole

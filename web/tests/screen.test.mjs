@@ -3,7 +3,7 @@
 // screen draws nothing.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { click, open, shot, start, state, until } from './page.mjs';
+import { click, open, pixels, shot, start, state, until } from './page.mjs';
 
 let session;
 before(async () => {
@@ -27,15 +27,7 @@ test('a landscape window at devicePixelRatio 2: letterboxed, sharp, and Play is 
   const s = await state(page);
   // 540 x 960 fitted into 1000 x 600 CSS pixels: 337.5 wide, centred.
   assert.ok(Math.abs(s.buttons.play.x - 500) < 1, JSON.stringify(s.buttons.play));
-  const bars = await page.evaluate(() => {
-    const c = document.getElementById('canvas');
-    const x = document.createElement('canvas');
-    x.width = c.width;
-    x.height = c.height;
-    const g = x.getContext('2d');
-    g.drawImage(c, 0, 0);
-    return [Array.from(g.getImageData(20, 600, 1, 1).data), Array.from(g.getImageData(1980, 600, 1, 1).data)];
-  });
+  const bars = [(await pixels(page, 20, 600, 1, 1))[0][0], (await pixels(page, 1980, 600, 1, 1))[0][0]];
   assert.deepEqual(bars, [[0, 0, 0, 255], [0, 0, 0, 255]], 'black bars left and right');
   await shot(page, 'lobby-landscape-dpr2', assert);
   await click(page, 'play');

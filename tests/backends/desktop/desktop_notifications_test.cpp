@@ -41,6 +41,13 @@ LocalNotification Reminder(std::string title, milliseconds in) {
 const engine::NotificationChannel kChannel{"channel_0", "Per 8 Hours", "Generic notifications",
                                            engine::NotificationImportance::High};
 
+// Options whose bus address leads nowhere: a socket path in `dir` that nothing listens on.
+backends::desktop::DesktopNotificationsOptions NoBus(const std::filesystem::path& dir) {
+  backends::desktop::DesktopNotificationsOptions o;
+  o.busAddress = "unix:path=" + (dir / "no-bus").string();
+  return o;
+}
+
 backends::desktop::DesktopNotificationsOptions On(const PrivateBus& bus,
                                                   std::filesystem::path icons = {}) {
   backends::desktop::DesktopNotificationsOptions o;
@@ -107,8 +114,7 @@ TEST(DesktopNotificationsThreaded, WithoutABusOrAServiceItLogsOnceAndShowsNothin
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::unique_ptr<PrivateBus> bus;
-    backends::desktop::DesktopNotificationsOptions options;
-    options.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+    backends::desktop::DesktopNotificationsOptions options = NoBus(dir.path());
     if (c.daemon) {
       bus = std::make_unique<PrivateBus>(dir.path());
       options.busAddress = bus->address();
@@ -138,8 +144,7 @@ TEST(DesktopNotificationsThreaded, TheScheduleIsOnDiskAfterEveryChangeAndComesBa
   engine::Dispatcher dispatcher;
   TempDir dir;
   const auto file = dir.path() / "reminders.json";
-  backends::desktop::DesktopNotificationsOptions noBus;
-  noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+  backends::desktop::DesktopNotificationsOptions noBus = NoBus(dir.path());
   {
     DesktopNotifications first(dispatcher, file, noBus);
     first.RegisterChannel(kChannel);
@@ -178,8 +183,7 @@ TEST(DesktopNotificationsThreaded, WithoutAWriterThreadTheScheduleIsWrittenInMai
   engine::Dispatcher dispatcher;
   TempDir dir;
   const auto file = dir.path() / "reminders.json";
-  backends::desktop::DesktopNotificationsOptions noBus;
-  noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+  backends::desktop::DesktopNotificationsOptions noBus = NoBus(dir.path());
   noBus.writerThreads = engine::Worker::Threads::None;
   DesktopNotifications notifications(dispatcher, file, noBus);
   notifications.RegisterChannel(kChannel);
@@ -207,8 +211,7 @@ TEST(DesktopNotificationsThreaded, AStartThatChangesNothingWritesNothing) {
   engine::Dispatcher dispatcher;
   TempDir dir;
   const auto file = dir.path() / "reminders.json";
-  backends::desktop::DesktopNotificationsOptions noBus;
-  noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+  backends::desktop::DesktopNotificationsOptions noBus = NoBus(dir.path());
   auto inode = [&] {
     struct stat st {};
     return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
@@ -253,8 +256,7 @@ TEST(DesktopNotificationsThreaded, AnUnreadableScheduleIsSetAsideNamingTheFile) 
     const auto file = dir.path() / "reminders.json";
     std::ofstream(file) << text;
     engine::LogCapture log;
-    backends::desktop::DesktopNotificationsOptions noBus;
-    noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+    backends::desktop::DesktopNotificationsOptions noBus = NoBus(dir.path());
     DesktopNotifications notifications(dispatcher, file, noBus);
     EXPECT_TRUE(notifications.Snapshot().reminders.empty());
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, file.string()));
@@ -267,8 +269,7 @@ TEST(DesktopNotificationsThreaded, AnUnreadableScheduleIsSetAsideNamingTheFile) 
 TEST(DesktopNotificationsThreaded, SendingOnAnUnknownChannelIsRefused) {
   engine::Dispatcher dispatcher;
   TempDir dir;
-  backends::desktop::DesktopNotificationsOptions noBus;
-  noBus.busAddress = "unix:path=" + (dir.path() / "no-bus").string();
+  backends::desktop::DesktopNotificationsOptions noBus = NoBus(dir.path());
   DesktopNotifications notifications(dispatcher, dir.path() / "reminders.json", noBus);
   EXPECT_THROW(notifications.Send(Reminder("A", hours(1)), "channel_9"), std::invalid_argument);
 }
