@@ -4,7 +4,7 @@
 // stderr with a non-zero status.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { cp, mkdtemp, mkdir, readFile, rm, symlink, writeFile } from 'node:fs/promises';
+import { cp, mkdtemp, mkdir, readFile, rm, symlink, truncate, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { request } from 'node:http';
@@ -76,6 +76,10 @@ test('a level pack and a remote record given by option reach the game in the pag
   catalogue.levels = catalogue.levels.slice(0, 3);
   await writeFile(join(pack, 'catalogue.json'), JSON.stringify(catalogue));
   await writeFile(join(dir, 'remote.json'), JSON.stringify({ level_hint_enabled: 'true' }));
+  // A file over the page's cap in the folder is left out (said on the console); the start waits
+  // for every other file all the same.
+  await writeFile(join(pack, 'huge.bin'), '');
+  await truncate(join(pack, 'huge.bin'), 17 << 20);
   const run = await bot(['--levels', pack, '--remote', join(dir, 'remote.json')], '{"cmd":"state"}\n');
   assert.equal(run.status, 0, run.stderr);
   const [ready, state] = lines(run.stdout);
